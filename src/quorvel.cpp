@@ -1,0 +1,335 @@
+// The main module of the quorvel tool: reads the command line into the run state, prepares the
+// search string, streams the ROM file through the relative scan, reports the wanted occurrence and
+// writes the table file. The run state lives in module-level variables, reset at every run.
+#include "quorvel.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <variant>
+
+#include "filename.h"
+#include "romscan.h"
+#include "scan.h"
+#include "syserror.h"
+#include "tablefile.h"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kBanner = "Quorvel 0.1  Copyright (c) 2026 the Quorvel developers\n";
+constexpr const char* kHelp =
+    "Quorvel 0.1 - optional arguments:\n"
+    "  -mktbl              Create the table file for the English alphabet in the\n"
+    "                      case that was searched for.\n"
+    "  -autocaps <letter>  Automatically generate the uppercase alphabet of the ROM\n"
+    "                      and include it in your table file.\n"
+    "  -disp <number>      Specify which occurrence of the string you want to\n"
+    "                      be returned (and subsequently used to make a table file).\n"
+    "  -f                  Allows for overwriting of an existing table file.\n";
+
+// The run state.
+std::int32_t disp = 1;                // occurrences still to count; the one reaching 0 is reported
+bool mktbl = false;                   // write the table file after the report
+bool autocaps = false;                // add the upper-case alphabet to the table
+bool tblOverwrite = false;            // replace an existing table file
+char autoCapsAsciiChar = 0;           // the AutoCaps letter, 'A' to 'Z'
+std::string filePath;                 // copy of the ROM file path
+char string[kMaxSearchLength + 1];    // the search string; '*' is the wildcard
+std::int32_t autoCapsPtrDist = 0;     // number of leading wildcards minus one
+const char* autoCapsStrPtr = nullptr;  // walks the leading wildcards
+const char* strChar1 = nullptr;       // the pair of neighbouring search characters under test
+const char* strChar2 = nullptr;
+std::uint64_t byteCount = 0;          // start offset of the reported occurrence
+Occurrence found;                     // the reported occurrence's bytes
+
+void resetRunState() {
+  disp = 1;
+  mktbl = autocaps = tblOverwrite = false;
+  autoCapsAsciiChar = 0;
+  filePath.clear();
+  std::memset(string, 0, sizeof string);
+  autoCapsPtrDist = 0;
+  autoCapsStrPtr = strChar1 = strChar2 = nullptr;
+  byteCount = 0;
+  found = Occurrence{};
+}
+
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+
+// Reads a "-disp" value as atoi reads it (leading blanks, a sign, digits up to the first
+// non-digit, 0 without any), but gives none for a value beyond a signed 32-bit integer.
+std::optional<std::int32_t> readDispValue(const char* text) {
+  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  std::int64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > INT32_MAX + std::int64_t{1}) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+// Visits the arguments right to left, program path included; an option's value is visited at
+// its own position and passes silently because of what stands in front of it.
+void scanOptions(int argc, char** argv) {
+  for (int i = argc - 1; i >= 0; --i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "-mktbl") {
+      mktbl = true;
+    } else if (arg == "-autocaps") {
+      if (autocaps) {
+        std::fputs("Warning: Redundant \"-autocaps\" calling.\n", stdout);
+      } else if (!hasValue) {
+        std::fputs("Error: No AutoCaps letter specified.\n", stdout);
+      } else if (!isUpper(argv[i + 1][0])) {
+        std::fputs("Error: AutoCaps letter must be A-Z.\n", stdout);
+      } else {
+        autoCapsAsciiChar = argv[i + 1][0];
+        autocaps = true;
+      }
+    } else if (arg == "-disp") {
+      if (disp != 1) {
+        std::fputs("Warning: Redundant \"-disp\" calling.\n", stdout);
+      } else {
+        const auto value = hasValue ? readDispValue(argv[i + 1]) : std::nullopt;
+        if (value && *value > 0) {
+          disp = *value;
+        } else {
+          std::fputs("Error: Invalid \"-disp\" argument.\n", stdout);
+        }
+      }
+    } else if (arg == "-f") {
+      tblOverwrite = true;
+    } else if (i > 2) {
+      const std::string_view previous = argv[i - 1];
+      if (previous != "-autocaps" && previous != "-disp") {
+        std::printf("Unrecognized argument: %s\n", argv[i]);
+      }
+    }
+  }
+}
+
+// Copies and checks the search string; false when it is too short to search for.
+bool prepareSearchString(const char* argument) {
+  std::strncpy(string, argument, kMaxSearchLength);
+  const std::size_t length = std::strlen(string);
+  if (length < 2) {
+    std::fputs("Error: At least two characters are required for a relative search.\n", stdout);
+    return false;
+  }
+  if (length <= 4) {
+    std::fputs("Warning: For accuracy, the search string should be at least 5 characters.\n",
+               stdout);
+  }
+  for (strChar1 = string, strChar2 = string + 1; *strChar2 != '\0'; ++strChar1, ++strChar2) {
+    if ((isUpper(*strChar1) && isLower(*strChar2)) || (isLower(*strChar1) && isUpper(*strChar2))) {
+      std::fputs("Warning: Mixing cases may yield inaccurate results.\n", stdout);
+      break;
+    }
+  }
+  if (string[0] == kWildcard) {
+    for (autoCapsStrPtr = string; *autoCapsStrPtr == kWildcard; ++autoCapsStrPtr) {
+    }
+    autoCapsPtrDist = static_cast<std::int32_t>(autoCapsStrPtr - string) - 1;
+  } else if (autocaps) {
+    std::fputs("Error: No wildcard for AutoCaps was at the start of the string.\n", stdout);
+  }
+  return true;
+}
+
+// Prints the three-line report for the occurrence at byteCount.
+void charComparison() {
+  std::fputs("Input:", stdout);
+  for (const char* c = string; *c != '\0'; ++c) {
+    if (*c == kWildcard) {
+      std::fputs("  *", stdout);
+    } else {
+      std::printf(" %02X", static_cast<unsigned char>(*c));
+    }
+  }
+  std::fputs("\nROM:  ", stdout);
+  for (std::uint8_t byte : found.bytes) std::printf(" %02X", byte);
+  std::printf("\nOffset: 0x%llX (%llu)\n", static_cast<unsigned long long>(byteCount),
+              static_cast<unsigned long long>(byteCount));
+}
+
+// Appends one line per letter from `letter` up to the end of its alphabet, the byte value rising
+// with it and wrapping after FF.
+void appendBlock(std::string& lines, char letter, std::uint8_t byte) {
+  const char end = isUpper(letter) ? 'Z' : 'z';
+  char line[8];
+  for (;; ++letter, ++byte) {
+    std::snprintf(line, sizeof line, "%02X=%c\n", byte, letter);
+    lines += line;
+    if (letter == end) break;
+  }
+}
+
+// Writes the table deduced from the reported occurrence into the current directory.
+void makeTable() {
+  std::size_t ref = 0;
+  while (string[ref] == kWildcard) ++ref;
+  if (string[ref] == '\0') {
+    std::fputs("Error: No letter in the search string to build a table from.\n", stdout);
+    return;
+  }
+  // Walk the reference back to the first letter of its alphabet; both values wrap at 8 bits.
+  unsigned char refChar = static_cast<unsigned char>(string[ref]);
+  std::uint8_t refByte = found.bytes[ref];
+  while (refChar != 'A' && refChar != 'a') {
+    --refChar;
+    --refByte;
+  }
+
+  const std::string tableName = fileNameNoExt(filePath) + ".tbl";
+  if (tableExists(tableName)) {
+    if (!tblOverwrite) {
+      std::fputs("Error: Table already exists. Run with \"-f\" to overwrite.\n", stdout);
+      return;
+    }
+    if (isSameFile(filePath, tableName)) {
+      std::fputs("Error: Table would replace the ROM file itself.\n", stdout);
+      return;
+    }
+  }
+
+  std::string lines;
+  if (autocaps && string[0] == kWildcard) {
+    std::uint8_t capsByte = found.bytes[static_cast<std::size_t>(autoCapsPtrDist)];
+    while (autoCapsAsciiChar > 'A') {
+      --autoCapsAsciiChar;
+      --capsByte;
+    }
+    if (capsByte < refByte) {
+      appendBlock(lines, 'A', capsByte);
+      appendBlock(lines, static_cast<char>(refChar), refByte);
+    } else {
+      appendBlock(lines, static_cast<char>(refChar), refByte);
+      appendBlock(lines, 'A', capsByte);
+    }
+  } else {
+    appendBlock(lines, static_cast<char>(refChar), refByte);
+  }
+
+  auto created = createTable(tableName);
+  if (const auto* error = std::get_if<SystemError>(&created)) {
+    printSystemError(*error);
+    return;
+  }
+  std::fputs("Creating table... ", stdout);
+  if (const auto error = finishTable(std::get<PendingTable>(created), lines)) {
+    printSystemError(*error);
+    return;
+  }
+  std::fputs("Done!\n", stdout);
+}
+
+// Reports the wanted occurrence and writes its table when asked to.
+void searchComplete() {
+  charComparison();
+  if (mktbl) makeTable();
+}
+
+// Loads the ROM file through the scan; returns the exit status.
+int searchRom() {
+  auto opened = openRomFile(filePath);
+  if (const auto* error = std::get_if<SystemError>(&opened)) {
+    printSystemError(*error);
+    return 1;
+  }
+  RomScan scan(std::get<std::FILE*>(opened), makeScanPattern(string));
+  std::uint64_t remaining = static_cast<std::uint64_t>(disp);
+  ScanStep step = scan.next(remaining);
+  if (const auto* error = std::get_if<SystemError>(&step)) {
+    printSystemError(*error);
+    return 1;
+  }
+  if (std::holds_alternative<NotFound>(step)) {
+    std::fputs("String not found!\n", stdout);
+    return 0;
+  }
+  found = std::move(std::get<Occurrence>(step));
+  byteCount = found.offset;
+  searchComplete();
+  return 0;
+}
+
+int run(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "-help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc <= 2) {
+    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "quorvel";
+    std::printf("Usage: %s <filename> <string>\n", program);
+    std::printf("For an explanation of optional arguments, type \"%s -help\".\n", program);
+    return 1;
+  }
+  std::fputs(kBanner, stdout);
+  scanOptions(argc, argv);
+  try {
+    filePath = argv[1];
+  } catch (const std::bad_alloc&) {
+    printSystemError(systemError("Copying file path", ENOMEM));
+    return 1;
+  }
+  if (!prepareSearchString(argv[2])) return 1;
+  return searchRom();
+}
+
+}  // namespace
+
+int checkRelativity(signed char a, signed char b, unsigned char c, unsigned char d) {
+  return a - b == c - d ? 1 : 0;
+}
+
+std::optional<std::size_t> scanReference(const char* text, const std::uint8_t* data,
+                                         std::size_t size, std::uint64_t& remaining) {
+  if (size == 0) return std::nullopt;
+  const std::uint8_t* endOfRom = data + size - 1;
+  for (std::size_t s = 0;; ++s) {
+    const char* c1 = text;
+    const char* c2 = text + 1;
+    const std::uint8_t* romChar1 = data + s;
+    const std::uint8_t* romChar2 = romChar1 + 1;
+    for (;;) {
+      if (*c2 == '\0') {
+        if (--remaining == 0) return s;
+        break;
+      }
+      if (romChar2 > endOfRom) return std::nullopt;
+      if (*c1 != kWildcard && *c2 != kWildcard &&
+          checkRelativity(static_cast<signed char>(*c1), static_cast<signed char>(*c2), *romChar1,
+                          *romChar2) == 0) {
+        break;
+      }
+      ++c1, ++c2, ++romChar1, ++romChar2;
+    }
+  }
+}
+
+int runQuorvel(int argc, char** argv) {
+  resetRunState();
+  std::clearerr(stdout);
+  int status = run(argc, argv);
+  // A report that could not be written has not been seen: that is a failure of its own.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    printSystemError(systemError("Writing standard output", errno != 0 ? errno : EIO));
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace quorvel
+
+#ifndef QUORVEL_NO_MAIN
+int main(int argc, char** argv) { return quorvel::runQuorvel(argc, argv); }
+#endif

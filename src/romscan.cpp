@@ -1,0 +1,85 @@
+// Streams a ROM file through the relative scan in fixed-size chunks.
+//
+// The buffer holds a window of the file. Each round scans every start offset whose occurrence
+// (and the context asked for behind it) lies wholly in the window, then keeps the bytes that later
+// starts and the context in front of them still need, moves them to the front and reads on.
+#include "romscan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quorvel {
+
+RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context,
+                 std::size_t chunkSize)
+    : file_(file), pattern_(pattern), context_(context), chunkSize_(chunkSize) {
+  buffer_.resize(chunkSize_ + pattern_.length + 2 * context_);
+}
+
+RomScan::~RomScan() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+std::optional<SystemError> RomScan::fill() {
+  const std::size_t keepFrom = nextStart_ > context_ ? nextStart_ - context_ : 0;
+  std::memmove(buffer_.data(), buffer_.data() + keepFrom, filled_ - keepFrom);
+  filled_ -= keepFrom;
+  nextStart_ -= keepFrom;
+  base_ += keepFrom;
+
+  const std::size_t room = buffer_.size() - filled_;
+  errno = 0;
+  const std::size_t got = std::fread(buffer_.data() + filled_, 1, room, file_);
+  if (got < room && std::ferror(file_)) {
+    return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
+  }
+  filled_ += got;
+  total_ += got;
+  if (got < room) atEnd_ = true;
+  if (atEnd_ && total_ == 0) return SystemError{"Copying ROM into RAM", "File is empty"};
+  return std::nullopt;
+}
+
+Occurrence RomScan::occurrenceAt(std::size_t index) const {
+  const std::uint8_t* data = buffer_.data();
+  const std::size_t end = index + pattern_.length;
+  const std::size_t beforeFrom = index > context_ ? index - context_ : 0;
+  const std::size_t afterTo = std::min(filled_, end + context_);
+  Occurrence occurrence;
+  occurrence.offset = base_ + index;
+  occurrence.bytes.assign(data + index, data + end);
+  occurrence.before.assign(data + beforeFrom, data + index);
+  occurrence.after.assign(data + end, data + afterTo);
+  return occurrence;
+}
+
+ScanStep RomScan::next(std::uint64_t& remaining) {
+  const std::size_t length = pattern_.length;
+  for (;;) {
+    // Starts below scanEnd have their occurrence and its context in the window.
+    const std::size_t needed = length + (atEnd_ ? 0 : context_);
+    const std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
+    if (nextStart_ < scanEnd) {
+      const std::size_t span = scanEnd - nextStart_ + length - 1;
+      const auto found = scanBlock(pattern_, buffer_.data() + nextStart_, span, remaining);
+      if (found) {
+        const std::size_t index = nextStart_ + *found;
+        nextStart_ = index + 1;
+        return occurrenceAt(index);
+      }
+      nextStart_ = scanEnd;
+    }
+    if (atEnd_) return NotFound{};
+    if (auto error = fill()) return *error;
+  }
+}
+
+std::variant<std::FILE*, SystemError> openRomFile(const std::string& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return systemError(path, errno != 0 ? errno : ENOENT);
+  return file;
+}
+
+}  // namespace quorvel
