@@ -1,0 +1,108 @@
+// Runs the built tool in a fresh temporary directory and compares everything it leaves behind.
+#include "cli_case.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "process.h"
+
+namespace quorvel::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string envOr(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every file and directory below `root`, by relative path; directories end in '/'.
+std::map<std::string, std::string> listTree(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).generic_string();
+    if (entry.is_symlink()) {
+      tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      tree[name + "/"] = "";
+    } else {
+      tree[name] = readFile(entry.path());
+    }
+  }
+  return tree;
+}
+
+}  // namespace
+
+CliSettings cliSettings() {
+  CliSettings settings;
+  settings.binary = envOr("QUORVEL_BIN", QUORVEL_DEFAULT_BIN);
+  settings.runner = envOr("QUORVEL_RUNNER", "");
+  settings.program = envOr("QUORVEL_PROG", settings.binary);
+  settings.eol = envOr("QUORVEL_EOL", "lf") == "crlf" ? "\r\n" : "\n";
+  return settings;
+}
+
+std::string withLineEnds(const std::string& text, const CliSettings& settings) {
+  std::string converted;
+  for (char c : text) {
+    if (c == '\n') {
+      converted += settings.eol;
+    } else {
+      converted += c;
+    }
+  }
+  return converted;
+}
+
+void checkCliCase(const CliCase& c) {
+  SCOPED_TRACE(c.name);
+  const CliSettings settings = cliSettings();
+  TempDir dir;
+  for (const auto& [name, bytes] : c.files) {
+    if (name.ends_with('/')) {
+      fs::create_directories(fs::path(dir.path()) / name);
+    } else {
+      writeFile(fs::path(dir.path()) / name, bytes);
+    }
+  }
+  std::map<std::string, std::string> expectedTree = listTree(dir.path());
+  for (const auto& [name, text] : c.written) expectedTree[name] = withLineEnds(text, settings);
+
+  std::vector<std::string> argv;
+  if (!settings.runner.empty()) argv.push_back(settings.runner);
+  argv.push_back(settings.binary);
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.input = c.input;
+  options.fileSizeLimit = c.fileSizeLimit;
+  options.stdoutToDevFull = c.stdoutToDevFull;
+  const ProcessResult result = runProcess(argv, options);
+
+  std::string out = c.out;
+  for (std::size_t at; (at = out.find("{prog}")) != std::string::npos;) {
+    out.replace(at, 6, settings.program);
+  }
+  EXPECT_EQ(result.out, withLineEnds(out, settings));
+  EXPECT_EQ(result.err, withLineEnds(c.err, settings));
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(listTree(dir.path()), expectedTree);
+}
+
+}  // namespace quorvel::testing

@@ -1,0 +1,46 @@
+// One run of the built tool as a row of a table: the arguments, the files in its working
+// directory before, and what it must print, return and leave behind.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel::testing {
+
+struct CliCase {
+  const char* name;
+  std::vector<std::string> args;                 // after the program path
+  std::map<std::string, std::string> files;      // present before the run; a name ending in '/' is a directory
+  std::string out;                               // expected standard output, lines ending in '\n'
+  std::string err;                               // expected standard error
+  int status = 0;
+  std::map<std::string, std::string> written;    // text files the run creates or replaces
+  std::optional<std::string> input;              // standard input, through a pipe
+  std::optional<long> fileSizeLimit;             // largest file the run may write
+  bool stdoutToDevFull = false;
+};
+
+// Where the tool under test is and how it writes: taken from the environment, so one table of
+// cases serves every build.
+//   QUORVEL_BIN     the binary (default: the one this build made)
+//   QUORVEL_RUNNER  a program to run it with, such as an emulator (default: none)
+//   QUORVEL_PROG    the program path the tool sees in its usage lines (default: QUORVEL_BIN)
+//   QUORVEL_EOL     "crlf" when text lines end with CR LF (default: LF)
+struct CliSettings {
+  std::string binary;
+  std::string runner;
+  std::string program;
+  std::string eol;
+};
+CliSettings cliSettings();
+
+// Text as the tool writes it: every '\n' becomes the platform's line end.
+std::string withLineEnds(const std::string& text, const CliSettings& settings);
+
+// Runs `c` in a fresh directory and checks standard output, standard error, the exit status and
+// every file left in the directory, byte for byte.
+void checkCliCase(const CliCase& c);
+
+}  // namespace quorvel::testing

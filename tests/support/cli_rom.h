@@ -1,0 +1,82 @@
+// Small ROMs and the expected texts that the tests of the built tool compare against.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace quorvel::testing {
+
+inline const std::string kBanner = "Quorvel 0.1  Copyright (c) 2026 the Quorvel developers\n";
+
+inline const std::string kUsage =
+    "Usage: {prog} <filename> <string>\n"
+    "For an explanation of optional arguments, type \"{prog} -help\".\n";
+
+inline const std::string kHelp =
+    "Quorvel 0.1 - optional arguments:\n"
+    "  -mktbl              Create the table file for the English alphabet in the\n"
+    "                      case that was searched for.\n"
+    "  -autocaps <letter>  Automatically generate the uppercase alphabet of the ROM\n"
+    "                      and include it in your table file.\n"
+    "  -disp <number>      Specify which occurrence of the string you want to\n"
+    "                      be returned (and subsequently used to make a table file).\n"
+    "  -f                  Allows for overwriting of an existing table file.\n";
+
+inline const std::string kShortWarning =
+    "Warning: For accuracy, the search string should be at least 5 characters.\n";
+
+// "Hello" at offset 0x1F0 in an encoding where 'A' is 00 and 'a' is 20, behind zeros and with
+// three zeros after it: 504 bytes.
+inline const std::string kGame =
+    std::string(0x1F0, '\0') + "\x07\x24\x2B\x2B\x2E" + std::string(3, '\0');
+
+// The alphabet and its first four letters again, 'a' being 20, between two FF bytes.
+inline const std::string kAlphabetRom = [] {
+  std::string rom = "\xFF";
+  for (int i = 0; i < 26; ++i) rom += static_cast<char>(0x20 + i);
+  rom += "\x20\x21\x22\x23\xFF";
+  return rom;
+}();
+
+inline std::string repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+inline std::string report(const std::string& input, const std::string& rom,
+                          const std::string& offset) {
+  return "Input:" + input + "\nROM:  " + rom + "\nOffset: " + offset + "\n";
+}
+
+inline const std::string kElloReport = report("  * 65 6C 6C 6F", " 07 24 2B 2B 2E", "0x1F0 (496)");
+
+// The report of "*****" at `offset` in kGame.
+inline std::string wildcardReport(int offset) {
+  std::string rom;
+  char cell[8];
+  for (int i = 0; i < 5; ++i) {
+    std::snprintf(cell, sizeof cell, " %02X", static_cast<unsigned char>(kGame[offset + i]));
+    rom += cell;
+  }
+  char where[40];
+  std::snprintf(where, sizeof where, "0x%X (%d)", offset, offset);
+  return report(repeat("  *", 5), rom, where);
+}
+
+}  // namespace quorvel::testing
+
+namespace quorvel::testing {
+
+// The 26 lines of a table block from letter `first` ('A' or 'a') at byte value `start`.
+inline std::string tableBlock(char first, int start) {
+  std::string lines;
+  char line[8];
+  for (int i = 0; i < 26; ++i) {
+    std::snprintf(line, sizeof line, "%02X=%c\n", (start + i) & 0xFF, first + i);
+    lines += line;
+  }
+  return lines;
+}
+
+}  // namespace quorvel::testing

@@ -1,0 +1,130 @@
+// Child processes for the tests that run the tool from outside: fork, exec and two pipes read
+// with poll, so neither stream can fill up and stall the child.
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace quorvel::testing {
+
+namespace {
+
+[[noreturn]] void throwErrno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+void makePipe(int fds[2]) {
+  if (::pipe2(fds, O_CLOEXEC) != 0) throwErrno("pipe2");
+}
+
+// In the child, after fork: only async-signal-safe calls until exec.
+[[noreturn]] void execChild(char* const* argv, const ProcessOptions& options, int in, int out,
+                            int err) {
+  if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
+  if (options.fileSizeLimit) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*options.fileSizeLimit);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
+  if (options.stdoutToDevFull) {
+    out = ::open("/dev/full", O_WRONLY);
+    if (out < 0) ::_exit(126);
+  }
+  if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+  ::execv(argv[0], argv);
+  ::_exit(127);
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  int in[2], out[2], err[2];
+  makePipe(in);
+  makePipe(out);
+  makePipe(err);
+  const pid_t pid = ::fork();
+  if (pid < 0) throwErrno("fork");
+  if (pid == 0) execChild(args.data(), options, in[0], out[1], err[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+
+  // Feed the input, if any, while reading both outputs; a child that stops reading early makes
+  // the write end see EPIPE, which is not an error here.
+  ::signal(SIGPIPE, SIG_IGN);
+  const std::string input = options.input.value_or("");
+  std::size_t written = 0;
+  int inFd = in[1];
+  if (written == input.size()) {
+    ::close(inFd);
+    inFd = -1;
+  }
+  ProcessResult result;
+  int outFd = out[0], errFd = err[0];
+  while (outFd >= 0 || errFd >= 0 || inFd >= 0) {
+    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
+    if (::poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      throwErrno("poll");
+    }
+    char chunk[65536];
+    for (int i = 0; i < 2; ++i) {
+      int& fd = i == 0 ? outFd : errFd;
+      if (fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got > 0) {
+        (i == 0 ? result.out : result.err).append(chunk, static_cast<std::size_t>(got));
+      } else {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    if (inFd >= 0 && fds[2].revents != 0) {
+      const ssize_t put = ::write(inFd, input.data() + written, input.size() - written);
+      if (put > 0) written += static_cast<std::size_t>(put);
+      if (put <= 0 || written == input.size()) {
+        ::close(inFd);
+        inFd = -1;
+      }
+    }
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) throwErrno("waitpid");
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/quorvel-test-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throwErrno("mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Tests may take write permission away from the directory; give it back before removing it.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace quorvel::testing

@@ -1,0 +1,40 @@
+// Runs a program as a child process in a given directory and captures what it prints, for the
+// tests that drive the built tool from outside.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel::testing {
+
+struct ProcessResult {
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status = -1;  // exit status, or -1 when the child did not exit normally
+};
+
+struct ProcessOptions {
+  std::string directory;                       // working directory of the child
+  std::optional<std::string> input;            // fed through a pipe on standard input
+  std::optional<long> fileSizeLimit;           // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  bool stdoutToDevFull = false;                // standard output goes to /dev/full
+};
+
+// Runs `argv` (argv[0] is the program's path, found as given) with `options`.
+ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
+
+// A fresh directory under the system's temporary directory, removed with all it holds.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace quorvel::testing
