@@ -2,6 +2,8 @@
 // the files it leaves: the command line, the search string, the scan and its report.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/cli_case.h"
@@ -387,6 +389,19 @@ TEST(QuorvelCli, Scan) {
 
 TEST(QuorvelCli, FileFailures) {
   for (const CliCase& c : kFileFailureCases) checkCliCase(c);
+}
+
+// The example the README walks through, on the sample ROM kept in examples/.
+TEST(QuorvelCli, SampleRom) {
+  std::ifstream in(QUORVEL_SOURCE_DIR "/examples/sample.smc", std::ios::binary);
+  const std::string sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(sample.size(), 4096u);
+  checkCliCase({.name = "sample",
+                .args = {"sample.smc", "*rincess", "-autocaps", "P", "-mktbl"},
+                .files = {{"sample.smc", sample}},
+                .out = kBanner + report("  * 72 69 6E 63 65 73 73", " 10 2C 23 28 1D 1F 2D 2D",
+                                        "0x815 (2069)") + kDone,
+                .written = {{"sample.tbl", tableBlock('A', 0x01) + tableBlock('a', 0x1B)}}});
 }
 
 TEST(QuorvelCli, TableFile) {
