@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include "process.h"
 
 namespace quorvel::testing {
@@ -38,6 +40,8 @@ std::map<std::string, std::string> listTree(const fs::path& root) {
     const std::string name = fs::relative(entry.path(), root).generic_string();
     if (entry.is_symlink()) {
       tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_fifo()) {
+      tree[name] = "<fifo>";
     } else if (entry.is_directory()) {
       tree[name + "/"] = "";
     } else {
@@ -81,7 +85,20 @@ void checkCliCase(const CliCase& c) {
       writeFile(fs::path(dir.path()) / name, bytes);
     }
   }
+  for (const auto& [name, target] : c.symlinks) {
+    fs::create_symlink(target, fs::path(dir.path()) / name);
+  }
+  if (!c.fifo.empty()) {
+    ASSERT_EQ(::mkfifo((dir.path() + "/" + c.fifo).c_str(), 0600), 0);
+  }
   std::map<std::string, std::string> expectedTree = listTree(dir.path());
+  for (const std::string& name : c.unreadable) {
+    fs::permissions(fs::path(dir.path()) / name, fs::perms::none);
+  }
+  const bool unprivileged = c.unprivileged || c.readOnlyDirectory || !c.unreadable.empty();
+  if (unprivileged) {
+    fs::permissions(dir.path(), c.readOnlyDirectory ? fs::perms(0555) : fs::perms::all);
+  }
   for (const auto& [name, text] : c.written) expectedTree[name] = withLineEnds(text, settings);
 
   std::vector<std::string> argv;
@@ -91,6 +108,8 @@ void checkCliCase(const CliCase& c) {
   ProcessOptions options;
   options.directory = dir.path();
   options.input = c.input;
+  options.fifo = c.fifo.empty() ? "" : dir.path() + "/" + c.fifo;
+  options.unprivileged = unprivileged;
   options.fileSizeLimit = c.fileSizeLimit;
   options.stdoutToDevFull = c.stdoutToDevFull;
   const ProcessResult result = runProcess(argv, options);
@@ -102,6 +121,9 @@ void checkCliCase(const CliCase& c) {
   EXPECT_EQ(result.out, withLineEnds(out, settings));
   EXPECT_EQ(result.err, withLineEnds(c.err, settings));
   EXPECT_EQ(result.status, c.status);
+  for (const std::string& name : c.unreadable) {
+    fs::permissions(fs::path(dir.path()) / name, fs::perms::owner_read, fs::perm_options::add);
+  }
   EXPECT_EQ(listTree(dir.path()), expectedTree);
 }
 

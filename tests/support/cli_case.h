@@ -20,6 +20,11 @@ struct CliCase {
   std::optional<std::string> input;              // standard input, through a pipe
   std::optional<long> fileSizeLimit;             // largest file the run may write
   bool stdoutToDevFull = false;
+  std::map<std::string, std::string> symlinks;   // links present before the run, name to target
+  std::vector<std::string> unreadable;           // files of `files` that nobody may read
+  std::string fifo;                              // a FIFO made before the run, fed with `input`
+  bool readOnlyDirectory = false;                // the working directory cannot be written
+  bool unprivileged = false;                     // run as an ordinary user, even under root
 };
 
 // Where the tool under test is and how it writes: taken from the environment, so one table of

@@ -3,17 +3,21 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace quorvel::testing {
 
@@ -30,6 +34,11 @@ void makePipe(int fds[2]) {
 // In the child, after fork: only async-signal-safe calls until exec.
 [[noreturn]] void execChild(char* const* argv, const ProcessOptions& options, int in, int out,
                             int err) {
+  if (options.unprivileged && ::geteuid() == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(126);
+    }
+  }
   if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
   if (options.fileSizeLimit) {
     ::signal(SIGXFSZ, SIG_IGN);
@@ -44,6 +53,25 @@ void makePipe(int fds[2]) {
   if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
   ::execv(argv[0], argv);
   ::_exit(127);
+}
+
+// Writes `input` into the FIFO at `path` once a reader has it open, then closes it; gives up when
+// `done` is set before any reader came.
+void feedFifo(const std::string& path, const std::string& input,
+               const std::atomic<bool>& done) {
+  int fd = -1;
+  while (fd < 0 && !done) {
+    fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (fd < 0) return;
+  ::fcntl(fd, F_SETFL, 0);
+  for (std::size_t written = 0; written < input.size();) {
+    const ssize_t put = ::write(fd, input.data() + written, input.size() - written);
+    if (put <= 0) break;
+    written += static_cast<std::size_t>(put);
+  }
+  ::close(fd);
 }
 
 }  // namespace
@@ -67,7 +95,12 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   // Feed the input, if any, while reading both outputs; a child that stops reading early makes
   // the write end see EPIPE, which is not an error here.
   ::signal(SIGPIPE, SIG_IGN);
-  const std::string input = options.input.value_or("");
+  std::atomic<bool> childDone = false;
+  std::thread fifoWriter;
+  if (!options.fifo.empty()) {
+    fifoWriter = std::thread(feedFifo, options.fifo, options.input.value_or(""), std::cref(childDone));
+  }
+  const std::string input = options.fifo.empty() ? options.input.value_or("") : "";
   std::size_t written = 0;
   int inFd = in[1];
   if (written == input.size()) {
@@ -107,6 +140,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) throwErrno("waitpid");
   }
+  childDone = true;
+  if (fifoWriter.joinable()) fifoWriter.join();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

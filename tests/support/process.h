@@ -17,9 +17,14 @@ struct ProcessResult {
 struct ProcessOptions {
   std::string directory;                       // working directory of the child
   std::optional<std::string> input;            // fed through a pipe on standard input
+  std::string fifo;                            // when set, `input` goes into this FIFO instead
   std::optional<long> fileSizeLimit;           // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   bool stdoutToDevFull = false;                // standard output goes to /dev/full
+  bool unprivileged = false;                   // run as nobody when the tests run as root
 };
+
+// The user and group that unprivileged runs take on when the tests run as root.
+inline constexpr unsigned kNobody = 65534;
 
 // Runs `argv` (argv[0] is the program's path, found as given) with `options`.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options);

@@ -1,0 +1,120 @@
+// Runs the built tool from outside on inputs meant to break it: unreadable files, pipes that end
+// early, huge and malformed arguments, links and directories where the table goes. Each must get
+// its report and exit status and leave nothing behind that should not be there.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/cli_case.h"
+#include "support/cli_rom.h"
+
+namespace quorvel::testing {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kDone = "Creating table... Done!\n";
+const std::string kTable = tableBlock('a', 0x20);
+
+const CliCase kUnreadableRomCases[] = {
+    {.name = "file without read permission",
+     .args = {"locked.smc", "*ello"},
+     .files = {{"locked.smc", kGame}},
+     .out = kBanner,
+     .err = "locked.smc: Permission denied\n",
+     .status = 1,
+     .unreadable = {"locked.smc"}},
+    {.name = "FIFO whose writer sends the whole ROM",
+     .args = {"rom.fifo", "*ello"},
+     .out = kBanner + kElloReport,
+     .input = kGame,
+     .fifo = "rom.fifo"},
+    {.name = "FIFO whose writer stops inside the word",
+     .args = {"rom.fifo", "*ello"},
+     .out = kBanner + "String not found!\n"s,
+     .input = kGame.substr(0, 0x1F3),
+     .fifo = "rom.fifo"},
+    {.name = "FIFO whose writer sends nothing",
+     .args = {"rom.fifo", "*ello"},
+     .out = kBanner,
+     .err = "Copying ROM into RAM: File is empty\n",
+     .status = 1,
+     .input = "",
+     .fifo = "rom.fifo"},
+};
+
+const CliCase kArgumentCases[] = {
+    {.name = "autocaps value of 100 KiB",
+     .args = {"game.smc", "*ello", "-autocaps", std::string(100 * 1024, 'H'), "-mktbl"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + kElloReport + kDone,
+     .written = {{"game.tbl", tableBlock('A', 0x00) + kTable}}},
+    {.name = "unrecognized argument of 100 KiB",
+     .args = {"game.smc", "*ello", std::string(100 * 1024, 'u')},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Unrecognized argument: " + std::string(100 * 1024, 'u') + "\n" +
+            kElloReport},
+    {.name = "bytes that are not UTF-8 in every option position",
+     .args = {"game.smc", "*ello", "-autocaps", "\xC3\xA9", "-disp", "\xFF", "\xFE\xFD"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Unrecognized argument: \xFE\xFD\n"
+                      "Error: Invalid \"-disp\" argument.\n"
+                      "Error: AutoCaps letter must be A-Z.\n"s +
+            kElloReport},
+};
+
+const CliCase kTablePlaceCases[] = {
+    {.name = "table name that is a link, with -f: the link is replaced, its target kept",
+     .args = {"game.smc", "*ello", "-mktbl", "-f"},
+     .files = {{"game.smc", kGame}, {"target.txt", "keep me\n"}},
+     .out = kBanner + kElloReport + kDone,
+     .written = {{"game.tbl", kTable}},
+     .symlinks = {{"game.tbl", "target.txt"}}},
+    {.name = "table name that is a link, without -f",
+     .args = {"game.smc", "*ello", "-mktbl"},
+     .files = {{"game.smc", kGame}, {"target.txt", "keep me\n"}},
+     .out = kBanner + kElloReport + "Error: Table already exists. Run with \"-f\" to overwrite.\n"s,
+     .symlinks = {{"game.tbl", "target.txt"}}},
+    {.name = "table name that is a dangling link: the link is replaced, nothing else made",
+     .args = {"game.smc", "*ello", "-mktbl"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + kElloReport + kDone,
+     .written = {{"game.tbl", kTable}},
+     .symlinks = {{"game.tbl", "missing.txt"}}},
+    {.name = "existing table that is a directory, without -f",
+     .args = {"game.smc", "*ello", "-mktbl"},
+     .files = {{"game.smc", kGame}, {"game.tbl/", ""}},
+     .out = kBanner + kElloReport + "Error: Table already exists. Run with \"-f\" to overwrite.\n"s},
+    {.name = "current directory that is not writable",
+     .args = {"game.smc", "*ello", "-mktbl"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + kElloReport,
+     .err = "Creating table: Permission denied\n",
+     .readOnlyDirectory = true},
+};
+
+TEST(QuorvelBadInput, UnreadableRoms) {
+  for (const CliCase& c : kUnreadableRomCases) checkCliCase(c);
+}
+
+TEST(QuorvelBadInput, Arguments) {
+  for (const CliCase& c : kArgumentCases) checkCliCase(c);
+}
+
+TEST(QuorvelBadInput, HundredThousandArguments) {
+  CliCase c{.name = "100,000 arguments",
+            .args = {"game.smc", "*ello"},
+            .files = {{"game.smc", kGame}},
+            .out = kBanner};
+  c.args.resize(100'000, "x");
+  for (std::size_t i = 2; i < c.args.size(); ++i) c.out += "Unrecognized argument: x\n";
+  c.out += kElloReport;
+  checkCliCase(c);
+}
+
+TEST(QuorvelBadInput, TablePlaces) {
+  for (const CliCase& c : kTablePlaceCases) checkCliCase(c);
+}
+
+}  // namespace
+}  // namespace quorvel::testing
