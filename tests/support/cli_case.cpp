@@ -102,7 +102,12 @@ void checkCliCase(const CliCase& c) {
   for (const auto& [name, text] : c.written) expectedTree[name] = withLineEnds(text, settings);
 
   std::vector<std::string> argv;
-  if (!settings.runner.empty()) argv.push_back(settings.runner);
+  for (std::size_t start = 0; start < settings.runner.size();) {
+    std::size_t end = settings.runner.find(' ', start);
+    if (end == std::string::npos) end = settings.runner.size();
+    if (end > start) argv.push_back(settings.runner.substr(start, end - start));
+    start = end + 1;
+  }
   argv.push_back(settings.binary);
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   ProcessOptions options;

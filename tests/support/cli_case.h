@@ -30,7 +30,8 @@ struct CliCase {
 // Where the tool under test is and how it writes: taken from the environment, so one table of
 // cases serves every build.
 //   QUORVEL_BIN     the binary (default: the one this build made)
-//   QUORVEL_RUNNER  a program to run it with, such as an emulator (default: none)
+//   QUORVEL_RUNNER  a program to run it with, such as an emulator or valgrind, with its
+//                   options separated by blanks (default: none)
 //   QUORVEL_PROG    the program path the tool sees in its usage lines (default: QUORVEL_BIN)
 //   QUORVEL_EOL     "crlf" when text lines end with CR LF (default: LF)
 struct CliSettings {
