@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "alphabet.h"
 #include "filename.h"
 #include "romscan.h"
 #include "scan.h"
@@ -30,11 +31,15 @@ constexpr const char* kHelp =
     "                      be returned (and subsequently used to make a table file).\n"
     "  -f                  Allows for overwriting of an existing table file.\n";
 
+// Bytes shown on either side of an occurrence in the list of "-all".
+constexpr std::size_t kPreviewContext = 16;
+
 // The run state.
 std::int32_t disp = 1;                // occurrences still to count; the one reaching 0 is reported
 bool mktbl = false;                   // write the table file after the report
 bool autocaps = false;                // add the upper-case alphabet to the table
 bool tblOverwrite = false;            // replace an existing table file
+bool listAll = false;                 // list every occurrence instead of reporting one
 char autoCapsAsciiChar = 0;           // the AutoCaps letter, 'A' to 'Z'
 std::string filePath;                 // copy of the ROM file path
 char string[kMaxSearchLength + 1];    // the search string; '*' is the wildcard
@@ -47,7 +52,7 @@ Occurrence found;                     // the reported occurrence's bytes
 
 void resetRunState() {
   disp = 1;
-  mktbl = autocaps = tblOverwrite = false;
+  mktbl = autocaps = tblOverwrite = listAll = false;
   autoCapsAsciiChar = 0;
   filePath.clear();
   std::memset(string, 0, sizeof string);
@@ -108,6 +113,8 @@ void scanOptions(int argc, char** argv) {
       }
     } else if (arg == "-f") {
       tblOverwrite = true;
+    } else if (arg == "-all") {
+      listAll = true;
     } else if (i > 2) {
       const std::string_view previous = argv[i - 1];
       if (previous != "-autocaps" && previous != "-disp") {
@@ -161,34 +168,24 @@ void charComparison() {
               static_cast<unsigned long long>(byteCount));
 }
 
-// Appends one line per letter from `letter` up to the end of its alphabet, the byte value rising
-// with it and wrapping after FF.
-void appendBlock(std::string& lines, char letter, std::uint8_t byte) {
-  const char end = isUpper(letter) ? 'Z' : 'z';
-  char line[8];
-  for (;; ++letter, ++byte) {
-    std::snprintf(line, sizeof line, "%02X=%c\n", byte, letter);
-    lines += line;
-    if (letter == end) break;
-  }
+// The AutoCaps letter, when AutoCaps can apply: there must be a wildcard in front of the word.
+std::optional<char> capsLetter() {
+  if (autocaps && string[0] == kWildcard) return autoCapsAsciiChar;
+  return std::nullopt;
+}
+
+std::optional<Alphabet> alphabetOf(const Occurrence& occurrence) {
+  return deduceAlphabet(string, occurrence.bytes, capsLetter(),
+                        static_cast<std::size_t>(autoCapsPtrDist));
 }
 
 // Writes the table deduced from the reported occurrence into the current directory.
 void makeTable() {
-  std::size_t ref = 0;
-  while (string[ref] == kWildcard) ++ref;
-  if (string[ref] == '\0') {
+  const std::optional<Alphabet> alphabet = alphabetOf(found);
+  if (!alphabet) {
     std::fputs("Error: No letter in the search string to build a table from.\n", stdout);
     return;
   }
-  // Walk the reference back to the first letter of its alphabet; both values wrap at 8 bits.
-  unsigned char refChar = static_cast<unsigned char>(string[ref]);
-  std::uint8_t refByte = found.bytes[ref];
-  while (refChar != 'A' && refChar != 'a') {
-    --refChar;
-    --refByte;
-  }
-
   const std::string tableName = fileNameNoExt(filePath) + ".tbl";
   if (tableExists(tableName)) {
     if (!tblOverwrite) {
@@ -200,32 +197,13 @@ void makeTable() {
       return;
     }
   }
-
-  std::string lines;
-  if (autocaps && string[0] == kWildcard) {
-    std::uint8_t capsByte = found.bytes[static_cast<std::size_t>(autoCapsPtrDist)];
-    while (autoCapsAsciiChar > 'A') {
-      --autoCapsAsciiChar;
-      --capsByte;
-    }
-    if (capsByte < refByte) {
-      appendBlock(lines, 'A', capsByte);
-      appendBlock(lines, static_cast<char>(refChar), refByte);
-    } else {
-      appendBlock(lines, static_cast<char>(refChar), refByte);
-      appendBlock(lines, 'A', capsByte);
-    }
-  } else {
-    appendBlock(lines, static_cast<char>(refChar), refByte);
-  }
-
   auto created = createTable(tableName);
   if (const auto* error = std::get_if<SystemError>(&created)) {
     printSystemError(*error);
     return;
   }
   std::fputs("Creating table... ", stdout);
-  if (const auto error = finishTable(std::get<PendingTable>(created), lines)) {
+  if (const auto error = finishTable(std::get<PendingTable>(created), tableLines(*alphabet))) {
     printSystemError(*error);
     return;
   }
@@ -238,6 +216,40 @@ void searchComplete() {
   if (mktbl) makeTable();
 }
 
+// The bytes around an occurrence and the occurrence itself, as the letters they stand for.
+std::string preview(const Occurrence& occurrence) {
+  std::string text;
+  const std::optional<Alphabet> alphabet = alphabetOf(occurrence);
+  for (const auto* part : {&occurrence.before, &occurrence.bytes, &occurrence.after}) {
+    for (std::uint8_t byte : *part) text += alphabet ? decodeByte(*alphabet, byte) : '.';
+  }
+  return text;
+}
+
+// Lists every occurrence with a preview; returns the exit status.
+int listOccurrences(RomScan& scan) {
+  unsigned long long count = 0;
+  for (;;) {
+    std::uint64_t remaining = 1;
+    const ScanStep step = scan.next(remaining);
+    if (const auto* error = std::get_if<SystemError>(&step)) {
+      printSystemError(*error);
+      return 1;
+    }
+    if (std::holds_alternative<NotFound>(step)) break;
+    const Occurrence& occurrence = std::get<Occurrence>(step);
+    const auto offset = static_cast<unsigned long long>(occurrence.offset);
+    std::printf("%llu: 0x%llX (%llu)  \"%s\"\n", ++count, offset, offset,
+                preview(occurrence).c_str());
+  }
+  if (count == 0) {
+    std::fputs("String not found!\n", stdout);
+  } else {
+    std::printf("Occurrences: %llu\n", count);
+  }
+  return 0;
+}
+
 // Loads the ROM file through the scan; returns the exit status.
 int searchRom() {
   auto opened = openRomFile(filePath);
@@ -245,7 +257,9 @@ int searchRom() {
     printSystemError(*error);
     return 1;
   }
-  RomScan scan(std::get<std::FILE*>(opened), makeScanPattern(string));
+  RomScan scan(std::get<std::FILE*>(opened), makeScanPattern(string),
+               listAll ? kPreviewContext : 0);
+  if (listAll) return listOccurrences(scan);
   std::uint64_t remaining = static_cast<std::uint64_t>(disp);
   ScanStep step = scan.next(remaining);
   if (const auto* error = std::get_if<SystemError>(&step)) {
@@ -282,6 +296,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   if (!prepareSearchString(argv[2])) return 1;
+  if (listAll && mktbl) std::fputs("Warning: \"-mktbl\" is ignored with \"-all\".\n", stdout);
   return searchRom();
 }
 
