@@ -15,6 +15,8 @@ struct Alphabet {
   char first = 'a';                       // 'A' or 'a': the case of the searched block
   std::uint8_t firstByte = 0;             // the byte value of `first`
   std::optional<std::uint8_t> capsByte;   // the byte value of 'A' in the upper-case block
+
+  bool operator==(const Alphabet&) const = default;
 };
 
 // Deduces the alphabet from the occurrence `bytes` of `string`: its first non-wildcard character

@@ -216,14 +216,51 @@ void searchComplete() {
   if (mktbl) makeTable();
 }
 
-// The bytes around an occurrence and the occurrence itself, as the letters they stand for.
-std::string preview(const Occurrence& occurrence) {
-  std::string text;
+// Writes `value` in decimal, or in upper-case hex, at `out`; returns the end. The base is a
+// constant of each instantiation, so no division is left in the loop.
+template <unsigned kBase>
+char* putNumber(char* out, unsigned long long value) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = "0123456789ABCDEF"[value % kBase];
+    value /= kBase;
+  } while (value != 0);
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+// Writes one line of the list: "N: 0xOFFSET (OFFSET)  "PREVIEW"", the preview being the bytes
+// around the occurrence and the occurrence itself as the letters they stand for. Lines are put
+// together by hand: with millions of hits, formatted printing would be what the run waits for.
+void putListLine(unsigned long long number, const Occurrence& occurrence) {
+  char line[64 + kMaxSearchLength + 2 * kPreviewContext];
+  char* out = putNumber<10>(line, number);
+  *out++ = ':';
+  *out++ = ' ';
+  *out++ = '0';
+  *out++ = 'x';
+  out = putNumber<16>(out, occurrence.offset);
+  *out++ = ' ';
+  *out++ = '(';
+  out = putNumber<10>(out, occurrence.offset);
+  for (char c : {')', ' ', ' ', '"'}) *out++ = c;
+  // Neighbouring hits mostly imply the same alphabet: decode through a table made once for it.
+  static std::optional<Alphabet> tableAlphabet;
+  static char letters[256];
   const std::optional<Alphabet> alphabet = alphabetOf(occurrence);
-  for (const auto* part : {&occurrence.before, &occurrence.bytes, &occurrence.after}) {
-    for (std::uint8_t byte : *part) text += alphabet ? decodeByte(*alphabet, byte) : '.';
+  if (alphabet != tableAlphabet || number == 1) {
+    for (int byte = 0; byte < 256; ++byte) {
+      letters[byte] = alphabet ? decodeByte(*alphabet, static_cast<std::uint8_t>(byte)) : '.';
+    }
+    tableAlphabet = alphabet;
   }
-  return text;
+  for (const auto* part : {&occurrence.before, &occurrence.bytes, &occurrence.after}) {
+    for (std::uint8_t byte : *part) *out++ = letters[byte];
+  }
+  *out++ = '"';
+  *out++ = '\n';
+  std::fwrite(line, 1, static_cast<std::size_t>(out - line), stdout);
 }
 
 // Lists every occurrence with a preview; returns the exit status.
@@ -237,10 +274,7 @@ int listOccurrences(RomScan& scan) {
       return 1;
     }
     if (std::holds_alternative<NotFound>(step)) break;
-    const Occurrence& occurrence = std::get<Occurrence>(step);
-    const auto offset = static_cast<unsigned long long>(occurrence.offset);
-    std::printf("%llu: 0x%llX (%llu)  \"%s\"\n", ++count, offset, offset,
-                preview(occurrence).c_str());
+    putListLine(++count, std::get<Occurrence>(step));
   }
   if (count == 0) {
     std::fputs("String not found!\n", stdout);
