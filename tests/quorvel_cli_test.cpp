@@ -136,11 +136,17 @@ const CliCase kSearchStringCases[] = {
     {.name = "bytes that are not UTF-8",
      .args = {"fall.smc", "\xFF\xFE\xFD\xFC\xFB"},
      .files = {{"fall.smc", "\x09\x05\x04\x03\x02\x01"s}},
-     .out = kBanner + report(" FF FE FD FC FB", " 05 04 03 02 01", "0x1 (1)")},
+     .out = kBanner + report(" FF FE FD FC FB", " 05 04 03 02 01", "0x1 (1)"),
+     .needs = {Need::kByteArguments}},
+    {.name = "a word outside ASCII is searched as its UTF-8 bytes",
+     .args = {"rom", "\u00E9a"},
+     .files = {{"rom", "\x00\x2A\x10\xC8"s}},
+     .out = kBanner + kShortWarning + report(" C3 A9 61", " 2A 10 C8", "0x1 (1)")},
     {.name = "a search string of 100 KiB",
      .args = {"game.smc", std::string(100 * 1024, 'x')},
      .files = {{"game.smc", kGame}},
-     .out = kBanner + report(repeat(" 78", 30), repeat(" 00", 30), "0x0 (0)")},
+     .out = kBanner + report(repeat(" 78", 30), repeat(" 00", 30), "0x0 (0)"),
+     .needs = {Need::kLongCommandLine}},
     {.name = "-f as the search string",
      .args = {"dash.smc", "-f"},
      .files = {{"dash.smc", "\x10\x00\x39"s}},
@@ -191,11 +197,17 @@ const CliCase kScanCases[] = {
     {.name = "characters above 7F compare as negative",
      .args = {"rom", "\xE9" "a"},
      .files = {{"rom", "\x88\x00\x00\x78"s}},
-     .out = kBanner + kShortWarning + report(" E9 61", " 00 78", "0x2 (2)")},
+     .out = kBanner + kShortWarning + report(" E9 61", " 00 78", "0x2 (2)"),
+     .needs = {Need::kByteArguments}},
     {.name = "ROM from standard input",
      .args = {"/dev/stdin", "*ello"},
      .out = kBanner + kElloReport,
-     .input = kGame},
+     .input = kGame,
+     .needs = {Need::kDevicePaths}},
+    {.name = "a search string that matches file names is not expanded",
+     .args = {"game.smc", "*ello"},
+     .files = {{"game.smc", kGame}, {"hello", "h"}, {"jello", "j"}},
+     .out = kBanner + kElloReport},
 };
 
 const CliCase kFileFailureCases[] = {
@@ -208,6 +220,12 @@ const CliCase kFileFailureCases[] = {
      .args = {"\xFF\xFE.smc", "hello"},
      .out = kBanner,
      .err = "\xFF\xFE.smc: No such file or directory\n",
+     .status = 1,
+     .needs = {Need::kByteArguments}},
+    {.name = "file outside ASCII that does not exist",
+     .args = {"ドラゴン.smc", "hello"},
+     .out = kBanner,
+     .err = "ドラゴン.smc: No such file or directory\n",
      .status = 1},
     {.name = "empty file",
      .args = {"empty.smc", "hello"},
@@ -225,7 +243,8 @@ const CliCase kFileFailureCases[] = {
      .args = {std::string(100 * 1024, 'p'), "hello"},
      .out = kBanner,
      .err = std::string(100 * 1024, 'p') + ": File name too long\n",
-     .status = 1},
+     .status = 1,
+     .needs = {Need::kLongCommandLine}},
     {.name = "standard output that cannot be written",
      .args = {"game.smc", "*ello"},
      .files = {{"game.smc", kGame}},
@@ -324,6 +343,17 @@ const CliCase kTableCases[] = {
      .files = {{"roms/game.smc", kGame}},
      .out = kBanner + kElloReport + kDone,
      .written = {{"game.tbl", tableBlock('a', 0x20)}}},
+    {.name = "ROM path with backslashes",
+     .args = {"roms\\game.smc", "*ello", "-mktbl"},
+     .files = {{"roms/game.smc", kGame}},
+     .out = kBanner + kElloReport + kDone,
+     .written = {{"game.tbl", tableBlock('a', 0x20)}},
+     .needs = {Need::kBackslashPaths}},
+    {.name = "ROM named outside ASCII",
+     .args = {"ドラゴン.smc", "*ello", "-mktbl"},
+     .files = {{"ドラゴン.smc", kGame}},
+     .out = kBanner + kElloReport + kDone,
+     .written = {{"ドラゴン.tbl", tableBlock('a', 0x20)}}},
     {.name = "ROM without an extension",
      .args = {"game", "*ello", "-mktbl"},
      .files = {{"game", kGame}},
@@ -342,6 +372,10 @@ const CliCase kTableCases[] = {
      .files = {{"roms/game.tbl", kGame}, {"game.tbl", "old table\n"}},
      .out = kBanner + kElloReport + kDone,
      .written = {{"game.tbl", tableBlock('a', 0x20)}}},
+    {.name = "existing table that is a directory, without -f",
+     .args = {"game.smc", "*ello", "-mktbl"},
+     .files = {{"game.smc", kGame}, {"game.tbl/", ""}},
+     .out = kBanner + kElloReport + "Error: Table already exists. Run with \"-f\" to overwrite.\n"s},
     {.name = "existing table that is a directory",
      .args = {"game.smc", "*ello", "-mktbl", "-f"},
      .files = {{"game.smc", kGame}, {"game.tbl/", ""}},
@@ -352,18 +386,34 @@ const CliCase kTableCases[] = {
      .files = {{"game.smc", kGame}},
      .out = kBanner + kElloReport + "Creating table... "s,
      .err = "Writing table: File too large\n",
-     .fileSizeLimit = 64},
+     .fileSizeLimit = 64,
+     .needs = {Need::kFileSizeLimit}},
     {.name = "a failed replacement keeps the old table",
      .args = {"game.smc", "*ello", "-mktbl", "-f"},
      .files = {{"game.smc", kGame}, {"game.tbl", "old table\n"}},
      .out = kBanner + kElloReport + "Creating table... "s,
      .err = "Writing table: File too large\n",
-     .fileSizeLimit = 64},
+     .fileSizeLimit = 64,
+     .needs = {Need::kFileSizeLimit}},
 };
 
-TEST(QuorvelCli, CommandLine) {
-  for (const CliCase& c : kCommandLineCases) checkCliCase(c);
+// One test per row of the tables above.
+class QuorvelCliCase : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(QuorvelCliCase, Run) { checkCliCase(GetParam()); }
+
+std::string testName(const ::testing::TestParamInfo<CliCase>& info) {
+  return caseTestName(info.param);
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, QuorvelCliCase, ::testing::ValuesIn(kCommandLineCases),
+                         testName);
+INSTANTIATE_TEST_SUITE_P(SearchString, QuorvelCliCase, ::testing::ValuesIn(kSearchStringCases),
+                         testName);
+INSTANTIATE_TEST_SUITE_P(Scan, QuorvelCliCase, ::testing::ValuesIn(kScanCases), testName);
+INSTANTIATE_TEST_SUITE_P(FileFailures, QuorvelCliCase, ::testing::ValuesIn(kFileFailureCases),
+                         testName);
+INSTANTIATE_TEST_SUITE_P(TableFile, QuorvelCliCase, ::testing::ValuesIn(kTableCases), testName);
 
 TEST(QuorvelCli, BadDispValues) {
   for (const char* value : kBadDispValues) {
@@ -379,18 +429,6 @@ TEST(QuorvelCli, BadDispValues) {
                 .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)});
 }
 
-TEST(QuorvelCli, SearchString) {
-  for (const CliCase& c : kSearchStringCases) checkCliCase(c);
-}
-
-TEST(QuorvelCli, Scan) {
-  for (const CliCase& c : kScanCases) checkCliCase(c);
-}
-
-TEST(QuorvelCli, FileFailures) {
-  for (const CliCase& c : kFileFailureCases) checkCliCase(c);
-}
-
 // The example the README walks through, on the sample ROM kept in examples/.
 TEST(QuorvelCli, SampleRom) {
   std::ifstream in(QUORVEL_SOURCE_DIR "/examples/sample.smc", std::ios::binary);
@@ -402,10 +440,6 @@ TEST(QuorvelCli, SampleRom) {
                 .out = kBanner + report("  * 72 69 6E 63 65 73 73", " 10 2C 23 28 1D 1F 2D 2D",
                                         "0x815 (2069)") + kDone,
                 .written = {{"sample.tbl", tableBlock('A', 0x01) + tableBlock('a', 0x1B)}}});
-}
-
-TEST(QuorvelCli, TableFile) {
-  for (const CliCase& c : kTableCases) checkCliCase(c);
 }
 
 }  // namespace

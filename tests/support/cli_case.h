@@ -4,10 +4,21 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace quorvel::testing {
+
+// What a case takes from the system it runs on beyond what every system gives; a case whose
+// need the system under test lacks is reported as skipped, with the reason.
+enum class Need {
+  kDevicePaths,      // paths such as /dev/stdin
+  kByteArguments,    // arguments that are bytes, not text (not UTF-8)
+  kLongCommandLine,  // a command line longer than Windows allows
+  kFileSizeLimit,    // RLIMIT_FSIZE for the tool's own writes
+  kBackslashPaths,   // '\' separating directories in the file system
+};
 
 struct CliCase {
   const char* name;
@@ -20,7 +31,14 @@ struct CliCase {
   std::optional<std::string> input;              // standard input, through a pipe
   std::optional<long> fileSizeLimit;             // largest file the run may write
   bool stdoutToDevFull = false;
+  std::vector<Need> needs;
 };
+
+// Cases print as their names in test reports.
+void PrintTo(const CliCase& c, std::ostream* out);
+
+// A test name made of the case's name: letters and digits, the rest as '_'.
+std::string caseTestName(const CliCase& c);
 
 // Where the tool under test is and how it writes: taken from the environment, so one table of
 // cases serves every build.
@@ -28,18 +46,24 @@ struct CliCase {
 //   QUORVEL_RUNNER  a program to run it with, such as an emulator (default: none)
 //   QUORVEL_PROG    the program path the tool sees in its usage lines (default: QUORVEL_BIN)
 //   QUORVEL_EOL     "crlf" when text lines end with CR LF (default: LF)
+//   QUORVEL_SYSTEM  "windows" for a Windows build (default: "posix"); says which needs are met
 struct CliSettings {
   std::string binary;
   std::string runner;
   std::string program;
   std::string eol;
+  bool windows = false;
 };
 CliSettings cliSettings();
 
 // Text as the tool writes it: every '\n' becomes the platform's line end.
 std::string withLineEnds(const std::string& text, const CliSettings& settings);
 
-// Runs `c` in a fresh directory and checks standard output, standard error, the exit status and
+// Why the system under test cannot run a case with `need`, or none when it can.
+std::optional<std::string> unmetNeed(Need need, const CliSettings& settings);
+
+// Skips `c` when the system under test lacks what it needs; otherwise runs it in a fresh
+// directory and checks standard output, standard error, the exit status and
 // every file left in the directory, byte for byte.
 void checkCliCase(const CliCase& c);
 
