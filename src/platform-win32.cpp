@@ -83,12 +83,15 @@ bool fileIdentity(const std::string& path, DWORD flags, BY_HANDLE_FILE_INFORMATI
 
 }  // namespace
 
-CommandLine::CommandLine(int, char**) {
+CommandLine::CommandLine(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide != nullptr) {
     for (int i = 0; i < count; ++i) args_.push_back(narrow(wide[i]));
     ::LocalFree(wide);
+  } else {
+    // Out of memory for the split line: the C runtime's own arguments are better than none.
+    args_.assign(argv, argv + argc);
   }
   for (std::string& arg : args_) pointers_.push_back(arg.data());
   pointers_.push_back(nullptr);
