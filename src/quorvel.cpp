@@ -12,6 +12,7 @@
 
 #include "alphabet.h"
 #include "filename.h"
+#include "platform.h"
 #include "romscan.h"
 #include "scan.h"
 #include "syserror.h"
@@ -380,5 +381,8 @@ int runQuorvel(int argc, char** argv) {
 }  // namespace quorvel
 
 #ifndef QUORVEL_NO_MAIN
-int main(int argc, char** argv) { return quorvel::runQuorvel(argc, argv); }
+int main(int argc, char** argv) {
+  quorvel::platform::CommandLine commandLine(argc, argv);
+  return quorvel::runQuorvel(commandLine.argc(), commandLine.argv());
+}
 #endif

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform.h"
+
 namespace quorvel {
 
 RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context,
@@ -76,10 +78,13 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
 }
 
 std::variant<std::FILE*, SystemError> openRomFile(const std::string& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return systemError(path, errno != 0 ? errno : ENOENT);
-  return file;
+  const platform::OpenedFile opened = platform::openBinaryForReading(path);
+  if (const int* code = std::get_if<int>(&opened)) {
+    // A directory fails where reading it fails on systems that open it.
+    if (*code == EISDIR) return systemError("Copying ROM into RAM", EISDIR);
+    return systemError(path, *code);
+  }
+  return std::get<std::FILE*>(opened);
 }
 
 }  // namespace quorvel

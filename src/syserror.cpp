@@ -2,12 +2,13 @@
 #include "syserror.h"
 
 #include <cstdio>
-#include <cstring>
+
+#include "platform.h"
 
 namespace quorvel {
 
 SystemError systemError(std::string prefix, int code) {
-  return SystemError{std::move(prefix), std::strerror(code)};
+  return SystemError{std::move(prefix), platform::errorText(code)};
 }
 
 void printSystemError(const SystemError& error) {

@@ -1,51 +1,29 @@
 // Writes a table file through a new file beside it that is renamed over the name when complete.
 #include "tablefile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+
+#include "platform.h"
 
 namespace quorvel {
 
-namespace fs = std::filesystem;
-
-bool tableExists(const std::string& name) {
-  std::FILE* file = std::fopen(name.c_str(), "r");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
-}
+bool tableExists(const std::string& name) { return platform::opensForReading(name); }
 
 bool isSameFile(const std::string& romPath, const std::string& tableName) {
-  struct stat rom {};
-  struct stat table {};
-  if (::stat(romPath.c_str(), &rom) != 0 || ::lstat(tableName.c_str(), &table) != 0) return false;
-  return rom.st_dev == table.st_dev && rom.st_ino == table.st_ino;
+  return platform::isSameFile(romPath, tableName);
 }
 
 std::variant<PendingTable, SystemError> createTable(const std::string& name) {
-  std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(name, ec))) return systemError("Creating table", EISDIR);
+  if (platform::isDirectory(name)) return systemError("Creating table", EISDIR);
 
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string tempName = name + ".new" + std::to_string(attempt);
-    const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return systemError("Creating table", errno);
+    const platform::OpenedFile created = platform::createTextFile(tempName);
+    if (const int* code = std::get_if<int>(&created)) {
+      if (*code == EEXIST) continue;
+      return systemError("Creating table", *code);
     }
-    std::FILE* file = ::fdopen(fd, "w");
-    if (file == nullptr) {
-      const int code = errno;
-      ::close(fd);
-      fs::remove(tempName, ec);
-      return systemError("Creating table", code);
-    }
-    return PendingTable{file, std::move(tempName), name};
+    return PendingTable{std::get<std::FILE*>(created), std::move(tempName), name};
   }
   return systemError("Creating table", EEXIST);
 }
@@ -58,15 +36,13 @@ std::optional<SystemError> finishTable(PendingTable& table, std::string_view con
   if (written && !closed) code = errno;
   table.file = nullptr;
 
-  std::error_code ec;
   if (written && closed) {
-    fs::rename(table.tempName, table.name, ec);
-    if (!ec) return std::nullopt;
-    const std::error_code renameError = ec;
-    fs::remove(table.tempName, ec);
-    return SystemError{"Writing table", renameError.message()};
+    const int renameError = platform::replaceFile(table.tempName, table.name);
+    if (renameError == 0) return std::nullopt;
+    platform::removeFile(table.tempName);
+    return systemError("Writing table", renameError);
   }
-  fs::remove(table.tempName, ec);
+  platform::removeFile(table.tempName);
   return systemError("Writing table", code != 0 ? code : EIO);
 }
 

@@ -23,24 +23,28 @@ const CliCase kUnreadableRomCases[] = {
      .out = kBanner,
      .err = "locked.smc: Permission denied\n",
      .status = 1,
-     .unreadable = {"locked.smc"}},
+     .unreadable = {"locked.smc"},
+     .needs = {Need::kPosixFiles}},
     {.name = "FIFO whose writer sends the whole ROM",
      .args = {"rom.fifo", "*ello"},
      .out = kBanner + kElloReport,
      .input = kGame,
-     .fifo = "rom.fifo"},
+     .fifo = "rom.fifo",
+     .needs = {Need::kPosixFiles}},
     {.name = "FIFO whose writer stops inside the word",
      .args = {"rom.fifo", "*ello"},
      .out = kBanner + "String not found!\n"s,
      .input = kGame.substr(0, 0x1F3),
-     .fifo = "rom.fifo"},
+     .fifo = "rom.fifo",
+     .needs = {Need::kPosixFiles}},
     {.name = "FIFO whose writer sends nothing",
      .args = {"rom.fifo", "*ello"},
      .out = kBanner,
      .err = "Copying ROM into RAM: File is empty\n",
      .status = 1,
      .input = "",
-     .fifo = "rom.fifo"},
+     .fifo = "rom.fifo",
+     .needs = {Need::kPosixFiles}},
 };
 
 const CliCase kArgumentCases[] = {
@@ -48,7 +52,8 @@ const CliCase kArgumentCases[] = {
      .args = {"game.smc", "*ello", "-autocaps", std::string(100 * 1024, 'H'), "-mktbl"},
      .files = {{"game.smc", kGame}},
      .out = kBanner + kElloReport + kDone,
-     .written = {{"game.tbl", tableBlock('A', 0x00) + kTable}}},
+     .written = {{"game.tbl", tableBlock('A', 0x00) + kTable}},
+     .needs = {Need::kLongCommandLine}},
     {.name = "unrecognized argument of 100 KiB",
      .args = {"game.smc", "*ello", std::string(100 * 1024, 'u')},
      .files = {{"game.smc", kGame}},
@@ -60,7 +65,8 @@ const CliCase kArgumentCases[] = {
      .out = kBanner + "Unrecognized argument: \xFE\xFD\n"
                       "Error: Invalid \"-disp\" argument.\n"
                       "Error: AutoCaps letter must be A-Z.\n"s +
-            kElloReport},
+            kElloReport,
+     .needs = {Need::kByteArguments}},
 };
 
 const CliCase kTablePlaceCases[] = {
@@ -69,18 +75,21 @@ const CliCase kTablePlaceCases[] = {
      .files = {{"game.smc", kGame}, {"target.txt", "keep me\n"}},
      .out = kBanner + kElloReport + kDone,
      .written = {{"game.tbl", kTable}},
-     .symlinks = {{"game.tbl", "target.txt"}}},
+     .symlinks = {{"game.tbl", "target.txt"}},
+     .needs = {Need::kPosixFiles}},
     {.name = "table name that is a link, without -f",
      .args = {"game.smc", "*ello", "-mktbl"},
      .files = {{"game.smc", kGame}, {"target.txt", "keep me\n"}},
      .out = kBanner + kElloReport + "Error: Table already exists. Run with \"-f\" to overwrite.\n"s,
-     .symlinks = {{"game.tbl", "target.txt"}}},
+     .symlinks = {{"game.tbl", "target.txt"}},
+     .needs = {Need::kPosixFiles}},
     {.name = "table name that is a dangling link: the link is replaced, nothing else made",
      .args = {"game.smc", "*ello", "-mktbl"},
      .files = {{"game.smc", kGame}},
      .out = kBanner + kElloReport + kDone,
      .written = {{"game.tbl", kTable}},
-     .symlinks = {{"game.tbl", "missing.txt"}}},
+     .symlinks = {{"game.tbl", "missing.txt"}},
+     .needs = {Need::kPosixFiles}},
     {.name = "existing table that is a directory, without -f",
      .args = {"game.smc", "*ello", "-mktbl"},
      .files = {{"game.smc", kGame}, {"game.tbl/", ""}},
@@ -90,30 +99,29 @@ const CliCase kTablePlaceCases[] = {
      .files = {{"game.smc", kGame}},
      .out = kBanner + kElloReport,
      .err = "Creating table: Permission denied\n",
-     .readOnlyDirectory = true},
+     .readOnlyDirectory = true,
+     .needs = {Need::kPosixFiles}},
 };
 
-TEST(QuorvelBadInput, UnreadableRoms) {
-  for (const CliCase& c : kUnreadableRomCases) checkCliCase(c);
-}
+TEST_P(CliCaseTest, Run) { checkCliCase(GetParam()); }
 
-TEST(QuorvelBadInput, Arguments) {
-  for (const CliCase& c : kArgumentCases) checkCliCase(c);
-}
+INSTANTIATE_TEST_SUITE_P(UnreadableRoms, CliCaseTest, ::testing::ValuesIn(kUnreadableRomCases),
+                         cliCaseName);
+INSTANTIATE_TEST_SUITE_P(Arguments, CliCaseTest, ::testing::ValuesIn(kArgumentCases),
+                         cliCaseName);
+INSTANTIATE_TEST_SUITE_P(TablePlaces, CliCaseTest, ::testing::ValuesIn(kTablePlaceCases),
+                         cliCaseName);
 
 TEST(QuorvelBadInput, HundredThousandArguments) {
   CliCase c{.name = "100,000 arguments",
             .args = {"game.smc", "*ello"},
             .files = {{"game.smc", kGame}},
-            .out = kBanner};
+            .out = kBanner,
+            .needs = {Need::kLongCommandLine}};
   c.args.resize(100'000, "x");
   for (std::size_t i = 2; i < c.args.size(); ++i) c.out += "Unrecognized argument: x\n";
   c.out += kElloReport;
   checkCliCase(c);
-}
-
-TEST(QuorvelBadInput, TablePlaces) {
-  for (const CliCase& c : kTablePlaceCases) checkCliCase(c);
 }
 
 }  // namespace

@@ -134,11 +134,17 @@ const CliCase kSearchStringCases[] = {
     {.name = "bytes that are not UTF-8",
      .args = {"fall.smc", "\xFF\xFE\xFD\xFC\xFB"},
      .files = {{"fall.smc", "\x09\x05\x04\x03\x02\x01"s}},
-     .out = kBanner + report(" FF FE FD FC FB", " 05 04 03 02 01", "0x1 (1)")},
+     .out = kBanner + report(" FF FE FD FC FB", " 05 04 03 02 01", "0x1 (1)"),
+     .needs = {Need::kByteArguments}},
+    {.name = "a word outside ASCII is searched as its UTF-8 bytes",
+     .args = {"rom", "\u00E9a"},
+     .files = {{"rom", "\x00\x2A\x10\xC8"s}},
+     .out = kBanner + kShortWarning + report(" C3 A9 61", " 2A 10 C8", "0x1 (1)")},
     {.name = "a search string of 100 KiB",
      .args = {"game.smc", std::string(100 * 1024, 'x')},
      .files = {{"game.smc", kGame}},
-     .out = kBanner + report(repeat(" 78", 30), repeat(" 00", 30), "0x0 (0)")},
+     .out = kBanner + report(repeat(" 78", 30), repeat(" 00", 30), "0x0 (0)"),
+     .needs = {Need::kLongCommandLine}},
     {.name = "-f as the search string",
      .args = {"dash.smc", "-f"},
      .files = {{"dash.smc", "\x10\x00\x39"s}},
@@ -189,11 +195,17 @@ const CliCase kScanCases[] = {
     {.name = "characters above 7F compare as negative",
      .args = {"rom", "\xE9" "a"},
      .files = {{"rom", "\x88\x00\x00\x78"s}},
-     .out = kBanner + kShortWarning + report(" E9 61", " 00 78", "0x2 (2)")},
+     .out = kBanner + kShortWarning + report(" E9 61", " 00 78", "0x2 (2)"),
+     .needs = {Need::kByteArguments}},
     {.name = "ROM from standard input",
      .args = {"/dev/stdin", "*ello"},
      .out = kBanner + kElloReport,
-     .input = kGame},
+     .input = kGame,
+     .needs = {Need::kDevicePaths}},
+    {.name = "a search string that matches file names is not expanded",
+     .args = {"game.smc", "*ello"},
+     .files = {{"game.smc", kGame}, {"hello", "h"}, {"jello", "j"}},
+     .out = kBanner + kElloReport},
 };
 
 const CliCase kFileFailureCases[] = {
@@ -206,6 +218,12 @@ const CliCase kFileFailureCases[] = {
      .args = {"\xFF\xFE.smc", "hello"},
      .out = kBanner,
      .err = "\xFF\xFE.smc: No such file or directory\n",
+     .status = 1,
+     .needs = {Need::kByteArguments}},
+    {.name = "file outside ASCII that does not exist",
+     .args = {"ドラゴン.smc", "hello"},
+     .out = kBanner,
+     .err = "ドラゴン.smc: No such file or directory\n",
      .status = 1},
     {.name = "empty file",
      .args = {"empty.smc", "hello"},
@@ -223,7 +241,8 @@ const CliCase kFileFailureCases[] = {
      .args = {std::string(100 * 1024, 'p'), "hello"},
      .out = kBanner,
      .err = std::string(100 * 1024, 'p') + ": File name too long\n",
-     .status = 1},
+     .status = 1,
+     .needs = {Need::kLongCommandLine}},
     {.name = "standard output that cannot be written",
      .args = {"game.smc", "*ello"},
      .files = {{"game.smc", kGame}},
@@ -232,9 +251,15 @@ const CliCase kFileFailureCases[] = {
      .stdoutToDevFull = true},
 };
 
-TEST(QuorvelCli, CommandLine) {
-  for (const CliCase& c : kCommandLineCases) checkCliCase(c);
-}
+TEST_P(CliCaseTest, Run) { checkCliCase(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, CliCaseTest, ::testing::ValuesIn(kCommandLineCases),
+                         cliCaseName);
+INSTANTIATE_TEST_SUITE_P(SearchString, CliCaseTest, ::testing::ValuesIn(kSearchStringCases),
+                         cliCaseName);
+INSTANTIATE_TEST_SUITE_P(Scan, CliCaseTest, ::testing::ValuesIn(kScanCases), cliCaseName);
+INSTANTIATE_TEST_SUITE_P(FileFailures, CliCaseTest, ::testing::ValuesIn(kFileFailureCases),
+                         cliCaseName);
 
 TEST(QuorvelCli, BadDispValues) {
   for (const char* value : kBadDispValues) {
@@ -248,18 +273,6 @@ TEST(QuorvelCli, BadDispValues) {
                 .args = {"game.smc", "*****", "-disp"},
                 .files = {{"game.smc", kGame}},
                 .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)});
-}
-
-TEST(QuorvelCli, SearchString) {
-  for (const CliCase& c : kSearchStringCases) checkCliCase(c);
-}
-
-TEST(QuorvelCli, Scan) {
-  for (const CliCase& c : kScanCases) checkCliCase(c);
-}
-
-TEST(QuorvelCli, FileFailures) {
-  for (const CliCase& c : kFileFailureCases) checkCliCase(c);
 }
 
 }  // namespace

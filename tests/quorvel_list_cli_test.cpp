@@ -89,15 +89,17 @@ const CliCase kListCases[] = {
             "Occurrences: 2\n"s},
 };
 
-TEST(QuorvelList, ListsEveryOccurrence) {
-  std::ifstream in(QUORVEL_SOURCE_DIR "/examples/sample.smc", std::ios::binary);
-  const std::string sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ASSERT_FALSE(sample.empty());
-  for (CliCase c : kListCases) {
-    if (c.files.contains("sample.smc")) c.files["sample.smc"] = sample;
-    checkCliCase(c);
+TEST_P(CliCaseTest, Run) {
+  CliCase c = GetParam();
+  if (c.files.contains("sample.smc")) {
+    std::ifstream in(QUORVEL_SOURCE_DIR "/examples/sample.smc", std::ios::binary);
+    c.files["sample.smc"].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_EQ(c.files["sample.smc"].size(), 4096u);
   }
+  checkCliCase(c);
 }
+
+INSTANTIATE_TEST_SUITE_P(List, CliCaseTest, ::testing::ValuesIn(kListCases), cliCaseName);
 
 // Hits around the reader's first chunk edge, a little past 1 MiB: each is listed once, in file
 // order, with its preview whole on both sides of the edge.

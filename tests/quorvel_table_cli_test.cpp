@@ -104,6 +104,17 @@ const CliCase kTableCases[] = {
      .files = {{"roms/game.smc", kGame}},
      .out = kBanner + kElloReport + kDone,
      .written = {{"game.tbl", tableBlock('a', 0x20)}}},
+    {.name = "ROM path with backslashes",
+     .args = {"roms\\game.smc", "*ello", "-mktbl"},
+     .files = {{"roms/game.smc", kGame}},
+     .out = kBanner + kElloReport + kDone,
+     .written = {{"game.tbl", tableBlock('a', 0x20)}},
+     .needs = {Need::kBackslashPaths}},
+    {.name = "ROM named outside ASCII",
+     .args = {"ドラゴン.smc", "*ello", "-mktbl"},
+     .files = {{"ドラゴン.smc", kGame}},
+     .out = kBanner + kElloReport + kDone,
+     .written = {{"ドラゴン.tbl", tableBlock('a', 0x20)}}},
     {.name = "ROM without an extension",
      .args = {"game", "*ello", "-mktbl"},
      .files = {{"game", kGame}},
@@ -122,6 +133,10 @@ const CliCase kTableCases[] = {
      .files = {{"roms/game.tbl", kGame}, {"game.tbl", "old table\n"}},
      .out = kBanner + kElloReport + kDone,
      .written = {{"game.tbl", tableBlock('a', 0x20)}}},
+    {.name = "existing table that is a directory, without -f",
+     .args = {"game.smc", "*ello", "-mktbl"},
+     .files = {{"game.smc", kGame}, {"game.tbl/", ""}},
+     .out = kBanner + kElloReport + "Error: Table already exists. Run with \"-f\" to overwrite.\n"s},
     {.name = "existing table that is a directory",
      .args = {"game.smc", "*ello", "-mktbl", "-f"},
      .files = {{"game.smc", kGame}, {"game.tbl/", ""}},
@@ -132,14 +147,20 @@ const CliCase kTableCases[] = {
      .files = {{"game.smc", kGame}},
      .out = kBanner + kElloReport + "Creating table... "s,
      .err = "Writing table: File too large\n",
-     .fileSizeLimit = 64},
+     .fileSizeLimit = 64,
+     .needs = {Need::kFileSizeLimit}},
     {.name = "a failed replacement keeps the old table",
      .args = {"game.smc", "*ello", "-mktbl", "-f"},
      .files = {{"game.smc", kGame}, {"game.tbl", "old table\n"}},
      .out = kBanner + kElloReport + "Creating table... "s,
      .err = "Writing table: File too large\n",
-     .fileSizeLimit = 64},
+     .fileSizeLimit = 64,
+     .needs = {Need::kFileSizeLimit}},
 };
+
+TEST_P(CliCaseTest, Run) { checkCliCase(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(TableFile, CliCaseTest, ::testing::ValuesIn(kTableCases), cliCaseName);
 
 // The example the README walks through, on the sample ROM kept in examples/.
 TEST(QuorvelCli, SampleRom) {
@@ -152,10 +173,6 @@ TEST(QuorvelCli, SampleRom) {
                 .out = kBanner + report("  * 72 69 6E 63 65 73 73", " 10 2C 23 28 1D 1F 2D 2D",
                                         "0x815 (2069)") + kDone,
                 .written = {{"sample.tbl", tableBlock('A', 0x01) + tableBlock('a', 0x1B)}}});
-}
-
-TEST(QuorvelCli, TableFile) {
-  for (const CliCase& c : kTableCases) checkCliCase(c);
 }
 
 }  // namespace

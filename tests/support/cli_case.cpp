@@ -59,7 +59,45 @@ CliSettings cliSettings() {
   settings.runner = envOr("QUORVEL_RUNNER", "");
   settings.program = envOr("QUORVEL_PROG", settings.binary);
   settings.eol = envOr("QUORVEL_EOL", "lf") == "crlf" ? "\r\n" : "\n";
+  settings.windows = envOr("QUORVEL_SYSTEM", "posix") == "windows";
   return settings;
+}
+
+std::optional<std::string> unmetNeed(Need need, const CliSettings& settings) {
+  if (settings.windows) {
+    switch (need) {
+      case Need::kDevicePaths:
+        return "Windows has no /dev/stdin";
+      case Need::kByteArguments:
+        return "a Windows command line is UTF-16 text: bytes that are not UTF-8 cannot be passed";
+      case Need::kLongCommandLine:
+        return "a Windows command line holds at most 32767 characters";
+      case Need::kFileSizeLimit:
+        return "RLIMIT_FSIZE does not limit a Windows program's writes";
+      case Need::kBackslashPaths:
+        return std::nullopt;
+      case Need::kPosixFiles:
+        return "FIFOs, links, permission bits and other users are POSIX file system matters";
+    }
+  } else if (need == Need::kBackslashPaths) {
+    return "on POSIX systems '\\' is a character of file names, not a separator";
+  }
+  return std::nullopt;
+}
+
+std::string cliCaseName(const ::testing::TestParamInfo<CliCase>& info) {
+  return caseTestName(info.param);
+}
+
+void PrintTo(const CliCase& c, std::ostream* out) { *out << c.name; }
+
+std::string caseTestName(const CliCase& c) {
+  std::string name = c.name;
+  for (char& ch : name) {
+    const bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    if (!alnum) ch = '_';
+  }
+  return name;
 }
 
 std::string withLineEnds(const std::string& text, const CliSettings& settings) {
@@ -77,6 +115,9 @@ std::string withLineEnds(const std::string& text, const CliSettings& settings) {
 void checkCliCase(const CliCase& c) {
   SCOPED_TRACE(c.name);
   const CliSettings settings = cliSettings();
+  for (Need need : c.needs) {
+    if (const auto reason = unmetNeed(need, settings)) GTEST_SKIP() << c.name << ": " << *reason;
+  }
   TempDir dir;
   for (const auto& [name, bytes] : c.files) {
     if (name.ends_with('/')) {

@@ -2,12 +2,26 @@
 // directory before, and what it must print, return and leave behind.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace quorvel::testing {
+
+// What a case takes from the system it runs on beyond what every system gives; a case whose
+// need the system under test lacks is reported as skipped, with the reason.
+enum class Need {
+  kDevicePaths,      // paths such as /dev/stdin
+  kByteArguments,    // arguments that are bytes, not text (not UTF-8)
+  kLongCommandLine,  // a command line longer than Windows allows
+  kFileSizeLimit,    // RLIMIT_FSIZE for the tool's own writes
+  kBackslashPaths,   // '\' separating directories in the file system
+  kPosixFiles,       // FIFOs, symbolic links, permission bits, and runs as another user
+};
 
 struct CliCase {
   const char* name;
@@ -25,7 +39,19 @@ struct CliCase {
   std::string fifo;                              // a FIFO made before the run, fed with `input`
   bool readOnlyDirectory = false;                // the working directory cannot be written
   bool unprivileged = false;                     // run as an ordinary user, even under root
+  std::vector<Need> needs;                       // what the case takes from the system
 };
+
+// Cases print as their names in test reports.
+void PrintTo(const CliCase& c, std::ostream* out);
+
+// A test name made of the case's name: letters and digits, the rest as '_'.
+std::string caseTestName(const CliCase& c);
+
+// One test per row of a table of cases: TEST_P(CliCaseTest, Run) and INSTANTIATE_TEST_SUITE_P
+// with cliCaseName in each file of cases.
+class CliCaseTest : public ::testing::TestWithParam<CliCase> {};
+std::string cliCaseName(const ::testing::TestParamInfo<CliCase>& info);
 
 // Where the tool under test is and how it writes: taken from the environment, so one table of
 // cases serves every build.
@@ -34,18 +60,24 @@ struct CliCase {
 //                   options separated by blanks (default: none)
 //   QUORVEL_PROG    the program path the tool sees in its usage lines (default: QUORVEL_BIN)
 //   QUORVEL_EOL     "crlf" when text lines end with CR LF (default: LF)
+//   QUORVEL_SYSTEM  "windows" for a Windows build (default: "posix"); says which needs are met
 struct CliSettings {
   std::string binary;
   std::string runner;
   std::string program;
   std::string eol;
+  bool windows = false;
 };
 CliSettings cliSettings();
 
 // Text as the tool writes it: every '\n' becomes the platform's line end.
 std::string withLineEnds(const std::string& text, const CliSettings& settings);
 
-// Runs `c` in a fresh directory and checks standard output, standard error, the exit status and
+// Why the system under test cannot run a case with `need`, or none when it can.
+std::optional<std::string> unmetNeed(Need need, const CliSettings& settings);
+
+// Skips `c` when the system under test lacks what it needs; otherwise runs it in a fresh
+// directory and checks standard output, standard error, the exit status and
 // every file left in the directory, byte for byte.
 void checkCliCase(const CliCase& c);
 
