@@ -58,7 +58,8 @@ const CliCase kArgumentCases[] = {
      .args = {"game.smc", "*ello", std::string(100 * 1024, 'u')},
      .files = {{"game.smc", kGame}},
      .out = kBanner + "Unrecognized argument: " + std::string(100 * 1024, 'u') + "\n" +
-            kElloReport},
+            kElloReport,
+     .needs = {Need::kLongCommandLine}},
     {.name = "bytes that are not UTF-8 in every option position",
      .args = {"game.smc", "*ello", "-autocaps", "\xC3\xA9", "-disp", "\xFF", "\xFE\xFD"},
      .files = {{"game.smc", kGame}},
