@@ -14,9 +14,11 @@ struct Avx2 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   }
   static Reg broadcast(std::uint8_t value) { return _mm256_set1_epi8(static_cast<char>(value)); }
-  static Reg subs(Reg a, Reg b) { return _mm256_subs_epu8(a, b); }
-  static Reg eq(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
+  static Reg differ(Reg x, Reg y, Reg d) { return _mm256_cmpeq_epi8(_mm256_subs_epu8(x, y), d); }
+  static Reg equal(Reg x, Reg y) { return _mm256_cmpeq_epi8(x, y); }
   static Reg both(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+  static Reg either(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+  static bool none(Reg a) { return _mm256_testz_si256(a, a) != 0; }
   static std::uint32_t bits(Reg a) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
 };
 

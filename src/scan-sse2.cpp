@@ -13,9 +13,11 @@ struct Sse2 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   }
   static Reg broadcast(std::uint8_t value) { return _mm_set1_epi8(static_cast<char>(value)); }
-  static Reg subs(Reg a, Reg b) { return _mm_subs_epu8(a, b); }
-  static Reg eq(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
+  static Reg differ(Reg x, Reg y, Reg d) { return _mm_cmpeq_epi8(_mm_subs_epu8(x, y), d); }
+  static Reg equal(Reg x, Reg y) { return _mm_cmpeq_epi8(x, y); }
   static Reg both(Reg a, Reg b) { return _mm_and_si128(a, b); }
+  static Reg either(Reg a, Reg b) { return _mm_or_si128(a, b); }
+  static bool none(Reg a) { return _mm_movemask_epi8(a) == 0; }
   static std::uint32_t bits(Reg a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
 };
 
