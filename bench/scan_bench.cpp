@@ -4,40 +4,23 @@
 
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "quorvel.h"
+#include "romlike.h"
 #include "scan.h"
 
 namespace quorvel {
 namespace {
 
 constexpr std::size_t kBufferSize = std::size_t{64} << 20;
-constexpr unsigned kSeed = 20260101;
-// A byte value that the ROM-like buffer never holds, for memchr to look for in vain.
-constexpr std::uint8_t kAbsentByte = 0x5A;
+constexpr std::uint64_t kSeed = 20260101;
+constexpr std::uint8_t kAbsentByte = RomLike::kAbsentByte;
 
-// Blocks of 16 to 4096 bytes, each a run of 00, a run of FF, rising tile numbers or random bytes.
 std::vector<std::uint8_t> romLikeBuffer() {
-  std::mt19937_64 random(kSeed);
   std::vector<std::uint8_t> buffer(kBufferSize);
-  for (std::size_t at = 0; at < buffer.size();) {
-    const std::size_t length = std::min<std::size_t>(16 + random() % 4081, buffer.size() - at);
-    const unsigned kind = random() % 4;
-    std::uint8_t tile = static_cast<std::uint8_t>(random());
-    for (std::size_t i = at; i < at + length; ++i) {
-      switch (kind) {
-        case 0: buffer[i] = 0x00; break;
-        case 1: buffer[i] = 0xFF; break;
-        case 2: buffer[i] = tile++; break;
-        default: buffer[i] = static_cast<std::uint8_t>(random()); break;
-      }
-      if (buffer[i] == kAbsentByte) buffer[i] = kAbsentByte + 1;
-    }
-    at += length;
-  }
+  RomLike(kSeed).fill(buffer.data(), buffer.size());
   return buffer;
 }
 
