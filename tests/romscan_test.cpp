@@ -21,7 +21,9 @@ namespace {
 std::FILE* fileWith(const std::vector<std::uint8_t>& bytes) {
   std::FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
-  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  if (!bytes.empty()) {
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  }
   std::rewind(file);
   return file;
 }
@@ -32,7 +34,9 @@ std::FILE* pipeWith(const std::vector<std::uint8_t>& bytes) {
   int ends[2];
   EXPECT_EQ(pipe(ends), 0);
   fcntl(ends[1], F_SETFL, O_NONBLOCK);
-  EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  if (!bytes.empty()) {
+    EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   close(ends[1]);
   return fdopen(ends[0], "rb");
 }
