@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   using namespace quorvel;
   if (size < 2) return 0;
   // Mostly small numbers, which land on an occurrence; sometimes more than any block holds.
-  const std::uint64_t number = input[0] < 0xF0 ? 1 + input[0] % 40 : std::uint64_t{1} << (input[0] - 0xC0);
+  const std::uint64_t number =
+      input[0] < 0xF0 ? 1 + input[0] % 40 : std::uint64_t{1} << (input[0] - 0xC0);
   const std::size_t length = 2 + input[1] % (kMaxSearchLength - 1);
   if (size < 2 + length) return 0;
   std::string text;

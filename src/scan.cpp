@@ -9,7 +9,9 @@ namespace quorvel {
 ScanPattern makeScanPattern(std::string_view text) {
   ScanPattern pattern;
   pattern.length = text.size() < kMaxSearchLength ? text.size() : kMaxSearchLength;
-  for (std::size_t i = 0; i < pattern.length; ++i) pattern.chars[i] = static_cast<signed char>(text[i]);
+  for (std::size_t i = 0; i < pattern.length; ++i) {
+    pattern.chars[i] = static_cast<signed char>(text[i]);
+  }
   for (std::size_t k = 0; k + 1 < pattern.length; ++k) {
     const signed char a = pattern.chars[k];
     const signed char b = pattern.chars[k + 1];
@@ -21,8 +23,9 @@ ScanPattern makeScanPattern(std::string_view text) {
     test.low = static_cast<std::uint8_t>(delta >= 0 ? k : k + 1);
     test.difference = static_cast<std::uint8_t>(delta >= 0 ? delta : -delta);
   }
-  std::stable_sort(pattern.tests, pattern.tests + pattern.testCount,
-                   [](const PairTest& x, const PairTest& y) { return x.difference > y.difference; });
+  std::stable_sort(
+      pattern.tests, pattern.tests + pattern.testCount,
+      [](const PairTest& x, const PairTest& y) { return x.difference > y.difference; });
   pattern.zeroTestsFrom = static_cast<std::size_t>(
       std::find_if(pattern.tests, pattern.tests + pattern.testCount,
                    [](const PairTest& t) { return t.difference == 0; }) -

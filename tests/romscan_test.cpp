@@ -48,7 +48,8 @@ struct Source {
 const Source kSources[] = {{"file", fileWith}, {"pipe", pipeWith}};
 
 // The start offsets of all occurrences in `bytes`, found by the reference scan.
-std::vector<std::size_t> referenceOffsets(const char* text, const std::vector<std::uint8_t>& bytes) {
+std::vector<std::size_t> referenceOffsets(const char* text,
+                                          const std::vector<std::uint8_t>& bytes) {
   std::vector<std::size_t> offsets;
   std::size_t from = 0;
   for (;;) {
