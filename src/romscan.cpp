@@ -1,8 +1,9 @@
 // Streams a ROM file through the relative scan in fixed-size chunks.
 //
-// The buffer holds a window of the file. Each round scans every start offset whose occurrence
+// The window holds a stretch of the file. Each round scans every start offset whose occurrence
 // (and the context asked for behind it) lies wholly in the window, then keeps the bytes that later
-// starts and the context in front of them still need, moves them to the front and reads on.
+// starts and the context in front of them still need: a read window moves them to the front of
+// its buffer and reads on behind them, a mapped one is mapped anew from just before them.
 #include "romscan.h"
 
 #include <algorithm>
@@ -16,15 +17,20 @@ namespace quorvel {
 RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context,
                  std::size_t chunkSize)
     : file_(file), pattern_(pattern), context_(context), chunkSize_(chunkSize) {
-  buffer_.resize(chunkSize_ + pattern_.length + 2 * context_);
+  if (!startMapping()) {
+    buffer_.resize(chunkSize_ + pattern_.length + 2 * context_);
+    window_ = buffer_.data();
+  }
 }
 
 RomScan::~RomScan() {
+  stopMapping();
   if (file_ != nullptr) std::fclose(file_);
 }
 
 std::optional<SystemError> RomScan::fill() {
   const std::size_t keepFrom = nextStart_ > context_ ? nextStart_ - context_ : 0;
+  if (mapping_ != nullptr) return slideMapping(keepFrom);
   std::memmove(buffer_.data(), buffer_.data() + keepFrom, filled_ - keepFrom);
   filled_ -= keepFrom;
   nextStart_ -= keepFrom;
@@ -44,7 +50,7 @@ std::optional<SystemError> RomScan::fill() {
 }
 
 Occurrence RomScan::occurrenceAt(std::size_t index) const {
-  const std::uint8_t* data = buffer_.data();
+  const std::uint8_t* data = window_;
   const std::size_t end = index + pattern_.length;
   const std::size_t beforeFrom = index > context_ ? index - context_ : 0;
   const std::size_t afterTo = std::min(filled_, end + context_);
@@ -64,7 +70,7 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
     const std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
     if (nextStart_ < scanEnd) {
       const std::size_t span = scanEnd - nextStart_ + length - 1;
-      const auto found = scanBlock(pattern_, buffer_.data() + nextStart_, span, remaining);
+      const auto found = scanBlock(pattern_, window_ + nextStart_, span, remaining);
       if (found) {
         const std::size_t index = nextStart_ + *found;
         nextStart_ = index + 1;

@@ -1,5 +1,7 @@
 // Streams a ROM file through the relative scan in fixed-size chunks, so that files of any size,
 // pipes included, are searched in bounded memory; occurrences across chunk edges are found.
+// Regular files are mapped a window at a time where the platform can (romscan-posix.cpp), and
+// read into a buffer otherwise.
 #pragma once
 
 #include <cstdint>
@@ -45,15 +47,25 @@ class RomScan {
  private:
   std::optional<SystemError> fill();
   Occurrence occurrenceAt(std::size_t index) const;
+  // The platform's part: maps the first window of a regular file, and gives false (nothing
+  // mapped) where the file or the platform does not allow it; moves the mapped window on to start
+  // at or before buffer index `keepFrom`; unmaps.
+  bool startMapping();
+  std::optional<SystemError> slideMapping(std::size_t keepFrom);
+  void stopMapping();
 
   std::FILE* file_;
   ScanPattern pattern_;
   std::size_t context_;
   std::size_t chunkSize_;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t filled_ = 0;     // bytes of buffer_ that hold data
-  std::size_t nextStart_ = 0;  // index in buffer_ of the next start offset to try
-  std::uint64_t base_ = 0;     // file offset of buffer_[0]
+  std::vector<std::uint8_t> buffer_;  // the window when the file is read, not mapped
+  const std::uint8_t* window_ = nullptr;  // the bytes from file offset base_ on
+  void* mapping_ = nullptr;    // the mapped window, if any
+  std::size_t mappingSize_ = 0;
+  std::uint64_t fileSize_ = 0;  // of a mapped file
+  std::size_t filled_ = 0;     // bytes of the window that hold data
+  std::size_t nextStart_ = 0;  // index in the window of the next start offset to try
+  std::uint64_t base_ = 0;     // file offset of window_[0]
   std::uint64_t total_ = 0;    // bytes read so far
   bool atEnd_ = false;
 };

@@ -1,0 +1,31 @@
+// The relative scan kernel with SSE2, which every x86-64 processor has: 16 starts per step.
+#include <emmintrin.h>
+
+#include "scan-kernel.h"
+
+namespace quorvel {
+namespace {
+
+struct Sse2 {
+  static constexpr std::size_t kWidth = 16;
+  using Reg = __m128i;
+  static Reg load(const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  }
+  static Reg broadcast(std::uint8_t value) { return _mm_set1_epi8(static_cast<char>(value)); }
+  static Reg differ(Reg x, Reg y, Reg d) { return _mm_cmpeq_epi8(_mm_subs_epu8(x, y), d); }
+  static Reg equal(Reg x, Reg y) { return _mm_cmpeq_epi8(x, y); }
+  static Reg both(Reg a, Reg b) { return _mm_and_si128(a, b); }
+  static Reg either(Reg a, Reg b) { return _mm_or_si128(a, b); }
+  static bool none(Reg a) { return _mm_movemask_epi8(a) == 0; }
+  static std::uint32_t bits(Reg a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
+};
+
+}  // namespace
+
+std::size_t scanSse2(const ScanPattern& pattern, const std::uint8_t* data, std::size_t size,
+                     std::uint64_t& remaining) {
+  return scanWith<Sse2>(pattern, data, size, remaining);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,178 @@
+// Tests of the chunked streaming of a ROM file through the scan: occurrences across chunk edges,
+// counting across chunks, the context bytes around an occurrence and the failures.
+#include "romscan.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "quorvel.h"
+
+namespace quorvel {
+namespace {
+
+// A temporary file holding `bytes`, positioned at its start: a regular file, which is mapped.
+std::FILE* fileWith(const std::vector<std::uint8_t>& bytes) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  if (!bytes.empty()) {
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  }
+  std::rewind(file);
+  return file;
+}
+
+// The reading end of a pipe that holds `bytes` and is closed behind them: read, not mapped. The
+// bytes must fit in the pipe's buffer; the write does not block, so a smaller buffer fails.
+std::FILE* pipeWith(const std::vector<std::uint8_t>& bytes) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  if (!bytes.empty()) {
+    EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  close(ends[1]);
+  return fdopen(ends[0], "rb");
+}
+
+struct Source {
+  const char* name;
+  std::FILE* (*open)(const std::vector<std::uint8_t>&);
+};
+const Source kSources[] = {{"file", fileWith}, {"pipe", pipeWith}};
+
+// The start offsets of all occurrences in `bytes`, found by the reference scan.
+std::vector<std::size_t> referenceOffsets(const char* text,
+                                          const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::size_t> offsets;
+  std::size_t from = 0;
+  for (;;) {
+    std::uint64_t remaining = 1;
+    const auto found = scanReference(text, bytes.data() + from, bytes.size() - from, remaining);
+    if (!found) return offsets;
+    offsets.push_back(from + *found);
+    from += *found + 1;
+  }
+}
+
+std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::size_t from,
+                                std::size_t to) {
+  return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
+          bytes.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+// Random bytes over few values, so that "abc" and "a*a" occur often and overlap, with rising
+// bytes at both ends so that occurrences start the file and end it. Several pages long, so that
+// a mapped window moves on a few times.
+std::vector<std::uint8_t> romBytes(unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> bytes(20000);
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random() % 8);
+  const std::uint8_t rising[] = {0, 1, 2, 3, 0, 1, 2, 3};
+  std::copy(rising, rising + 4, bytes.begin());
+  std::copy(rising, rising + 8, bytes.end() - 8);
+  return bytes;
+}
+
+const char* const kTexts[] = {"abc", "a*a", "ab**c"};
+const std::size_t kChunkSizes[] = {1, 2, 3, 5, 8, 31, 32, 33, 64, 100, RomScan::kDefaultChunkSize};
+
+// Every occurrence, one call each, from a mapped file and from a pipe, over chunk sizes from 1
+// byte (every occurrence straddles an edge) to more than the file; each must come with its bytes
+// and the context asked for, cut at the ends of the file.
+TEST(RomScan, FindsEachOccurrenceWithItsContext) {
+  const unsigned seed = 11;
+  const std::vector<std::uint8_t> bytes = romBytes(seed);
+  for (const Source& source : kSources) {
+    for (const char* text : kTexts) {
+      const std::vector<std::size_t> expected = referenceOffsets(text, bytes);
+      ASSERT_GT(expected.size(), 10u) << text;
+      const std::size_t length = std::string(text).size();
+      for (const std::size_t chunkSize : kChunkSizes) {
+        for (const std::size_t context : {0, 1, 4, 40}) {
+          SCOPED_TRACE(std::string(source.name) + ", seed " + std::to_string(seed) + ", text " +
+                       text + ", chunk size " + std::to_string(chunkSize) + ", context " +
+                       std::to_string(context));
+          RomScan scan(source.open(bytes), makeScanPattern(text), context, chunkSize);
+          for (const std::size_t offset : expected) {
+            std::uint64_t remaining = 1;
+            ScanStep step = scan.next(remaining);
+            ASSERT_TRUE(std::holds_alternative<Occurrence>(step)) << "at " << offset;
+            const Occurrence& found = std::get<Occurrence>(step);
+            ASSERT_EQ(found.offset, offset);
+            EXPECT_EQ(remaining, 0u);
+            EXPECT_EQ(found.bytes, slice(bytes, offset, offset + length));
+            EXPECT_EQ(found.before, slice(bytes, offset >= context ? offset - context : 0, offset));
+            EXPECT_EQ(found.after, slice(bytes, offset + length,
+                                         std::min(bytes.size(), offset + length + context)));
+          }
+          std::uint64_t remaining = 1;
+          EXPECT_TRUE(std::holds_alternative<NotFound>(scan.next(remaining)));
+          EXPECT_EQ(remaining, 1u);
+        }
+      }
+    }
+  }
+}
+
+// The n-th occurrence in one call, for the first numbers and those around the count, and counts
+// carried over from one call to the next: the count goes on across chunks.
+TEST(RomScan, CountsOccurrencesAcrossChunks) {
+  const unsigned seed = 12;
+  const std::vector<std::uint8_t> bytes = romBytes(seed);
+  for (const Source& source : kSources) {
+    for (const char* text : kTexts) {
+      const std::vector<std::size_t> expected = referenceOffsets(text, bytes);
+      std::vector<std::size_t> numbers;
+      for (std::size_t n = 1; n <= 40; ++n) numbers.push_back(n);
+      for (std::size_t n = expected.size() - 2; n <= expected.size() + 2; ++n) numbers.push_back(n);
+      for (const std::size_t chunkSize : kChunkSizes) {
+        SCOPED_TRACE(std::string(source.name) + ", seed " + std::to_string(seed) + ", text " +
+                     text + ", chunk size " + std::to_string(chunkSize));
+        for (const std::size_t n : numbers) {
+          RomScan scan(source.open(bytes), makeScanPattern(text), 0, chunkSize);
+          std::uint64_t remaining = n;
+          ScanStep step = scan.next(remaining);
+          if (n <= expected.size()) {
+            ASSERT_TRUE(std::holds_alternative<Occurrence>(step)) << "n " << n;
+            EXPECT_EQ(std::get<Occurrence>(step).offset, expected[n - 1]);
+          } else {
+            EXPECT_TRUE(std::holds_alternative<NotFound>(step)) << "n " << n;
+            EXPECT_EQ(remaining, n - expected.size());
+          }
+        }
+        // Steps of 1, 2, 3, ... occurrences from where the last one stopped.
+        RomScan scan(source.open(bytes), makeScanPattern(text), 0, chunkSize);
+        std::size_t index = 0;
+        for (std::size_t stride = 1; index + stride <= expected.size(); ++stride) {
+          std::uint64_t remaining = stride;
+          ScanStep step = scan.next(remaining);
+          index += stride;
+          ASSERT_TRUE(std::holds_alternative<Occurrence>(step));
+          EXPECT_EQ(std::get<Occurrence>(step).offset, expected[index - 1]);
+        }
+      }
+    }
+  }
+}
+
+// An empty file is a failure; one shorter than the string holds no occurrence and is none.
+TEST(RomScan, TellsAnEmptyFileFromAShortOne) {
+  for (const Source& source : kSources) {
+    SCOPED_TRACE(source.name);
+    std::uint64_t remaining = 1;
+    RomScan empty(source.open({}), makeScanPattern("abc"), 0, 16);
+    EXPECT_TRUE(std::holds_alternative<SystemError>(empty.next(remaining)));
+    RomScan shorter(source.open({1, 2}), makeScanPattern("abc"), 2, 1);
+    EXPECT_TRUE(std::holds_alternative<NotFound>(shorter.next(remaining)));
+  }
+}
+
+}  // namespace
+}  // namespace quorvel
