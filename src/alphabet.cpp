@@ -6,7 +6,7 @@
 namespace quorvel {
 
 std::optional<Alphabet> deduceAlphabet(std::string_view string,
-                                       const std::vector<std::uint8_t>& bytes,
+                                       std::span<const std::uint8_t> bytes,
                                        std::optional<char> capsLetter, std::size_t capsIndex) {
   const std::size_t ref = string.find_first_not_of('*');
   if (ref == std::string_view::npos) return std::nullopt;

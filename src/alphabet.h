@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quorvel {
 
@@ -24,7 +24,7 @@ struct Alphabet {
 // meets one of them). With `capsLetter`, the byte at `capsIndex` is that letter, walked back to
 // 'A'. None when the string holds nothing but wildcards.
 std::optional<Alphabet> deduceAlphabet(std::string_view string,
-                                       const std::vector<std::uint8_t>& bytes,
+                                       std::span<const std::uint8_t> bytes,
                                        std::optional<char> capsLetter, std::size_t capsIndex);
 
 // The table file's lines, "%02X=%c\n" each: one block of 26, or two ordered by their starting

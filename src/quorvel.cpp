@@ -176,7 +176,7 @@ std::optional<char> capsLetter() {
 }
 
 std::optional<Alphabet> alphabetOf(const Occurrence& occurrence) {
-  return deduceAlphabet(string, occurrence.bytes, capsLetter(),
+  return deduceAlphabet(string, occurrence.bytes.span(), capsLetter(),
                         static_cast<std::size_t>(autoCapsPtrDist));
 }
 

@@ -16,7 +16,10 @@ namespace quorvel {
 
 RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context,
                  std::size_t chunkSize)
-    : file_(file), pattern_(pattern), context_(context), chunkSize_(chunkSize) {
+    : file_(file),
+      pattern_(pattern),
+      context_(std::min(context, ByteRun::kCapacity)),
+      chunkSize_(chunkSize) {
   if (!startMapping()) {
     buffer_.resize(chunkSize_ + pattern_.length + 2 * context_);
     window_ = buffer_.data();

@@ -4,9 +4,11 @@
 // read into a buffer otherwise.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,11 +18,35 @@
 
 namespace quorvel {
 
+// A short run of bytes held in place: a list of millions of occurrences takes nothing from the
+// heap for them.
+class ByteRun {
+ public:
+  static constexpr std::size_t kCapacity = 64;
+
+  void assign(const std::uint8_t* first, const std::uint8_t* last) {
+    size_ = std::min(static_cast<std::size_t>(last - first), kCapacity);
+    std::copy(first, first + size_, data_);
+  }
+  const std::uint8_t* begin() const { return data_; }
+  const std::uint8_t* end() const { return data_ + size_; }
+  std::size_t size() const { return size_; }
+  std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+  std::span<const std::uint8_t> span() const { return {data_, size_}; }
+  bool operator==(const std::vector<std::uint8_t>& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+
+ private:
+  std::uint8_t data_[kCapacity] = {};
+  std::size_t size_ = 0;
+};
+
 struct Occurrence {
-  std::uint64_t offset = 0;          // start of the occurrence in the file
-  std::vector<std::uint8_t> bytes;   // its bytes, one per search character
-  std::vector<std::uint8_t> before;  // up to `context` bytes in front of it, within the file
-  std::vector<std::uint8_t> after;   // up to `context` bytes behind it, within the file
+  std::uint64_t offset = 0;  // start of the occurrence in the file
+  ByteRun bytes;             // its bytes, one per search character
+  ByteRun before;            // up to `context` bytes in front of it, within the file
+  ByteRun after;             // up to `context` bytes behind it, within the file
 };
 
 struct NotFound {};
@@ -29,8 +55,8 @@ using ScanStep = std::variant<Occurrence, NotFound, SystemError>;
 
 class RomScan {
  public:
-  // Takes over `file`, opened for binary reading. `context` bytes around each occurrence are
-  // kept for the caller; they are read ahead only as far as that asks.
+  // Takes over `file`, opened for binary reading. `context` bytes (at most ByteRun::kCapacity)
+  // around each occurrence are kept for the caller; they are read ahead only as far as that asks.
   RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context = 0,
           std::size_t chunkSize = kDefaultChunkSize);
   ~RomScan();
