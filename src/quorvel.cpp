@@ -231,10 +231,30 @@ char* putNumber(char* out, unsigned long long value) {
   return out;
 }
 
+// Decodes the previews of the list. Neighbouring hits mostly imply the same alphabet, so bytes
+// go through a table of 256 letters that is made again only when the alphabet changes.
+struct PreviewDecoder {
+  std::optional<Alphabet> alphabet;
+  bool made = false;
+  char letters[256];
+
+  const char* lettersFor(const std::optional<Alphabet>& wanted) {
+    if (!made || wanted != alphabet) {
+      for (int byte = 0; byte < 256; ++byte) {
+        letters[byte] = wanted ? decodeByte(*wanted, static_cast<std::uint8_t>(byte)) : '.';
+      }
+      alphabet = wanted;
+      made = true;
+    }
+    return letters;
+  }
+};
+
 // Writes one line of the list: "N: 0xOFFSET (OFFSET)  "PREVIEW"", the preview being the bytes
 // around the occurrence and the occurrence itself as the letters they stand for. Lines are put
 // together by hand: with millions of hits, formatted printing would be what the run waits for.
-void putListLine(unsigned long long number, const Occurrence& occurrence) {
+void putListLine(unsigned long long number, const Occurrence& occurrence,
+                 PreviewDecoder& decoder) {
   char line[64 + kMaxSearchLength + 2 * kPreviewContext];
   char* out = putNumber<10>(line, number);
   *out++ = ':';
@@ -246,16 +266,7 @@ void putListLine(unsigned long long number, const Occurrence& occurrence) {
   *out++ = '(';
   out = putNumber<10>(out, occurrence.offset);
   for (char c : {')', ' ', ' ', '"'}) *out++ = c;
-  // Neighbouring hits mostly imply the same alphabet: decode through a table made once for it.
-  static std::optional<Alphabet> tableAlphabet;
-  static char letters[256];
-  const std::optional<Alphabet> alphabet = alphabetOf(occurrence);
-  if (alphabet != tableAlphabet || number == 1) {
-    for (int byte = 0; byte < 256; ++byte) {
-      letters[byte] = alphabet ? decodeByte(*alphabet, static_cast<std::uint8_t>(byte)) : '.';
-    }
-    tableAlphabet = alphabet;
-  }
+  const char* letters = decoder.lettersFor(alphabetOf(occurrence));
   for (const auto* part : {&occurrence.before, &occurrence.bytes, &occurrence.after}) {
     for (std::uint8_t byte : *part) *out++ = letters[byte];
   }
@@ -267,6 +278,7 @@ void putListLine(unsigned long long number, const Occurrence& occurrence) {
 // Lists every occurrence with a preview; returns the exit status.
 int listOccurrences(RomScan& scan) {
   unsigned long long count = 0;
+  PreviewDecoder decoder;
   for (;;) {
     std::uint64_t remaining = 1;
     const ScanStep step = scan.next(remaining);
@@ -275,7 +287,7 @@ int listOccurrences(RomScan& scan) {
       return 1;
     }
     if (std::holds_alternative<NotFound>(step)) break;
-    putListLine(++count, std::get<Occurrence>(step));
+    putListLine(++count, std::get<Occurrence>(step), decoder);
   }
   if (count == 0) {
     std::fputs("String not found!\n", stdout);
