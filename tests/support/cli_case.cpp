@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "process.h"
 
@@ -149,7 +150,18 @@ void checkCliCase(const CliCase& c) {
     if (end > start) argv.push_back(settings.runner.substr(start, end - start));
     start = end + 1;
   }
-  argv.push_back(settings.binary);
+  // A run as another user needs a binary that user can reach: the build tree may lie in a
+  // directory only its owner may enter.
+  std::optional<TempDir> binaryDir;
+  std::string binary = settings.binary;
+  if (unprivileged && ::geteuid() == 0) {
+    binaryDir.emplace();
+    fs::permissions(binaryDir->path(), fs::perms(0755));
+    binary = binaryDir->path() + "/" + fs::path(settings.binary).filename().string();
+    fs::copy_file(settings.binary, binary);
+    fs::permissions(binary, fs::perms(0755));
+  }
+  argv.push_back(binary);
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   ProcessOptions options;
   options.directory = dir.path();
