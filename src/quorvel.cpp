@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "alphabet.h"
+#include "implied.h"
 #include "filename.h"
 #include "platform.h"
 #include "romscan.h"

@@ -1,5 +1,5 @@
 // The alphabet that one occurrence implies, as table lines and as a decoder for previews.
-#include "alphabet.h"
+#include "implied.h"
 
 #include <cstdio>
 
