@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quorvel.h"
+#include "prepare.h"
 #include "romlike.h"
 #include "scan.h"
 
@@ -52,7 +52,7 @@ const Case kCases[] = {
 std::uint64_t referenceCount(const Case& c) {
   const std::vector<std::uint8_t>& data = c.buffer();
   std::uint64_t remaining = ~std::uint64_t{0};
-  scanReference(c.text, data.data(), data.size(), remaining);
+  scanReference(wordSearch(c.text), data.data(), data.size(), remaining);
   return ~std::uint64_t{0} - remaining;
 }
 
@@ -61,13 +61,14 @@ std::uint64_t referenceCount(const Case& c) {
 void runKernel(benchmark::State& state, const ScanImplementation* implementation, const Case* c,
                std::uint64_t count) {
   const std::vector<std::uint8_t>& data = c->buffer();
-  const ScanPattern pattern = makeScanPattern(c->text);
+  const Search search = wordSearch(c->text);
+  const ScanPattern pattern = makeScanPattern(search);
   for (auto _ : state) {
     std::uint64_t remaining = count + 1;
     const auto found = implementation != nullptr
                            ? scanBlockWith(*implementation, pattern, data.data(), data.size(),
                                            remaining)
-                           : scanReference(c->text, data.data(), data.size(), remaining);
+                           : scanReference(search, data.data(), data.size(), remaining);
     if (found || remaining != 1) {
       state.SkipWithError("wrong answer");
       break;

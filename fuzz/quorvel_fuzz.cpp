@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "quorvel.h"
+#include "run.h"
 
 namespace fs = std::filesystem;
 

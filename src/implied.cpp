@@ -1,55 +1,159 @@
-// The alphabet that one occurrence implies, as table lines and as a decoder for previews.
+// The table that one hit implies, as lines of the table file and as a reading of codes.
 #include "implied.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quorvel {
+namespace {
 
-std::optional<Alphabet> deduceAlphabet(std::string_view string,
-                                       std::span<const std::uint8_t> bytes,
-                                       std::optional<char> capsLetter, std::size_t capsIndex) {
-  const std::size_t ref = string.find_first_not_of('*');
-  if (ref == std::string_view::npos) return std::nullopt;
-  // Character and byte step down together; both are 8-bit and wrap, so the walk always ends.
-  unsigned char refChar = static_cast<unsigned char>(string[ref]);
-  std::uint8_t refByte = bytes[ref];
-  while (refChar != 'A' && refChar != 'a') {
-    --refChar;
-    --refByte;
+Glyph::Kind glyphKind(ClassKind kind) {
+  switch (kind) {
+    case ClassKind::kLower: return Glyph::Kind::kLower;
+    case ClassKind::kUpper: return Glyph::Kind::kUpper;
+    case ClassKind::kDigit: return Glyph::Kind::kDigit;
+    case ClassKind::kOther: break;
   }
-  Alphabet alphabet{static_cast<char>(refChar), refByte, std::nullopt};
-  if (capsLetter) alphabet.capsByte = static_cast<std::uint8_t>(bytes[capsIndex] - (*capsLetter - 'A'));
-  return alphabet;
+  return Glyph::Kind::kOther;
 }
 
-static void appendBlock(std::string& lines, char first, std::uint8_t byte) {
-  char line[8];
-  for (char letter = first; letter < first + 26; ++letter, ++byte) {
-    std::snprintf(line, sizeof line, "%02X=%c\n", byte, letter);
-    lines += line;
-  }
+// The member at `index`, if the class has one: members are by rising index, and most classes
+// hold every index from 0 on.
+const char32_t* memberAt(const CharClass& charClass, std::int64_t index) {
+  const auto& members = charClass.members;
+  if (index < 0 || members.empty() || index > members.back().first) return nullptr;
+  const std::size_t at = static_cast<std::size_t>(index);
+  if (at < members.size() && members[at].first == index) return &members[at].second;
+  const auto found = std::lower_bound(
+      members.begin(), members.end(), index,
+      [](const std::pair<std::uint32_t, char32_t>& m, std::int64_t i) { return m.first < i; });
+  if (found == members.end() || found->first != index) return nullptr;
+  return &found->second;
 }
 
-std::string tableLines(const Alphabet& alphabet) {
-  std::string lines;
-  if (alphabet.capsByte && *alphabet.capsByte < alphabet.firstByte) {
-    appendBlock(lines, 'A', *alphabet.capsByte);
-    appendBlock(lines, alphabet.first, alphabet.firstByte);
-  } else {
-    appendBlock(lines, alphabet.first, alphabet.firstByte);
-    if (alphabet.capsByte) appendBlock(lines, 'A', *alphabet.capsByte);
+bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+HitBasis hitBasis(const Search& search, const std::uint8_t* hit) {
+  HitBasis basis;
+  const std::size_t width = search.unit.bytes;
+  for (std::size_t k = 0; k < search.classes.size() && k < kMaxClasses; ++k) {
+    const CharClass& charClass = search.classes[k];
+    if (!charClass.anchorCell) continue;
+    const std::uint32_t unit = unitAt(hit + *charClass.anchorCell * width, search.unit);
+    std::int64_t start = std::int64_t{unit} - charClass.anchorIndex;
+    if (search.legacyTable && width == 1) start &= 0xFF;
+    basis.starts[k] = start;
   }
+  for (std::size_t i = 0; i < search.cells.size(); ++i) {
+    const Cell& cell = search.cells[i];
+    if (cell.kind == CellKind::kSymbol) {
+      basis.symbolCodes[static_cast<std::size_t>(cell.value)] = unitAt(hit + i * width, search.unit);
+    }
+  }
+  return basis;
+}
+
+Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code) {
+  Glyph glyph;
+  glyph.code = code;
+  for (std::size_t s = 0; s < search.symbols.size(); ++s) {
+    if (basis.symbolCodes[s] == code) {
+      glyph.kind = Glyph::Kind::kSymbol;
+      glyph.ch = search.symbols[s];
+      return glyph;
+    }
+  }
+  const bool wraps = search.legacyTable && search.unit.bytes == 1;
+  for (std::size_t k = 0; k < search.classes.size() && k < kMaxClasses; ++k) {
+    const CharClass& charClass = search.classes[k];
+    if (!charClass.anchorCell) continue;
+    std::int64_t index = std::int64_t{code} - basis.starts[k];
+    if (wraps) index &= 0xFF;
+    if (const char32_t* member = memberAt(charClass, index)) {
+      glyph.kind = glyphKind(charClass.kind);
+      glyph.ch = *member;
+      return glyph;
+    }
+  }
+  return glyph;
+}
+
+std::vector<TableLine> impliedLines(const Search& search, const HitBasis& basis) {
+  std::vector<TableLine> lines;
+  const std::int64_t maxCode = search.unit.maxValue();
+  if (search.legacyTable) {
+    // The blocks by starting code, a stable sort keeping the first class first on a tie.
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < search.classes.size() && k < kMaxClasses; ++k) {
+      if (search.classes[k].anchorCell) order.push_back(k);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      return basis.starts[x] < basis.starts[y];
+    });
+    for (const std::size_t k : order) {
+      for (const auto& [index, ch] : search.classes[k].members) {
+        std::int64_t code = basis.starts[k] + index;
+        if (search.unit.bytes == 1) code &= 0xFF;
+        if (code < 0 || code > maxCode) continue;
+        lines.push_back({static_cast<std::uint32_t>(code), ch});
+      }
+    }
+    return lines;
+  }
+  // Every line in precedence order; after a stable sort by code the first of each code wins.
+  auto add = [&](std::int64_t code, char32_t ch) {
+    if (code >= 0 && code <= maxCode && !isControl(ch)) {
+      lines.push_back({static_cast<std::uint32_t>(code), ch});
+    }
+  };
+  for (std::size_t s = 0; s < search.symbols.size(); ++s) add(basis.symbolCodes[s], search.symbols[s]);
+  for (std::size_t k = 0; k < search.classes.size() && k < kMaxClasses; ++k) {
+    if (!search.classes[k].anchorCell) continue;
+    for (const auto& [index, ch] : search.classes[k].members) add(basis.starts[k] + index, ch);
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const TableLine& x, const TableLine& y) { return x.code < y.code; });
+  lines.erase(std::unique(lines.begin(), lines.end(),
+                          [](const TableLine& x, const TableLine& y) { return x.code == y.code; }),
+              lines.end());
   return lines;
 }
 
-char decodeByte(const Alphabet& alphabet, std::uint8_t byte) {
-  const std::uint8_t inFirst = static_cast<std::uint8_t>(byte - alphabet.firstByte);
-  if (inFirst < 26) return static_cast<char>(alphabet.first + inFirst);
-  if (alphabet.capsByte) {
-    const std::uint8_t inCaps = static_cast<std::uint8_t>(byte - *alphabet.capsByte);
-    if (inCaps < 26) return static_cast<char>('A' + inCaps);
+std::string tableText(const std::vector<TableLine>& lines, UnitLayout unit) {
+  std::string text;
+  for (const TableLine& line : lines) {
+    std::uint8_t bytes[2];
+    putUnit(bytes, line.code, unit);
+    char hex[8];
+    for (std::size_t i = 0; i < unit.bytes; ++i) {
+      std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
+      text += hex;
+    }
+    text += '=';
+    appendUtf8(text, line.ch);
+    text += '\n';
   }
-  return '.';
+  return text;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace quorvel

@@ -1,37 +1,60 @@
-// The alphabet that one occurrence implies: which byte value the ROM gives to each letter of the
-// searched case and, with AutoCaps, to each upper-case letter. The table file and the previews of
-// "-all" are both written from it.
+// The table that one hit implies: where each class of the search starts in that hit, the codes of
+// its symbols, and from them the table file's lines and the reading of any code. The table file,
+// the previews of "-all" and the ranking all read hits through this one unit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
+#include <vector>
+
+#include "search.h"
 
 namespace quorvel {
 
-struct Alphabet {
-  char first = 'a';                       // 'A' or 'a': the case of the searched block
-  std::uint8_t firstByte = 0;             // the byte value of `first`
-  std::optional<std::uint8_t> capsByte;   // the byte value of 'A' in the upper-case block
+inline constexpr std::size_t kMaxClasses = 8;
 
-  bool operator==(const Alphabet&) const = default;
+// Where the classes of a search start in one hit (the code of index 0, which may lie outside
+// the unit's range) and the codes under its symbols.
+struct HitBasis {
+  std::array<std::int64_t, kMaxClasses> starts{};
+  std::array<std::uint32_t, kMaxCells> symbolCodes{};
+  bool operator==(const HitBasis&) const = default;
 };
 
-// Deduces the alphabet from the occurrence `bytes` of `string`: its first non-wildcard character
-// and byte, walked back together to 'A' or 'a' (any other character walks down, wrapping, until it
-// meets one of them). With `capsLetter`, the byte at `capsIndex` is that letter, walked back to
-// 'A'. None when the string holds nothing but wildcards.
-std::optional<Alphabet> deduceAlphabet(std::string_view string,
-                                       std::span<const std::uint8_t> bytes,
-                                       std::optional<char> capsLetter, std::size_t capsIndex);
+// The basis of the hit whose bytes start at `hit`.
+HitBasis hitBasis(const Search& search, const std::uint8_t* hit);
 
-// The table file's lines, "%02X=%c\n" each: one block of 26, or two ordered by their starting
-// value (the searched case first when they start on the same value).
-std::string tableLines(const Alphabet& alphabet);
+// A unit as the hit's table reads it.
+struct Glyph {
+  enum class Kind : std::uint8_t { kUnknown, kLower, kUpper, kDigit, kSymbol, kOther };
+  Kind kind = Kind::kUnknown;
+  char32_t ch = 0;          // the character, when the kind is not kUnknown
+  std::uint32_t code = 0;   // the unit's value
+};
 
-// The letter `byte` stands for, the searched case first, or '.' when it stands for none.
-char decodeByte(const Alphabet& alphabet, std::uint8_t byte);
+// What `code` stands for in the hit: symbols first, then the classes in their order.
+Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code);
+
+struct TableLine {
+  std::uint32_t code = 0;
+  char32_t ch = 0;
+  bool operator==(const TableLine&) const = default;
+};
+
+// The lines of the hit's table in the order the file holds them. Under the neighbour rule: one
+// block of 26 per class, the blocks by their starting code (the first class first on equal
+// ones), codes wrapping after FF in bytes; otherwise every member of every revealed class and
+// every symbol, one line per code (the first in precedence wins), sorted by code. Codes outside
+// the unit's range and control characters get no line.
+std::vector<TableLine> impliedLines(const Search& search, const HitBasis& basis);
+
+// The lines as the table file holds them: the code's bytes in file order as hex digits, '=', the
+// character in UTF-8 and a line end.
+std::string tableText(const std::vector<TableLine>& lines, UnitLayout unit);
+
+// Appends the UTF-8 form of `c`.
+void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace quorvel

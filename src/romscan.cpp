@@ -21,7 +21,12 @@ RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t contex
       context_(std::min(context, ByteRun::kCapacity)),
       chunkSize_(chunkSize) {
   if (!startMapping()) {
-    buffer_.resize(chunkSize_ + pattern_.length + 2 * context_);
+    try {
+      buffer_.resize(chunkSize_ + pattern_.length + 2 * context_);
+    } catch (...) {
+      std::fclose(file_);
+      throw;
+    }
     window_ = buffer_.data();
   }
 }

@@ -22,7 +22,7 @@ namespace quorvel {
 // heap for them.
 class ByteRun {
  public:
-  static constexpr std::size_t kCapacity = 64;
+  static constexpr std::size_t kCapacity = 128;
 
   void assign(const std::uint8_t* first, const std::uint8_t* last) {
     size_ = std::min(static_cast<std::size_t>(last - first), kCapacity);

@@ -1,42 +1,53 @@
-// The relative scan over one block of bytes: the kernel that the tool's search runs on.
-// A block holds whole candidates only; the caller streams a file through it block by block.
+// The relative scan over one block of bytes: the kernels that every search runs on, and the plain
+// reference scan they are held against. A block holds whole candidates only; the caller streams
+// a file through it block by block.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string_view>
+
+#include "search.h"
 
 namespace quorvel {
 
-inline constexpr char kWildcard = '*';
-inline constexpr std::size_t kMaxSearchLength = 30;
+inline constexpr std::size_t kMaxTests = 2 * kMaxCells;
 
-// One neighbouring pair of the search string, as the kernels test it: a start s matches it when
-// data[s + high] - data[s + low] == difference. The order of high and low is chosen so that the
-// difference is never negative; with a difference of 0 the pair asks for two equal bytes.
+// One test of a candidate at start s, on the units at cell positions `high` and `low`:
+//   kDifference  unit[high] - unit[low] == value, in full width, with value > 0
+//   kEqual       unit[high] == unit[low]
+//   kAbsolute    unit[high] == value (low is not used)
+enum class TestKind : std::uint8_t { kAbsolute, kDifference, kEqual };
+
 struct PairTest {
   std::uint8_t high = 0;
   std::uint8_t low = 0;
-  std::uint8_t difference = 0;
+  TestKind kind = TestKind::kDifference;
+  std::uint16_t value = 0;
 };
 
-// The search string, ready for scanning. Characters are taken as signed 8-bit values and data
-// bytes as unsigned ones; two neighbours match when their differences are equal in full integer
-// width (nothing wraps), and a pair that holds a wildcard matches whatever the bytes are.
+// A search compiled for the kernels. Each test is one unit equation; the tests together say
+// what the neighbour rule or the class rule asks, except that symbols differ from each other and
+// from members, which is checked on the few candidates that pass the tests.
 struct ScanPattern {
-  std::size_t length = 0;               // 2 to kMaxSearchLength
-  signed char chars[kMaxSearchLength] = {};
-  // The pairs without a wildcard, the most selective first: by falling difference, so that the
-  // pairs that runs of 00 or FF and rising tile numbers match (differences 1 and 0) come last.
-  // The pairs from zeroTestsFrom on have a difference of 0.
+  UnitLayout unit;
+  std::size_t cells = 0;   // units of a candidate
+  std::size_t length = 0;  // its bytes: cells * unit.bytes
+  bool impossible = false;  // a test that no unit of this width can pass: nothing matches
+  // The tests, the most selective first: absolute ones, then differences by falling value, so
+  // that the pairs that runs of 00 or FF and rising tile numbers match (differences 1 and 0)
+  // come last, and equalities.
   std::size_t testCount = 0;
-  std::size_t zeroTestsFrom = 0;
-  PairTest tests[kMaxSearchLength - 1] = {};
+  PairTest tests[kMaxTests] = {};
+  // The cells that must hold units different from each other's: symbols (by number) and
+  // members. Empty when nothing is to be checked after the tests.
+  std::size_t distinctCount = 0;
+  std::uint8_t distinctCells[kMaxCells] = {};
+  std::int16_t distinctSymbol[kMaxCells] = {};  // the symbol's number, or -1 for a member
 };
 
-ScanPattern makeScanPattern(std::string_view text);
+ScanPattern makeScanPattern(const Search& search);
 
 // Tries every start offset s with s + length <= size, in rising order. Each occurrence found
 // counts `remaining` down by one (it must be at least 1 on entry); the one that brings it to 0 is
@@ -45,8 +56,20 @@ ScanPattern makeScanPattern(std::string_view text);
 std::optional<std::size_t> scanBlock(const ScanPattern& pattern, const std::uint8_t* data,
                                      std::size_t size, std::uint64_t& remaining);
 
-// A kernel has the contract of scanBlock for patterns with at least one pair test and blocks of
-// at least `length` bytes, and returns kNoOccurrence for none.
+// The plain scan that the kernels are held against: one candidate per start offset, each checked
+// against the rules of `search` as they are written, with the same contract as scanBlock.
+std::optional<std::size_t> scanReference(const Search& search, const std::uint8_t* data,
+                                         std::size_t size, std::uint64_t& remaining);
+
+// Whether the units starting at `at` are an occurrence of `search`, by its rules as written.
+bool isOccurrence(const Search& search, const std::uint8_t* at);
+
+// 1 when a - b equals c - d in full integer width: search characters a and b (signed), data
+// units c and d (unsigned bytes or 16-bit codes). Nothing wraps and wildcards mean nothing here.
+int checkRelativity(signed char a, signed char b, std::uint32_t c, std::uint32_t d);
+
+// A kernel has the contract of scanBlock for patterns with at least one test and blocks of at
+// least `length` bytes, ignores the distinctness of symbols, and returns kNoOccurrence for none.
 inline constexpr std::size_t kNoOccurrence = SIZE_MAX;
 using ScanKernel = std::size_t (*)(const ScanPattern& pattern, const std::uint8_t* data,
                                    std::size_t size, std::uint64_t& remaining);

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "quorvel.h"
+#include "prepare.h"
 
 namespace quorvel {
 namespace {
@@ -54,7 +54,8 @@ std::vector<std::size_t> referenceOffsets(const char* text,
   std::size_t from = 0;
   for (;;) {
     std::uint64_t remaining = 1;
-    const auto found = scanReference(text, bytes.data() + from, bytes.size() - from, remaining);
+    const auto found =
+        scanReference(wordSearch(text), bytes.data() + from, bytes.size() - from, remaining);
     if (!found) return offsets;
     offsets.push_back(from + *found);
     from += *found + 1;
@@ -99,7 +100,7 @@ TEST(RomScan, FindsEachOccurrenceWithItsContext) {
           SCOPED_TRACE(std::string(source.name) + ", seed " + std::to_string(seed) + ", text " +
                        text + ", chunk size " + std::to_string(chunkSize) + ", context " +
                        std::to_string(context));
-          RomScan scan(source.open(bytes), makeScanPattern(text), context, chunkSize);
+          RomScan scan(source.open(bytes), makeScanPattern(wordSearch(text)), context, chunkSize);
           for (const std::size_t offset : expected) {
             std::uint64_t remaining = 1;
             ScanStep step = scan.next(remaining);
@@ -136,7 +137,7 @@ TEST(RomScan, CountsOccurrencesAcrossChunks) {
         SCOPED_TRACE(std::string(source.name) + ", seed " + std::to_string(seed) + ", text " +
                      text + ", chunk size " + std::to_string(chunkSize));
         for (const std::size_t n : numbers) {
-          RomScan scan(source.open(bytes), makeScanPattern(text), 0, chunkSize);
+          RomScan scan(source.open(bytes), makeScanPattern(wordSearch(text)), 0, chunkSize);
           std::uint64_t remaining = n;
           ScanStep step = scan.next(remaining);
           if (n <= expected.size()) {
@@ -148,7 +149,7 @@ TEST(RomScan, CountsOccurrencesAcrossChunks) {
           }
         }
         // Steps of 1, 2, 3, ... occurrences from where the last one stopped.
-        RomScan scan(source.open(bytes), makeScanPattern(text), 0, chunkSize);
+        RomScan scan(source.open(bytes), makeScanPattern(wordSearch(text)), 0, chunkSize);
         std::size_t index = 0;
         for (std::size_t stride = 1; index + stride <= expected.size(); ++stride) {
           std::uint64_t remaining = stride;
@@ -167,9 +168,9 @@ TEST(RomScan, TellsAnEmptyFileFromAShortOne) {
   for (const Source& source : kSources) {
     SCOPED_TRACE(source.name);
     std::uint64_t remaining = 1;
-    RomScan empty(source.open({}), makeScanPattern("abc"), 0, 16);
+    RomScan empty(source.open({}), makeScanPattern(wordSearch("abc")), 0, 16);
     EXPECT_TRUE(std::holds_alternative<SystemError>(empty.next(remaining)));
-    RomScan shorter(source.open({1, 2}), makeScanPattern("abc"), 2, 1);
+    RomScan shorter(source.open({1, 2}), makeScanPattern(wordSearch("abc")), 2, 1);
     EXPECT_TRUE(std::holds_alternative<NotFound>(shorter.next(remaining)));
   }
 }

@@ -1,5 +1,6 @@
-// Tests of the relative scan: every kernel this processor runs, and scanBlock, held against the
-// plain reference scan on placed, dense, extreme and random cases.
+// Tests of the relative scan: the reference scan on cases decided by hand, then every kernel this
+// processor runs, and scanBlock, held against the reference on placed, dense, extreme and random
+// cases, in bytes and in 16-bit units of both byte orders.
 #include "scan.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "quorvel.h"
+#include "prepare.h"
 
 namespace quorvel {
 namespace {
+
+using namespace std::string_literals;
+
+const UnitLayout kBytes{1, false};
+const UnitLayout kLittle{2, false};
+const UnitLayout kBig{2, true};
+const UnitLayout kLayouts[] = {kBytes, kLittle, kBig};
+
+std::string layoutName(UnitLayout unit) {
+  return unit.bytes == 1 ? "bytes" : unit.bigEndian ? "16-bit big-endian" : "16-bit little-endian";
+}
 
 struct Answer {
   std::optional<std::size_t> offset;
@@ -26,38 +38,127 @@ std::ostream& operator<<(std::ostream& out, const Answer& a) {
   return out << "none, remaining " << a.remaining;
 }
 
-Answer referenceAnswer(const std::string& text, const std::uint8_t* data, std::size_t size,
+const std::uint8_t* bytesOf(const std::string& data) {
+  return reinterpret_cast<const std::uint8_t*>(data.data());
+}
+
+TEST(CheckRelativity, ComparesDifferencesInFullWidth) {
+  struct Case {
+    int a, b;
+    std::uint32_t c, d;
+    int expected;
+  };
+  const Case cases[] = {
+      {'a', 'b', 0x10, 0x11, 1},   // -1 and -1
+      {'b', 'a', 0x11, 0x10, 1},   // +1 and +1
+      {'a', 'b', 0xFF, 0x00, 0},   // -1 against +255: no wrap
+      {'a', 'b', 0x00, 0x01, 1},
+      {'l', 'l', 0x7F, 0x7F, 1},
+      {'l', 'l', 0x7F, 0x80, 0},
+      {-128, 127, 0x00, 0xFF, 1},  // the widest differences both ways
+      {127, -128, 0xFF, 0x00, 1},
+      {-23, 'a', 0x00, 0x78, 1},   // E9 is -23: -120
+      {-23, 'a', 0x88, 0x00, 0},   // +136 would be E9 taken unsigned
+      {'*', 'a', 0x00, 0x37, 1},   // the wildcard is only a character here
+      {'*', 'a', 0x00, 0x00, 0},
+      {'a', 'b', 0xFFFF, 0x0000, 0},  // 16-bit units do not wrap either
+      {'a', 'b', 0x1233, 0x1234, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.c << " " << c.d);
+    EXPECT_EQ(checkRelativity(static_cast<signed char>(c.a), static_cast<signed char>(c.b), c.c,
+                              c.d),
+              c.expected);
+  }
+}
+
+TEST(ScanReference, FindsTheWantedOccurrence) {
+  struct Case {
+    const char* text;
+    UnitLayout unit;
+    std::string data;
+    std::uint64_t remaining;
+    std::optional<std::size_t> offset;
+    std::uint64_t remainingAfter;
+  };
+  const Case cases[] = {
+      {"abc", kBytes, "\x10\x11\x12\x00"s, 1, 0, 0},
+      {"abc", kBytes, "\xF0\xF1\xF2\x00"s, 1, 0, 0},
+      {"abc", kBytes, "\xFF\x00\x01\x00"s, 1, std::nullopt, 1},
+      {"abc", kBytes, "\x10\x11\x12"s, 1, 0, 0},          // ends on the last byte
+      {"abc", kBytes, "\x10\x11"s, 1, std::nullopt, 1},   // shorter than the string
+      {"abc", kBytes, ""s, 1, std::nullopt, 1},
+      {"aaa", kBytes, "\x05\x05\x05\x05\x05"s, 2, 1, 0},  // occurrences overlap
+      {"aaa", kBytes, "\x05\x05\x05\x05\x05"s, 3, 2, 0},
+      {"aaa", kBytes, "\x05\x05\x05\x05\x05"s, 5, std::nullopt, 2},
+      {"ab*", kBytes, "\x10\x11\x99\x00"s, 1, 0, 0},
+      {"a*", kBytes, "\x00\x00\x00\x00"s, 2, 1, 0},
+      {"a*b", kBytes, "\x50\x00\x00"s, 1, 0, 0},          // neighbours of a wildcard are not compared
+      {"**", kBytes, "\x01\x02\x03"s, 2, 1, 0},
+      {"**", kBytes, "\x01\x02\x03"s, 3, std::nullopt, 1},
+      {"\xE9" "a", kBytes, "\x88\x00\x00\x78"s, 1, 2, 0},
+      {"hello", kBytes, "\x00\x07\x04\x0B\x0B\x0E\x00"s, 1, 1, 0},
+      // 16-bit units start at every byte offset, odd ones included.
+      {"abc", kLittle, "\x41\x01\x42\x01\x43\x01"s, 1, 0, 0},
+      {"abc", kLittle, "\x00\x41\x01\x42\x01\x43\x01"s, 1, 1, 0},
+      {"abc", kBig, "\x00\x01\x41\x01\x42\x01\x43"s, 1, 1, 0},
+      {"abc", kBig, "\x41\x01\x42\x01\x43\x01"s, 1, std::nullopt, 1},
+      {"ab", kLittle, "\xFF\xFF\x00\x00"s, 1, std::nullopt, 1},  // FFFF then 0000: no wrap
+      {"ab", kBig, "\x12\xFF\x13\x00"s, 1, 0, 0},                // 12FF then 1300
+      {"ab", kLittle, "\x41\x01\x42"s, 1, std::nullopt, 1},      // the last byte starts no unit
+      {"ab", kLittle, "\x41"s, 1, std::nullopt, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " in " << layoutName(c.unit) << ", remaining "
+                                    << c.remaining);
+    std::uint64_t remaining = c.remaining;
+    const auto offset =
+        scanReference(wordSearch(c.text, c.unit), bytesOf(c.data), c.data.size(), remaining);
+    EXPECT_EQ(offset, c.offset);
+    EXPECT_EQ(remaining, c.remainingAfter);
+  }
+}
+
+Answer referenceAnswer(const Search& search, const std::uint8_t* data, std::size_t size,
                        std::uint64_t remaining) {
-  const auto offset = scanReference(text.c_str(), data, size, remaining);
+  const auto offset = scanReference(search, data, size, remaining);
   return {offset, remaining};
 }
 
 // Holds every implementation and scanBlock against the reference on one block; returns the
 // reference's answer.
-Answer expectAllAgree(const std::string& text, const std::uint8_t* data, std::size_t size,
-                      std::uint64_t remaining) {
-  const Answer expected = referenceAnswer(text, data, size, remaining);
-  const ScanPattern pattern = makeScanPattern(text);
+Answer expectAllAgree(const Search& search, const std::uint8_t* data, std::size_t size,
+                      std::uint64_t remaining, const std::string& what) {
+  const Answer expected = referenceAnswer(search, data, size, remaining);
+  const ScanPattern pattern = makeScanPattern(search);
   for (const ScanImplementation& implementation : scanImplementations()) {
     std::uint64_t left = remaining;
     const auto offset = scanBlockWith(implementation, pattern, data, size, left);
     EXPECT_EQ((Answer{offset, left}), expected)
-        << implementation.name << ", text \"" << text << "\", size " << size << ", remaining "
+        << implementation.name << ", " << what << ", size " << size << ", remaining "
         << remaining;
   }
   std::uint64_t left = remaining;
   const auto offset = scanBlock(pattern, data, size, left);
-  EXPECT_EQ((Answer{offset, left}), expected) << "scanBlock, text \"" << text << "\"";
+  EXPECT_EQ((Answer{offset, left}), expected) << "scanBlock, " << what;
   return expected;
 }
 
-// Bytes that match `text` as an occurrence: each run of characters without a wildcard keeps its
-// differences, shifted by a random amount that keeps it within 00..FF; wildcards get any byte.
-std::vector<std::uint8_t> occurrenceOf(const std::string& text, std::mt19937& random) {
-  std::vector<std::uint8_t> bytes(text.size());
+Answer expectAllAgree(const std::string& text, UnitLayout unit, const std::uint8_t* data,
+                      std::size_t size, std::uint64_t remaining) {
+  return expectAllAgree(wordSearch(text, unit), data, size, remaining,
+                        "text \"" + text + "\" in " + layoutName(unit));
+}
+
+// Bytes that match `text` as an occurrence in `unit`s: each run of characters without a wildcard
+// keeps its differences, shifted by a random amount that keeps it within the unit's range;
+// wildcards get any unit.
+std::vector<std::uint8_t> occurrenceOf(const std::string& text, UnitLayout unit,
+                                       std::mt19937& random) {
+  std::vector<std::uint32_t> units(text.size());
   for (std::size_t begin = 0; begin < text.size();) {
     if (text[begin] == kWildcard) {
-      bytes[begin++] = static_cast<std::uint8_t>(random());
+      units[begin++] = random() & unit.maxValue();
       continue;
     }
     std::size_t end = begin;
@@ -66,12 +167,15 @@ std::vector<std::uint8_t> occurrenceOf(const std::string& text, std::mt19937& ra
       low = std::min(low, int{static_cast<signed char>(text[end])});
       high = std::max(high, int{static_cast<signed char>(text[end])});
     }
-    const int shift = -low + static_cast<int>(random() % static_cast<unsigned>(256 - (high - low)));
+    const std::int64_t room = std::int64_t{unit.maxValue()} + 1 - (high - low);
+    const std::int64_t shift = -low + static_cast<std::int64_t>(random() % room);
     for (std::size_t k = begin; k < end; ++k) {
-      bytes[k] = static_cast<std::uint8_t>(static_cast<signed char>(text[k]) + shift);
+      units[k] = static_cast<std::uint32_t>(static_cast<signed char>(text[k]) + shift);
     }
     begin = end;
   }
+  std::vector<std::uint8_t> bytes(text.size() * unit.bytes);
+  for (std::size_t k = 0; k < units.size(); ++k) putUnit(&bytes[k * unit.bytes], units[k], unit);
   return bytes;
 }
 
@@ -103,30 +207,33 @@ const char* const kTexts[] = {
 // 32 starts plus the longest string, each block allocated to its exact size and shifted by a few
 // leading bytes. This reaches every lane of a step, the last partial step, blocks too short for
 // one step and the very end of a block, at several alignments; a kernel that reads a byte past
-// the block is caught by AddressSanitizer.
+// the block is caught by AddressSanitizer. 16-bit units are placed at even and odd offsets alike.
 TEST(ScanBlock, FindsAnOccurrenceAtEveryOffset) {
   const unsigned seed = 4;
   std::mt19937 random(seed);
-  for (const std::string text : kTexts) {
-    for (const std::size_t pad : {0, 1, 5, 31}) {
-      for (std::size_t size = 0; size <= 130; ++size) {
-        for (std::size_t at = 0; at + text.size() <= size; ++at) {
-          std::vector<std::uint8_t> block(pad + size);
-          for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
-          const std::vector<std::uint8_t> occurrence = occurrenceOf(text, random);
-          std::copy(occurrence.begin(), occurrence.end(), block.begin() + pad + at);
-          SCOPED_TRACE("seed " + std::to_string(seed) + ", pad " + std::to_string(pad) +
-                       ", occurrence at " + std::to_string(at));
-          const Answer first = expectAllAgree(text, block.data() + pad, size, 1);
-          ASSERT_TRUE(first.offset.has_value());
-          ASSERT_LE(*first.offset, at);
-          expectAllAgree(text, block.data() + pad, size, 2);
-        }
-        if (text.size() > size) {
-          // No start fits: a block shorter than the string holds no occurrence.
-          std::vector<std::uint8_t> block(pad + size);
-          for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
-          expectAllAgree(text, block.data() + pad, size, 1);
+  for (const UnitLayout unit : kLayouts) {
+    for (const std::string text : kTexts) {
+      const std::size_t length = text.size() * unit.bytes;
+      for (const std::size_t pad : {0, 1, 5, 31}) {
+        for (std::size_t size = 0; size <= 2 * 32 + length + 2; ++size) {
+          for (std::size_t at = 0; at + length <= size; ++at) {
+            std::vector<std::uint8_t> block(pad + size);
+            for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
+            const std::vector<std::uint8_t> occurrence = occurrenceOf(text, unit, random);
+            std::copy(occurrence.begin(), occurrence.end(), block.begin() + pad + at);
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", pad " + std::to_string(pad) +
+                         ", occurrence at " + std::to_string(at));
+            const Answer first = expectAllAgree(text, unit, block.data() + pad, size, 1);
+            ASSERT_TRUE(first.offset.has_value());
+            ASSERT_LE(*first.offset, at);
+            expectAllAgree(text, unit, block.data() + pad, size, 2);
+          }
+          if (length > size) {
+            // No start fits: a block shorter than the string holds no occurrence.
+            std::vector<std::uint8_t> block(pad + size);
+            for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
+            expectAllAgree(text, unit, block.data() + pad, size, 1);
+          }
         }
       }
     }
@@ -150,48 +257,63 @@ TEST(ScanBlock, CountsDenseOccurrences) {
       {"a*c*e", [](std::size_t i) { return static_cast<std::uint8_t>(i % 3); }},
       {"aa*", [](std::size_t i) { return static_cast<std::uint8_t>(i / 5); }},
       {"***", [](std::size_t i) { return static_cast<std::uint8_t>(i); }},
+      // Units of 00 01 00 01 ...: 0100 at even starts and 0001 at odd ones, little-endian.
+      {"aba", [](std::size_t i) { return static_cast<std::uint8_t>(i % 2); }},
   };
-  for (const DenseCase& c : cases) {
-    for (const std::size_t size : {7, 40, 100, 300, 600}) {
-      std::vector<std::uint8_t> block(size);
-      for (std::size_t i = 0; i < size; ++i) block[i] = c.byteAt(i);
-      std::uint64_t all = ~std::uint64_t{0};
-      scanReference(c.text, block.data(), size, all);
-      const std::uint64_t count = ~std::uint64_t{0} - all;
-      for (std::uint64_t remaining = 1; remaining <= count + 1; ++remaining) {
-        expectAllAgree(c.text, block.data(), size, remaining);
+  for (const UnitLayout unit : kLayouts) {
+    for (const DenseCase& c : cases) {
+      for (const std::size_t size : {7, 40, 100, 300, 600}) {
+        std::vector<std::uint8_t> block(size);
+        for (std::size_t i = 0; i < size; ++i) block[i] = c.byteAt(i);
+        const Search search = wordSearch(c.text, unit);
+        std::uint64_t all = ~std::uint64_t{0};
+        scanReference(search, block.data(), size, all);
+        const std::uint64_t count = ~std::uint64_t{0} - all;
+        for (std::uint64_t remaining = 1; remaining <= count + 1; ++remaining) {
+          expectAllAgree(c.text, unit, block.data(), size, remaining);
+        }
+        expectAllAgree(c.text, unit, block.data(), size, ~std::uint64_t{0});
       }
-      expectAllAgree(c.text, block.data(), size, ~std::uint64_t{0});
     }
   }
 }
 
-// Cases decided by the definition alone: differences are compared in full width, so bytes that
-// match only modulo 256 are no occurrence, and the widest differences need 00 and FF.
+// Cases decided by the definition alone: differences are compared in full width, so units that
+// match only modulo 256 or 65536 are no occurrence, and the widest differences need 00 and FF.
 TEST(ScanBlock, ComparesDifferencesWithoutWrapping) {
   struct ExactCase {
     const char* text;
+    UnitLayout unit;
     std::vector<std::uint8_t> bytes;
     std::optional<std::size_t> offset;
   };
   const ExactCase cases[] = {
-      {"ab", {0xFF, 0x00}, std::nullopt},
-      {"ba", {0x00, 0xFF}, std::nullopt},
-      {"ab", {0xFF, 0x00, 0x41, 0x42}, 2},
-      {"\x80\x7F", {0x01, 0xFF, 0x00, 0xFF}, 2},
-      {"\x7F\x80", {0x00, 0xFF, 0x01, 0xFF, 0x00}, 3},
-      {"\x7F\x80", {0xFE, 0x00, 0xFF, 0x01}, std::nullopt},
-      {"a\x80", {0xE1, 0x00}, 0},  // 'a' - 0x80 is 97 + 128 = 225
-      {"a\x80", {0x61, 0x80}, std::nullopt},
+      {"ab", kBytes, {0xFF, 0x00}, std::nullopt},
+      {"ba", kBytes, {0x00, 0xFF}, std::nullopt},
+      {"ab", kBytes, {0xFF, 0x00, 0x41, 0x42}, 2},
+      {"\x80\x7F", kBytes, {0x01, 0xFF, 0x00, 0xFF}, 2},
+      {"\x7F\x80", kBytes, {0x00, 0xFF, 0x01, 0xFF, 0x00}, 3},
+      {"\x7F\x80", kBytes, {0xFE, 0x00, 0xFF, 0x01}, std::nullopt},
+      {"a\x80", kBytes, {0xE1, 0x00}, 0},  // 'a' - 0x80 is 97 + 128 = 225
+      {"a\x80", kBytes, {0x61, 0x80}, std::nullopt},
+      {"ab", kLittle, {0xFF, 0xFF, 0x00, 0x00}, std::nullopt},
+      {"ab", kLittle, {0xFF, 0x00, 0x00, 0x01}, 0},  // 00FF then 0100
+      {"ba", kBig, {0x00, 0x00, 0xFF, 0xFF}, std::nullopt},
+      {"ba", kBig, {0x01, 0x00, 0x00, 0xFF}, 0},     // 0100 then 00FF
+      {"\x80\x7F", kLittle, {0x00, 0x00, 0xFF, 0x00}, 0},
+      {"\x80\x7F", kBig, {0x00, 0x00, 0x00, 0xFF}, 0},
+      {"\x80\x7F", kBig, {0x00, 0x00, 0xFF, 0x00}, std::nullopt},
   };
   for (const ExactCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    // Padded so that the vector steps, not only the scalar loop, see the bytes.
+    SCOPED_TRACE(std::string(c.text) + " in " + layoutName(c.unit));
+    // Padded so that the vector steps, not only the scalar loop, see the bytes; the padding
+    // bytes 10 and 33 match none of these words.
     for (const std::size_t lead : {0, 40}) {
-      std::vector<std::uint8_t> block(lead, 0x10);
+      std::vector<std::uint8_t> block;
+      for (std::size_t i = 0; i < lead; ++i) block.push_back(i % 2 ? 0x33 : 0x10);
       block.insert(block.end(), c.bytes.begin(), c.bytes.end());
-      block.resize(block.size() + 40, 0x10);
-      const Answer answer = expectAllAgree(c.text, block.data(), block.size(), 1);
+      for (std::size_t i = 0; i < 40; ++i) block.push_back(i % 2 ? 0x33 : 0x10);
+      const Answer answer = expectAllAgree(c.text, c.unit, block.data(), block.size(), 1);
       if (c.offset) {
         EXPECT_EQ(answer.offset, lead + *c.offset);
       } else {
@@ -208,13 +330,14 @@ TEST(ScanBlock, AgreesWithTheReferenceOnRandomCases) {
   for (unsigned seed = 1; seed <= 3000; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
+    const UnitLayout unit = kLayouts[seed % 3];
     const std::size_t length = 2 + random() % (kMaxSearchLength - 1);
     const std::size_t alphabet = 2 + random() % 9;
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text += textChars[random() % alphabet];
     std::vector<std::uint8_t> block(random() % 400);
     for (std::uint8_t& b : block) b = dataBytes[random() % alphabet];
-    expectAllAgree(text, block.data(), block.size(), 1 + random() % 8);
+    expectAllAgree(text, unit, block.data(), block.size(), 1 + random() % 8);
   }
 }
 

@@ -1,0 +1,47 @@
+// The list of "-all": a line per occurrence with its number, its offset and a preview of the text
+// around it, read through the table that occurrence implies, then the count.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "implied.h"
+#include "output.h"
+#include "romscan.h"
+#include "search.h"
+
+namespace quorvel {
+
+// Bytes of the file shown on either side of an occurrence: 16 bytes, or 8 units of 16 bits.
+inline constexpr std::size_t kPreviewBytes = 16;
+
+// Puts the list's lines together. Lines are made by hand into one buffer: with millions of hits,
+// formatted printing would be what the run waits for.
+class ListLines {
+ public:
+  explicit ListLines(const Search& search) : search_(search) {}
+
+  // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`; valid until the next call.
+  std::string_view line(std::uint64_t number, const Occurrence& occurrence);
+
+ private:
+  // Appends the preview of the units in `bytes` from `from` on, read with `basis`.
+  void appendUnits(const ByteRun& bytes, std::size_t from, const HitBasis& basis);
+  void appendGlyph(const Glyph& glyph);
+
+  const Search& search_;
+  char line_[1024];
+  char* out_ = line_;
+  // Neighbouring hits mostly imply the same table, so bytes are read through 256 characters that
+  // are made again only when the table changes.
+  bool byteTableMade_ = false;
+  HitBasis byteTableBasis_;
+  std::array<char32_t, 256> byteTable_{};
+};
+
+// Lists every occurrence the scan finds into `out`, stopping at the first failed write; returns
+// the exit status.
+int listOccurrences(const Search& search, RomScan& scan, Output& out);
+
+}  // namespace quorvel

@@ -1,0 +1,17 @@
+// The report of one occurrence: the search's cells, the units found under them and the offset,
+// each input cell standing above the unit it was compared with.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "search.h"
+
+namespace quorvel {
+
+// The three lines for the occurrence at `offset` whose bytes are `bytes`.
+std::string reportText(const Search& search, std::span<const std::uint8_t> bytes,
+                       std::uint64_t offset);
+
+}  // namespace quorvel
