@@ -38,21 +38,28 @@ struct Case {
   const char* name;
   const char* text;
   const std::vector<std::uint8_t>& (*buffer)();
+  UnitLayout unit = {};
 };
 
+// The same words over the same buffer in bytes and in 16-bit units of both byte orders.
 const Case kCases[] = {
     {"word8_absent", "princess", romLike},
     {"leading_wildcard", "*rincess", romLike},
     {"middle_wildcard", "prin*ess", romLike},
     {"word30", "thequickbrownfoxjumpsoverthela", romLike},
     {"worst_all_occurrences", "aaaaaaaa", allZero},
+    {"word8_absent_16le", "princess", romLike, {2, false}},
+    {"word8_absent_16be", "princess", romLike, {2, true}},
+    {"leading_wildcard_16le", "*rincess", romLike, {2, false}},
+    {"word30_16be", "thequickbrownfoxjumpsoverthela", romLike, {2, true}},
+    {"worst_all_occurrences_16le", "aaaaaaaa", allZero, {2, false}},
 };
 
 // The number of occurrences in the whole buffer, as the reference counts them.
 std::uint64_t referenceCount(const Case& c) {
   const std::vector<std::uint8_t>& data = c.buffer();
   std::uint64_t remaining = ~std::uint64_t{0};
-  scanReference(wordSearch(c.text), data.data(), data.size(), remaining);
+  scanReference(wordSearch(c.text, c.unit), data.data(), data.size(), remaining);
   return ~std::uint64_t{0} - remaining;
 }
 
@@ -61,7 +68,7 @@ std::uint64_t referenceCount(const Case& c) {
 void runKernel(benchmark::State& state, const ScanImplementation* implementation, const Case* c,
                std::uint64_t count) {
   const std::vector<std::uint8_t>& data = c->buffer();
-  const Search search = wordSearch(c->text);
+  const Search search = wordSearch(c->text, c->unit);
   const ScanPattern pattern = makeScanPattern(search);
   for (auto _ : state) {
     std::uint64_t remaining = count + 1;

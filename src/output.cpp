@@ -35,7 +35,7 @@ void Output::print(const char* format, ...) {
 
 std::optional<SystemError> Output::finish() {
   errno = 0;
-  if ((std::fflush(stream_) != 0 || std::ferror(stream_)) && error_ == 0) {
+  if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_))) {
     error_ = errno != 0 ? errno : EIO;
   }
   if (error_ != 0) return systemError("Writing standard output", error_);

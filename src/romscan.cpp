@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform.h"
 
@@ -21,13 +22,11 @@ RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t contex
       context_(std::min(context, ByteRun::kCapacity)),
       chunkSize_(chunkSize) {
   if (!startMapping()) {
-    try {
-      buffer_.resize(chunkSize_ + pattern_.length + 2 * context_);
-    } catch (...) {
-      std::fclose(file_);
-      throw;
-    }
-    window_ = buffer_.data();
+    // Without exceptions: too little memory for the buffer must not end in an abort, however
+    // little is left. next() reports it.
+    bufferSize_ = chunkSize_ + pattern_.length + 2 * context_;
+    buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
+    window_ = buffer_.get();
   }
 }
 
@@ -39,14 +38,14 @@ RomScan::~RomScan() {
 std::optional<SystemError> RomScan::fill() {
   const std::size_t keepFrom = nextStart_ > context_ ? nextStart_ - context_ : 0;
   if (mapping_ != nullptr) return slideMapping(keepFrom);
-  std::memmove(buffer_.data(), buffer_.data() + keepFrom, filled_ - keepFrom);
+  std::memmove(buffer_.get(), buffer_.get() + keepFrom, filled_ - keepFrom);
   filled_ -= keepFrom;
   nextStart_ -= keepFrom;
   base_ += keepFrom;
 
-  const std::size_t room = buffer_.size() - filled_;
+  const std::size_t room = bufferSize_ - filled_;
   errno = 0;
-  const std::size_t got = std::fread(buffer_.data() + filled_, 1, room, file_);
+  const std::size_t got = std::fread(buffer_.get() + filled_, 1, room, file_);
   if (got < room && std::ferror(file_)) {
     return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
   }
@@ -71,6 +70,7 @@ Occurrence RomScan::occurrenceAt(std::size_t index) const {
 }
 
 ScanStep RomScan::next(std::uint64_t& remaining) {
+  if (window_ == nullptr) return systemError("Allocating space for ROM in RAM", ENOMEM);
   const std::size_t length = pattern_.length;
   for (;;) {
     // Starts below scanEnd have their occurrence and its context in the window.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,7 +66,8 @@ class RomScan {
 
   // Goes on from where the last call stopped and counts `remaining` down (at least 1 on entry)
   // over the occurrences that follow; returns the one that brings it to 0, NotFound at the end of
-  // the file, or the read failure. An empty file is a read failure.
+  // the file, or the failure to read it. An empty file is a read failure, and so is a buffer that
+  // could not be had.
   ScanStep next(std::uint64_t& remaining);
 
   static constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
@@ -84,7 +86,8 @@ class RomScan {
   ScanPattern pattern_;
   std::size_t context_;
   std::size_t chunkSize_;
-  std::vector<std::uint8_t> buffer_;  // the window when the file is read, not mapped
+  std::unique_ptr<std::uint8_t[]> buffer_;  // the window when the file is read, not mapped
+  std::size_t bufferSize_ = 0;
   const std::uint8_t* window_ = nullptr;  // the bytes from file offset base_ on
   void* mapping_ = nullptr;    // the mapped window, if any
   std::size_t mappingSize_ = 0;

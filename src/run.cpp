@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 #include <variant>
 
@@ -31,7 +30,13 @@ constexpr const char* kHelp =
     "                      and include it in your table file.\n"
     "  -disp <number>      Specify which occurrence of the string you want to\n"
     "                      be returned (and subsequently used to make a table file).\n"
-    "  -f                  Allows for overwriting of an existing table file.\n";
+    "  -f                  Allows for overwriting of an existing table file.\n"
+    "  -all                List every occurrence with a preview of the text around it\n"
+    "                      instead of reporting one.\n"
+    "  -16le               Read the text as 16-bit codes, low byte first, at every\n"
+    "                      byte offset.\n"
+    "  -16be               Read the text as 16-bit codes, high byte first, at every\n"
+    "                      byte offset.\n";
 
 // Prints a failure in its own form; the run then ends with status 1.
 int fail(const Failure& failure, Output& out) {
@@ -86,15 +91,10 @@ int run(int argc, char** argv, Output& out) {
 
   auto opened = openRomFile(options.romPath);
   if (const auto* error = std::get_if<SystemError>(&opened)) return fail(*error, out);
-  std::optional<RomScan> scan;
-  try {
-    scan.emplace(std::get<std::FILE*>(opened), makeScanPattern(search),
-                 options.listAll ? kPreviewBytes : 0);
-  } catch (const std::bad_alloc&) {
-    return fail(systemError("Allocating space for ROM in RAM", ENOMEM), out);
-  }
-  if (options.listAll) return listOccurrences(search, *scan, out);
-  return reportOccurrence(options, search, *scan, out);
+  RomScan scan(std::get<std::FILE*>(opened), makeScanPattern(search),
+               options.listAll ? kPreviewBytes : 0);
+  if (options.listAll) return listOccurrences(search, scan, out);
+  return reportOccurrence(options, search, scan, out);
 }
 
 }  // namespace

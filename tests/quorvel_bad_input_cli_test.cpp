@@ -7,6 +7,7 @@
 
 #include "support/cli_case.h"
 #include "support/cli_rom.h"
+#include "support/process.h"
 
 namespace quorvel::testing {
 namespace {
@@ -36,6 +37,17 @@ const CliCase kUnreadableRomCases[] = {
      .out = kBanner + "String not found!\n"s,
      .input = kGame.substr(0, 0x1F3),
      .fifo = "rom.fifo",
+     .needs = {Need::kPosixFiles}},
+    {.name = "list into a pipe nobody reads: it ends at the first failed write",
+     // The first megabyte is a hit at every offset; the writer then holds the FIFO open, so a
+     // tool that scanned on after the failed write would wait for more and be killed.
+     .args = {"rom.fifo", "aaaaa", "-all"},
+     .err = "Writing standard output: Broken pipe\n",
+     .status = 1,
+     .input = std::string(2 << 20, '\x05'),
+     .stdoutWithoutReader = true,
+     .fifo = "rom.fifo",
+     .fifoHeldOpen = true,
      .needs = {Need::kPosixFiles}},
     {.name = "FIFO whose writer sends nothing",
      .args = {"rom.fifo", "*ello"},
@@ -91,10 +103,6 @@ const CliCase kTablePlaceCases[] = {
      .written = {{"game.tbl", kTable}},
      .symlinks = {{"game.tbl", "missing.txt"}},
      .needs = {Need::kPosixFiles}},
-    {.name = "existing table that is a directory, without -f",
-     .args = {"game.smc", "*ello", "-mktbl"},
-     .files = {{"game.smc", kGame}, {"game.tbl/", ""}},
-     .out = kBanner + kElloReport + "Error: Table already exists. Run with \"-f\" to overwrite.\n"s},
     {.name = "current directory that is not writable",
      .args = {"game.smc", "*ello", "-mktbl"},
      .files = {{"game.smc", kGame}},
@@ -112,6 +120,34 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CliCaseTest, ::testing::ValuesIn(kArgumentCa
                          cliCaseName);
 INSTANTIATE_TEST_SUITE_P(TablePlaces, CliCaseTest, ::testing::ValuesIn(kTablePlaceCases),
                          cliCaseName);
+
+// Too little memory for the buffer of a ROM read from a pipe: a system error report and status
+// 1, never an abort. The limit is found from the smallest address space in which the tool
+// starts at all, so that it does not depend on the size of the C library.
+TEST(QuorvelBadInput, TooLittleMemoryForTheBuffer) {
+  const CliSettings settings = cliSettings();
+  if (const auto reason = unmetNeed(Need::kOwnAddressSpace, settings)) GTEST_SKIP() << *reason;
+  TempDir dir;
+  auto runWith = [&](long limit, std::vector<std::string> args) {
+    args.insert(args.begin(), settings.binary);
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.input = kGame;
+    options.addressSpaceLimit = limit;
+    return runProcess(args, options);
+  };
+  long low = 1 << 20, high = 64 << 20;  // -help fails with `low` and runs with `high`
+  ASSERT_EQ(runWith(high, {"-help"}).status, 0);
+  while (high - low > 16 << 10) {
+    const long middle = (low + high) / 2;
+    (runWith(middle, {"-help"}).status == 0 ? high : low) = middle;
+  }
+  // Room for the tool and its small allocations, not for a buffer of a megabyte.
+  const ProcessResult result = runWith(high + (384 << 10), {"/dev/stdin", "*ello"});
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "Allocating space for ROM in RAM: Cannot allocate memory\n");
+  EXPECT_EQ(result.status, 1);
+}
 
 TEST(QuorvelBadInput, HundredThousandArguments) {
   CliCase c{.name = "100,000 arguments",

@@ -60,6 +60,44 @@ const CliCase kCommandLineCases[] = {
      .args = {"game.smc", "*****", "-disp", "2147483647"},
      .files = {{"game.smc", kGame}},
      .out = kBanner + "String not found!\n"s},
+    // Every "-disp" value that is not a positive signed 32-bit number is refused and leaves the
+    // count at 1; the search goes on.
+    {.name = "bad disp value 0",
+     .args = {"game.smc", "*****", "-disp", "0"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)},
+    {.name = "bad disp value -1",
+     .args = {"game.smc", "*****", "-disp", "-1"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)},
+    {.name = "bad disp value empty",
+     .args = {"game.smc", "*****", "-disp", ""},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)},
+    {.name = "bad disp value abc",
+     .args = {"game.smc", "*****", "-disp", "abc"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)},
+    {.name = "bad disp value 2147483648",
+     .args = {"game.smc", "*****", "-disp", "2147483648"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)},
+    {.name = "bad disp value -2147483648",
+     .args = {"game.smc", "*****", "-disp", "-2147483648"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)},
+    {.name = "bad disp value 99999999999999999999",
+     .args = {"game.smc", "*****", "-disp", "99999999999999999999"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)},
+    {.name = "bad disp value 4294967297",
+     .args = {"game.smc", "*****", "-disp", "4294967297"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)},
+    {.name = "disp as the last argument",
+     .args = {"game.smc", "*****", "-disp"},
+     .files = {{"game.smc", kGame}},
+     .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)},
     {.name = "autocaps without a letter",
      .args = {"game.smc", "*ello", "-autocaps"},
      .files = {{"game.smc", kGame}},
@@ -85,11 +123,6 @@ const CliCase kCommandLineCases[] = {
      .files = {{"game.smc", kGame}},
      .out = kBanner + "Unrecognized argument: z\n"s + kElloReport},
 };
-
-// Every "-disp" value that is not a positive signed 32-bit number is refused and leaves the
-// count at 1; the search goes on.
-const char* const kBadDispValues[] = {"0", "-1", "", "abc", "2147483648", "-2147483648",
-                                      "99999999999999999999", "4294967297"};
 
 const CliCase kSearchStringCases[] = {
     {.name = "empty search string",
@@ -260,20 +293,6 @@ INSTANTIATE_TEST_SUITE_P(SearchString, CliCaseTest, ::testing::ValuesIn(kSearchS
 INSTANTIATE_TEST_SUITE_P(Scan, CliCaseTest, ::testing::ValuesIn(kScanCases), cliCaseName);
 INSTANTIATE_TEST_SUITE_P(FileFailures, CliCaseTest, ::testing::ValuesIn(kFileFailureCases),
                          cliCaseName);
-
-TEST(QuorvelCli, BadDispValues) {
-  for (const char* value : kBadDispValues) {
-    SCOPED_TRACE(value);
-    checkCliCase({.name = "bad disp value",
-                  .args = {"game.smc", "*****", "-disp", value},
-                  .files = {{"game.smc", kGame}},
-                  .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)});
-  }
-  checkCliCase({.name = "disp as the last argument",
-                .args = {"game.smc", "*****", "-disp"},
-                .files = {{"game.smc", kGame}},
-                .out = kBanner + "Error: Invalid \"-disp\" argument.\n"s + wildcardReport(0)});
-}
 
 }  // namespace
 }  // namespace quorvel::testing

@@ -101,8 +101,9 @@ TEST_P(CliCaseTest, Run) {
 
 INSTANTIATE_TEST_SUITE_P(List, CliCaseTest, ::testing::ValuesIn(kListCases), cliCaseName);
 
-// Hits around the reader's first chunk edge, a little past 1 MiB: each is listed once, in file
-// order, with its preview whole on both sides of the edge.
+// Hits around the reader's first chunk edge, a little past 1 MiB, in a ROM read from a pipe (a
+// regular file would be mapped whole): each is listed once, in file order, with its preview
+// whole on both sides of the edge.
 TEST(QuorvelList, HitsAcrossChunkEdges) {
   constexpr std::size_t kEdge = std::size_t{1} << 20;
   std::string rom(kEdge + 128, '\0');
@@ -112,9 +113,10 @@ TEST(QuorvelList, HitsAcrossChunkEdges) {
     offsets.push_back(at);
   }
   CliCase c{.name = "hits around the edge",
-            .args = {"big.smc", "hello", "-all"},
-            .files = {{"big.smc", rom}},
-            .out = kBanner};
+            .args = {"/dev/stdin", "hello", "-all"},
+            .out = kBanner,
+            .input = rom,
+            .needs = {Need::kDevicePaths}};
   for (std::size_t i = 0; i < offsets.size(); ++i) {
     std::string preview;
     for (std::size_t at = offsets[i] - 16; at < offsets[i] + 21; ++at) {

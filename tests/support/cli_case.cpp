@@ -19,6 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef QUORVEL_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string envOr(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : fallback;
@@ -79,9 +85,15 @@ std::optional<std::string> unmetNeed(Need need, const CliSettings& settings) {
         return std::nullopt;
       case Need::kPosixFiles:
         return "FIFOs, links, permission bits and other users are POSIX file system matters";
+      case Need::kOwnAddressSpace:
+        return "RLIMIT_AS does not limit a Windows program";
     }
   } else if (need == Need::kBackslashPaths) {
     return "on POSIX systems '\\' is a character of file names, not a separator";
+  } else if (need == Need::kOwnAddressSpace && !settings.runner.empty()) {
+    return "an address-space limit would fall on the runner, not on the tool";
+  } else if (need == Need::kOwnAddressSpace && kSanitized) {
+    return "a sanitized build reserves more address space than the limit";
   }
   return std::nullopt;
 }
@@ -170,6 +182,8 @@ void checkCliCase(const CliCase& c) {
   options.unprivileged = unprivileged;
   options.fileSizeLimit = c.fileSizeLimit;
   options.stdoutToDevFull = c.stdoutToDevFull;
+  options.stdoutWithoutReader = c.stdoutWithoutReader;
+  options.fifoHeldOpen = c.fifoHeldOpen;
   const ProcessResult result = runProcess(argv, options);
 
   std::string out = c.out;

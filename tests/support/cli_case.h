@@ -21,6 +21,7 @@ enum class Need {
   kFileSizeLimit,    // RLIMIT_FSIZE for the tool's own writes
   kBackslashPaths,   // '\' separating directories in the file system
   kPosixFiles,       // FIFOs, symbolic links, permission bits, and runs as another user
+  kOwnAddressSpace,  // RLIMIT_AS on the tool itself, with no runner in between
 };
 
 struct CliCase {
@@ -34,9 +35,11 @@ struct CliCase {
   std::optional<std::string> input;              // standard input, through a pipe
   std::optional<long> fileSizeLimit;             // largest file the run may write
   bool stdoutToDevFull = false;
+  bool stdoutWithoutReader = false;              // see ProcessOptions
   std::map<std::string, std::string> symlinks;   // links present before the run, name to target
   std::vector<std::string> unreadable;           // files of `files` that nobody may read
   std::string fifo;                              // a FIFO made before the run, fed with `input`
+  bool fifoHeldOpen = false;                     // see ProcessOptions
   bool readOnlyDirectory = false;                // the working directory cannot be written
   bool unprivileged = false;                     // run as an ordinary user, even under root
   std::vector<Need> needs;                       // what the case takes from the system

@@ -20,7 +20,14 @@ inline const std::string kHelp =
     "                      and include it in your table file.\n"
     "  -disp <number>      Specify which occurrence of the string you want to\n"
     "                      be returned (and subsequently used to make a table file).\n"
-    "  -f                  Allows for overwriting of an existing table file.\n";
+    "  -f                  Allows for overwriting of an existing table file.\n"
+    // The option words added since, in the same layout.
+    "  -all                List every occurrence with a preview of the text around it\n"
+    "                      instead of reporting one.\n"
+    "  -16le               Read the text as 16-bit codes, low byte first, at every\n"
+    "                      byte offset.\n"
+    "  -16be               Read the text as 16-bit codes, high byte first, at every\n"
+    "                      byte offset.\n";
 
 inline const std::string kShortWarning =
     "Warning: For accuracy, the search string should be at least 5 characters.\n";

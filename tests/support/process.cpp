@@ -50,15 +50,27 @@ void makePipe(int fds[2]) {
     out = ::open("/dev/full", O_WRONLY);
     if (out < 0) ::_exit(126);
   }
+  if (options.stdoutWithoutReader) {
+    int ends[2];
+    if (::pipe(ends) != 0) ::_exit(126);
+    ::close(ends[0]);
+    ::signal(SIGPIPE, SIG_IGN);
+    out = ends[1];
+  }
+  if (options.addressSpaceLimit) {
+    struct rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*options.addressSpaceLimit);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+  }
   if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
   ::execv(argv[0], argv);
   ::_exit(127);
 }
 
-// Writes `input` into the FIFO at `path` once a reader has it open, then closes it; gives up when
-// `done` is set before any reader came.
-void feedFifo(const std::string& path, const std::string& input,
-               const std::atomic<bool>& done) {
+// Writes `input` into the FIFO at `path` once a reader has it open, then closes it, or with
+// `holdOpen` only once `done` is set; gives up when `done` is set before any reader came.
+void feedFifo(const std::string& path, const std::string& input, bool holdOpen,
+              const std::atomic<bool>& done) {
   int fd = -1;
   while (fd < 0 && !done) {
     fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -71,6 +83,7 @@ void feedFifo(const std::string& path, const std::string& input,
     if (put <= 0) break;
     written += static_cast<std::size_t>(put);
   }
+  while (holdOpen && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ::close(fd);
 }
 
@@ -98,7 +111,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   std::atomic<bool> childDone = false;
   std::thread fifoWriter;
   if (!options.fifo.empty()) {
-    fifoWriter = std::thread(feedFifo, options.fifo, options.input.value_or(""), std::cref(childDone));
+    fifoWriter = std::thread(feedFifo, options.fifo, options.input.value_or(""),
+                             options.fifoHeldOpen, std::cref(childDone));
   }
   const std::string input = options.fifo.empty() ? options.input.value_or("") : "";
   std::size_t written = 0;
@@ -109,11 +123,22 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   }
   ProcessResult result;
   int outFd = out[0], errFd = err[0];
+  // A child that hangs is killed once its time is up, so that the test fails instead of hanging.
+  const auto deadline = std::chrono::steady_clock::now() + kProcessTimeout;
+  bool killed = false;
   while (outFd >= 0 || errFd >= 0 || inFd >= 0) {
     pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
-    if (::poll(fds, 3, -1) < 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const int ready = ::poll(fds, 3, killed ? -1 : static_cast<int>(std::max<long>(left.count(), 0)));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       throwErrno("poll");
+    }
+    if (ready == 0) {
+      ::kill(pid, SIGKILL);
+      killed = true;
+      continue;
     }
     char chunk[65536];
     for (int i = 0; i < 2; ++i) {

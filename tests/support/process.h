@@ -2,6 +2,7 @@
 // tests that drive the built tool from outside.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,11 +21,19 @@ struct ProcessOptions {
   std::string fifo;                            // when set, `input` goes into this FIFO instead
   std::optional<long> fileSizeLimit;           // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   bool stdoutToDevFull = false;                // standard output goes to /dev/full
+  bool stdoutWithoutReader = false;            // standard output is a pipe nobody reads, SIGPIPE
+                                               // ignored: every write to it fails with EPIPE
+  bool fifoHeldOpen = false;                   // the FIFO's writer keeps it open after `input`,
+                                               // until the child has ended
+  std::optional<long> addressSpaceLimit;       // RLIMIT_AS in bytes
   bool unprivileged = false;                   // run as nobody when the tests run as root
 };
 
 // The user and group that unprivileged runs take on when the tests run as root.
 inline constexpr unsigned kNobody = 65534;
+
+// How long a child may run before it is killed (its status is then -1).
+inline constexpr std::chrono::seconds kProcessTimeout{300};
 
 // Runs `argv` (argv[0] is the program's path, found as given) with `options`.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
