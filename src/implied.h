@@ -54,7 +54,4 @@ std::vector<TableLine> impliedLines(const Search& search, const HitBasis& basis)
 // character in UTF-8 and a line end.
 std::string tableText(const std::vector<TableLine>& lines, UnitLayout unit);
 
-// Appends the UTF-8 form of `c`.
-void appendUtf8(std::string& out, char32_t c);
-
 }  // namespace quorvel

@@ -3,6 +3,8 @@
 
 #include <variant>
 
+#include "utf8.h"
+
 namespace quorvel {
 namespace {
 

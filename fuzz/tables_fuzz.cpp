@@ -1,0 +1,170 @@
+// libFuzzer target of the text readers: the .tbl reader, character orders from text and from
+// tables (1-byte units, 2-byte units in both byte orders) and the UTF-8 decoder, all on the same
+// bytes.
+//
+// Invariant: no input makes a reader crash, hang or read past the input (which is copied into a
+// buffer of its exact size), and every result is consistent:
+//   - decoding gives back the input when encoded again, or names an offset before which the input
+//     is valid UTF-8;
+//   - the table reader fails exactly when the input (past a byte-order mark) is not UTF-8; each
+//     line it keeps has a non-empty key that its raw text spells, rising line numbers and no line
+//     end inside;
+//   - an order holds no character twice, no wildcard, indices that rise strictly (0, 1, 2, ... for
+//     text orders, within the unit's range for tables) and finds each member at its index; the two
+//     byte orders of a 2-byte table give the same characters at byte-swapped codes;
+//   - every error is one line in the form of its kind.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "alphabet.h"
+#include "kana.h"
+#include "tableread.h"
+#include "utf8.h"
+
+namespace {
+
+using namespace quorvel;
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+bool isOneLine(const std::string& message, std::string_view start) {
+  return message.starts_with(start) && message.size() > start.size() + 1 &&
+         message.ends_with(".\n") && message.find('\n') == message.size() - 1;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+void checkDecoding(std::string_view bytes) {
+  std::size_t badOffset = bytes.size() + 1;
+  const std::optional<std::u32string> decoded = decodeUtf8(bytes, &badOffset);
+  std::size_t validOffset = bytes.size() + 2;
+  check(isValidUtf8(bytes, &validOffset) == decoded.has_value());
+  if (decoded) {
+    check(encodeUtf8(*decoded) == bytes);
+    for (const char32_t c : *decoded) {
+      const int columns = displayColumns(c);
+      check(columns >= 0 && columns <= 2);
+      if (const auto split = splitVoiced(c)) {
+        check(split->first != c);
+        check(split->second == kVoicedMark || split->second == kSemiVoicedMark);
+        check(!splitVoiced(split->first));
+      }
+      check(isVoicingMark(spacingMark(c)) == isVoicingMark(c));
+    }
+  } else {
+    check(badOffset < bytes.size() && badOffset == validOffset);
+    check(isValidUtf8(bytes.substr(0, badOffset)));
+  }
+}
+
+void checkTable(std::string_view bytes) {
+  std::string_view text = bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const auto parsed = parseTable("t.tbl", bytes);
+  if (const auto* error = std::get_if<TableTextError>(&parsed)) {
+    check(!isValidUtf8(text));
+    check(error->lineNumber >= 1);
+    check(error->message == "Error: Table \"t.tbl\" is not valid UTF-8 (line " +
+                                std::to_string(error->lineNumber) + ").\n");
+    return;
+  }
+  check(isValidUtf8(text));
+  const ParsedTable& table = std::get<ParsedTable>(parsed);
+  check((table.skipped == 0) == (table.firstSkippedLine == 0));
+  std::size_t lastLine = 0;
+  for (const TableLine& line : table.lines) {
+    check(line.lineNumber > lastLine);
+    lastLine = line.lineNumber;
+    check(!line.key.empty() && line.raw.find('\n') == std::string::npos);
+    check(line.kind != TableLineKind::kEntry || line.hasText);
+    check(line.hasText || line.text.empty());
+    // The raw line spells the key in hex after the form's first character, then "=" and the text.
+    const std::size_t start = line.kind == TableLineKind::kEntry ? 0 : 1;
+    check(line.raw.size() ==
+          start + 2 * line.key.size() + (line.hasText ? 1 + line.text.size() : 0));
+    for (std::size_t i = 0; i < line.key.size(); ++i) {
+      const int high = hexDigit(line.raw[start + 2 * i]);
+      const int low = hexDigit(line.raw[start + 2 * i + 1]);
+      check(high >= 0 && low >= 0 && (high << 4 | low) == line.key[i]);
+    }
+    if (line.hasText) check(line.raw.ends_with(line.text));
+  }
+  const std::size_t lineCount =
+      std::ranges::count(text, '\n') + (!text.empty() && !text.ends_with('\n') ? 1 : 0);
+  check(lastLine <= lineCount && table.firstSkippedLine <= lineCount);
+  check(table.lines.size() + table.skipped <= lineCount);
+}
+
+// The order's members are consistent; returns them as character → index.
+std::map<char32_t, std::uint32_t> checkOrder(const CharOrder& order, std::string_view name) {
+  check(order.name == name && !order.members.empty());
+  std::map<char32_t, std::uint32_t> indices;
+  for (std::size_t i = 0; i < order.members.size(); ++i) {
+    const auto [index, c] = order.members[i];
+    check(i == 0 || order.members[i - 1].first < index);
+    check(c != U'*' && indices.emplace(c, index).second);
+    check(order.indexOf(c) == index);
+  }
+  return indices;
+}
+
+void checkOrders(std::string_view bytes) {
+  const auto text = orderFromText("t.txt", bytes);
+  if (const auto* order = std::get_if<CharOrder>(&text)) {
+    checkOrder(*order, "t.txt");
+    for (std::size_t i = 0; i < order->members.size(); ++i) {
+      check(order->members[i].first == i);
+      check(order->members[i].second != U'\n' && order->members[i].second != U'\r');
+    }
+  } else {
+    check(isOneLine(std::get<AlphabetError>(text).message, "Error: Alphabet \"t.txt\" "));
+  }
+
+  const auto narrow = orderFromTable("t.tbl", bytes, 1, false);
+  if (const auto* order = std::get_if<CharOrder>(&narrow)) {
+    checkOrder(*order, "t.tbl");
+    check(order->members.back().first <= 0xFF);
+  } else {
+    check(isOneLine(std::get<AlphabetError>(narrow).message, "Error: Alphabet \"t.tbl\" "));
+  }
+
+  const auto little = orderFromTable("t.tbl", bytes, 2, false);
+  const auto big = orderFromTable("t.tbl", bytes, 2, true);
+  check(little.index() == big.index());
+  if (const auto* order = std::get_if<CharOrder>(&little)) {
+    const auto littleIndices = checkOrder(*order, "t.tbl");
+    const auto bigIndices = checkOrder(std::get<CharOrder>(big), "t.tbl");
+    check(order->members.back().first <= 0xFFFF && littleIndices.size() == bigIndices.size());
+    for (const auto& [c, index] : littleIndices) {
+      const auto found = bigIndices.find(c);
+      check(found != bigIndices.end() && found->second == ((index & 0xFF) << 8 | index >> 8));
+    }
+  } else {
+    check(isOneLine(std::get<AlphabetError>(little).message, "Error: Alphabet \"t.tbl\" "));
+    check(isOneLine(std::get<AlphabetError>(big).message, "Error: Alphabet \"t.tbl\" "));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
+  // A copy of the exact size, so that a read past the input is caught by AddressSanitizer.
+  const std::vector<char> buffer(input, input + size);
+  const std::string_view bytes(buffer.data(), buffer.size());
+  checkDecoding(bytes);
+  checkTable(bytes);
+  checkOrders(bytes);
+  return 0;
+}

@@ -1,0 +1,45 @@
+// Reading a small file whole: a chunk at a time until its end or one byte past the limit.
+#include "textfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+
+#include "platform.h"
+
+namespace quorvel {
+
+std::variant<std::string, TooLarge, SystemError> readWholeFile(const std::string& path,
+                                                               std::size_t limit) {
+  const platform::OpenedFile opened = platform::openBinaryForReading(path);
+  if (const int* code = std::get_if<int>(&opened)) return systemError(path, *code);
+  std::FILE* file = std::get<std::FILE*>(opened);
+
+  // The string grows with what the file holds, not with the limit, which may be large.
+  constexpr std::size_t kChunk = 64 * 1024;
+  const std::size_t wanted = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
+  std::string bytes;
+  for (;;) {
+    const std::size_t room = std::min(kChunk, wanted - bytes.size());
+    if (room == 0) break;
+    const std::size_t had = bytes.size();
+    bytes.resize(had + room);
+    errno = 0;
+    const std::size_t got = std::fread(bytes.data() + had, 1, room, file);
+    bytes.resize(had + got);
+    if (got < room) {
+      if (std::ferror(file)) {
+        const int code = errno != 0 ? errno : EIO;
+        std::fclose(file);
+        return systemError(path, code);
+      }
+      break;
+    }
+  }
+  std::fclose(file);
+  if (bytes.size() > limit) return TooLarge{};
+  return bytes;
+}
+
+}  // namespace quorvel
