@@ -33,19 +33,23 @@ char* putUtf8(char* out, char32_t c) {
   return out;
 }
 
+// What a preview shows for a unit: its character, or '.' for a code the hit does not reveal and
+// for a control character, which would break the line.
+char32_t shown(const Glyph& glyph) {
+  if (glyph.kind == Glyph::Kind::kUnknown || glyph.ch < 0x20 || glyph.ch == 0x7F) return U'.';
+  return glyph.ch;
+}
+
 }  // namespace
 
-void ListLines::appendGlyph(const Glyph& glyph) {
-  out_ = glyph.kind == Glyph::Kind::kUnknown ? (*out_ = '.', out_ + 1) : putUtf8(out_, glyph.ch);
-}
+void ListLines::appendGlyph(const Glyph& glyph) { out_ = putUtf8(out_, shown(glyph)); }
 
 void ListLines::appendUnits(const ByteRun& bytes, std::size_t from, const HitBasis& basis) {
   const std::size_t width = search_.unit.bytes;
   if (width == 1) {
     if (!byteTableMade_ || !(byteTableBasis_ == basis)) {
       for (std::uint32_t code = 0; code < 256; ++code) {
-        const Glyph glyph = readCode(search_, basis, code);
-        byteTable_[code] = glyph.kind == Glyph::Kind::kUnknown ? U'.' : glyph.ch;
+        byteTable_[code] = shown(readCode(search_, basis, code));
       }
       byteTableBasis_ = basis;
       byteTableMade_ = true;

@@ -1,6 +1,7 @@
 // The option scan, right to left over the whole argument vector.
 #include "options.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace quorvel {
@@ -9,7 +10,9 @@ namespace {
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Words followed by a value of their own.
-bool takesValue(std::string_view word) { return word == "-autocaps" || word == "-disp"; }
+bool takesValue(std::string_view word) {
+  return word == "-autocaps" || word == "-disp" || word == "-alphabet";
+}
 
 // Reads a "-disp" value as atoi reads it (leading blanks, a sign, digits up to the first
 // non-digit, 0 without any), but gives none for a value beyond a signed 32-bit integer.
@@ -37,6 +40,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   options.text = argv[2];
   std::optional<bool> bigEndian;  // the first 16-bit word met, if any
   bool orderConflict = false;
+  bool alphabetFailed = false;
 
   for (int i = argc - 1; i >= 0; --i) {
     const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
@@ -68,6 +72,18 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       options.overwrite = true;
     } else if (arg == "-all") {
       options.listAll = true;
+    } else if (arg == "-phrase") {
+      options.phrase = true;
+    } else if (arg == "-alphabet") {
+      if (value == nullptr) {
+        messages += "Error: No alphabet specified.\n";
+        alphabetFailed = true;
+      } else if (options.alphabets.size() == kMaxAlphabets) {
+        if (!alphabetFailed) messages += "Error: At most four alphabets can be given.\n";
+        alphabetFailed = true;
+      } else {
+        options.alphabets.push_back(value);
+      }
     } else if (arg == "-16le" || arg == "-16be") {
       const bool big = arg == "-16be";
       if (!bigEndian) {
@@ -83,7 +99,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       messages += '\n';
     }
   }
-  parsed.fatal = orderConflict;
+  // Met right to left; the first given, leftmost, comes first.
+  std::reverse(options.alphabets.begin(), options.alphabets.end());
+  parsed.fatal = orderConflict || alphabetFailed;
   return parsed;
 }
 

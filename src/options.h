@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "unit.h"
 
@@ -19,7 +20,11 @@ struct Options {
   bool overwrite = false;         // "-f"
   bool listAll = false;           // "-all"
   UnitLayout unit;                // "-16le", "-16be"
+  bool phrase = false;            // "-phrase"
+  std::vector<std::string> alphabets;  // "-alphabet", in the order given, left to right
 };
+
+inline constexpr std::size_t kMaxAlphabets = 4;
 
 struct ParsedOptions {
   Options options;

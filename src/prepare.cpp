@@ -1,8 +1,12 @@
-// The search string of a plain word: at most 30 characters, each a literal or the wildcard.
+// The search string: a plain word of at most 30 characters, each a literal or the wildcard, or
+// with "-phrase" or "-alphabet" the characters of the class rule.
 #include "prepare.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "phrase.h"
+#include "utf8.h"
 
 namespace quorvel {
 namespace {
@@ -73,7 +77,23 @@ Search wordSearch(std::string_view text, UnitLayout unit, std::optional<char> au
 }
 
 std::variant<Search, Failure> prepareSearch(const Options& options, std::string& messages) {
-  return prepareWord(options, messages);
+  if (!options.phrase && options.alphabets.empty()) return prepareWord(options, messages);
+  ClassSearchRequest request;
+  request.unit = options.unit;
+  request.phrase = options.phrase;
+  request.autoCaps = options.autoCaps;
+  for (const std::string& value : options.alphabets) {
+    auto loaded = loadOrder(value, options.unit.bytes, options.unit.bigEndian);
+    if (auto* error = std::get_if<AlphabetError>(&loaded)) return UserError{error->message};
+    if (auto* error = std::get_if<SystemError>(&loaded)) return *error;
+    request.alphabets.push_back(std::move(std::get<CharOrder>(loaded)));
+  }
+  auto text = decodeUtf8(options.text);
+  if (!text) return UserError{"Error: The search string is not valid UTF-8.\n"};
+  request.text = std::move(*text);
+  auto search = classSearch(request, messages);
+  if (auto* error = std::get_if<UserError>(&search)) return *error;
+  return std::move(std::get<Search>(search));
 }
 
 }  // namespace quorvel

@@ -1,8 +1,12 @@
 // The three-line report. Cells are three columns wide for bytes and five for 16-bit units, and
-// both labels six, so each input cell stands above the unit it was compared with.
+// both labels six, so each input cell stands above the unit it was compared with. A plain word's
+// cells show each character's code; the class rule's show the characters themselves.
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "utf8.h"
 
 namespace quorvel {
 
@@ -13,13 +17,22 @@ std::string reportText(const Search& search, std::span<const std::uint8_t> bytes
   std::string text = "Input:";
   char field[16];
   for (const Cell& c : search.cells) {
-    if (c.kind == CellKind::kWildcard) {
+    if (search.classRule) {
+      // The character itself, right-aligned by the columns it takes on a terminal.
+      int columns = 0;
+      if (const auto chars = decodeUtf8(c.text)) {
+        for (const char32_t ch : *chars) columns += displayColumns(ch);
+      }
+      text.append(static_cast<std::size_t>(std::max(cell - columns, 0)), ' ');
+      text += c.text;
+    } else if (c.kind == CellKind::kWildcard) {
       std::snprintf(field, sizeof field, "%*s", cell, "*");
+      text += field;
     } else {
-      std::snprintf(field, sizeof field, " %*s%02X", cell - 3, "",
+      std::snprintf(field, sizeof field, "%*s%02X", cell - 2, "",
                     static_cast<unsigned>(static_cast<unsigned char>(c.value)));
+      text += field;
     }
-    text += field;
   }
   text += "\nROM:  ";
   for (std::size_t i = 0; i + width <= bytes.size(); i += width) {

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "phrase.h"
 #include "prepare.h"
+#include "utf8.h"
 
 namespace quorvel {
 namespace {
@@ -338,6 +340,170 @@ TEST(ScanBlock, AgreesWithTheReferenceOnRandomCases) {
     std::vector<std::uint8_t> block(random() % 400);
     for (std::uint8_t& b : block) b = dataBytes[random() % alphabet];
     expectAllAgree(text, unit, block.data(), block.size(), 1 + random() % 8);
+  }
+}
+
+// The search of `text` (UTF-8) as a phrase: every case of the class rule.
+Search phraseSearch(const std::string& text, UnitLayout unit,
+                    std::optional<char> autoCaps = std::nullopt) {
+  ClassSearchRequest request;
+  request.text = *decodeUtf8(text);
+  request.unit = unit;
+  request.phrase = true;
+  request.autoCaps = autoCaps;
+  std::string messages;
+  auto search = classSearch(request, messages);
+  EXPECT_TRUE(std::holds_alternative<Search>(search)) << text;
+  return std::get<Search>(search);
+}
+
+Answer expectPhraseAgrees(const std::string& text, UnitLayout unit, const std::uint8_t* data,
+                          std::size_t size, std::uint64_t remaining) {
+  return expectAllAgree(phraseSearch(text, unit), data, size, remaining,
+                        "phrase \"" + text + "\" in " + layoutName(unit));
+}
+
+// Units that match `search` under the class rule: a random start for each class that keeps its
+// members in range, and distinct random codes for the symbols, apart from every member's.
+std::vector<std::uint8_t> phraseOccurrence(const Search& search, std::mt19937& random) {
+  const std::uint32_t max = search.unit.maxValue();
+  std::vector<std::int64_t> starts(search.classes.size());
+  for (std::size_t k = 0; k < search.classes.size(); ++k) {
+    const std::uint32_t top = search.classes[k].members.back().first;
+    starts[k] = random() % (max - top + 1);
+  }
+  std::vector<std::uint32_t> units(search.cells.size());
+  std::vector<std::uint32_t> taken;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const Cell& cell = search.cells[i];
+    if (cell.kind == CellKind::kMember) {
+      units[i] = static_cast<std::uint32_t>(starts[cell.group] + cell.value);
+      taken.push_back(units[i]);
+    } else {
+      units[i] = random() & max;
+    }
+  }
+  std::vector<std::uint32_t> symbolCodes;
+  for (std::size_t s = 0; s < search.symbols.size(); ++s) {
+    std::uint32_t code;
+    do {
+      code = random() & max;
+    } while (std::find(taken.begin(), taken.end(), code) != taken.end());
+    taken.push_back(code);
+    symbolCodes.push_back(code);
+  }
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (search.cells[i].kind == CellKind::kSymbol) {
+      units[i] = symbolCodes[static_cast<std::size_t>(search.cells[i].value)];
+    }
+  }
+  std::vector<std::uint8_t> bytes(units.size() * search.unit.bytes);
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    putUnit(&bytes[k * search.unit.bytes], units[k], search.unit);
+  }
+  return bytes;
+}
+
+// Phrases of every shape the class rule compiles apart: letters linked across other letters,
+// symbols and wildcards; symbols alone, repeated and distinct; digits; marks; the longest.
+const char* const kPhrases[] = {
+    "The Princess",
+    "a*b",
+    "A1b2A",
+    "..",
+    "x, y, z!",
+    "0 1 2 3",
+    "*ello",
+    "かな、かな",
+    "Stage 10: It's dangerous to go alone! Take this. 1234567890 ABCD",
+};
+
+// A phrase occurrence placed at every start offset of blocks around two steps of the widest
+// kernel, at several alignments, in every unit.
+TEST(ScanBlock, FindsAPhraseAtEveryOffset) {
+  const unsigned seed = 5;
+  std::mt19937 random(seed);
+  for (const UnitLayout unit : kLayouts) {
+    for (const std::string text : kPhrases) {
+      const Search search = phraseSearch(text, unit);
+      const std::size_t length = search.cells.size() * unit.bytes;
+      for (const std::size_t pad : {0, 3}) {
+        for (std::size_t size = length; size <= 2 * 32 + length + 2; size += 3) {
+          for (std::size_t at = 0; at + length <= size; ++at) {
+            std::vector<std::uint8_t> block(pad + size);
+            for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
+            const std::vector<std::uint8_t> occurrence = phraseOccurrence(search, random);
+            std::copy(occurrence.begin(), occurrence.end(), block.begin() + pad + at);
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", pad " + std::to_string(pad) +
+                         ", occurrence at " + std::to_string(at));
+            ASSERT_TRUE(isOccurrence(search, block.data() + pad + at));
+            const Answer first = expectPhraseAgrees(text, unit, block.data() + pad, size, 1);
+            ASSERT_TRUE(first.offset.has_value());
+            ASSERT_LE(*first.offset, at);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The class rule decided by hand: what links members, what symbols must be.
+TEST(ScanReference, FollowsTheClassRule) {
+  struct Case {
+    const char* phrase;
+    std::vector<std::uint8_t> bytes;
+    bool occurrence;
+  };
+  const Case cases[] = {
+      {"ab ab", {0x10, 0x11, 0x00, 0x10, 0x11}, true},
+      {"ab ab", {0x10, 0x11, 0x00, 0x20, 0x21}, false},  // both a's are one code
+      {"Ab ab", {0x50, 0x11, 0x00, 0x10, 0x11}, true},   // the capital is free
+      {"Ab aB", {0x50, 0x11, 0x00, 0x10, 0x51}, true},   // and linked to the other capital
+      {"Ab aB", {0x50, 0x11, 0x00, 0x10, 0x52}, false},
+      {"Ab aB", {0x11, 0x11, 0x00, 0x10, 0x12}, true},   // cases may share codes
+      {"ab ab", {0x10, 0x11, 0x11, 0x10, 0x11}, false},  // a symbol cannot be a letter's code
+      {"a b.c", {0x10, 0x00, 0x11, 0x00, 0x12}, false},  // different symbols, different codes
+      {"a b.c", {0x10, 0x00, 0x11, 0x01, 0x12}, true},
+      {"a b c", {0x10, 0x00, 0x11, 0x01, 0x12}, false},  // one symbol, one code
+      {"a*b*c", {0x10, 0x10, 0x11, 0x11, 0x12}, true},   // a wildcard is anything
+      {"x9 0", {0x40, 0x09, 0xFF, 0x00}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phrase);
+    const Search search = phraseSearch(c.phrase, kBytes);
+    ASSERT_EQ(search.cells.size(), c.bytes.size());
+    EXPECT_EQ(isOccurrence(search, c.bytes.data()), c.occurrence);
+    // The kernels agree on the same bytes amid padding that matches nothing.
+    std::vector<std::uint8_t> block(40, 0xEE);
+    block.insert(block.end(), c.bytes.begin(), c.bytes.end());
+    block.resize(block.size() + 40, 0xEE);
+    expectPhraseAgrees(c.phrase, kBytes, block.data(), block.size(), 1);
+  }
+}
+
+// Random phrases and blocks over few values, so that candidates are frequent and the symbol
+// checks after the kernels decide many of them.
+TEST(ScanBlock, AgreesWithTheReferenceOnRandomPhrases) {
+  const char* const pieces[] = {"a", "b", "c", "A", "B", "0", "1", " ", ".", "*", "\u309B"};
+  const std::uint8_t dataBytes[] = {0x00, 0x01, 0x02, 0x03, 0x10, 0x11, 0xFF, 0x21};
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const UnitLayout unit = kLayouts[seed % 3];
+    std::string text;
+    const std::size_t length = 2 + random() % 20;
+    for (std::size_t i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
+    ClassSearchRequest request;
+    request.text = *decodeUtf8(text);
+    request.unit = unit;
+    request.phrase = true;
+    std::string messages;
+    auto search = classSearch(request, messages);
+    if (!std::holds_alternative<Search>(search)) continue;  // nothing to compare
+    std::vector<std::uint8_t> block(random() % 300);
+    for (std::uint8_t& b : block) b = dataBytes[random() % std::size(dataBytes)];
+    expectAllAgree(std::get<Search>(search), block.data(), block.size(), 1 + random() % 8,
+                   "phrase \"" + text + "\"");
   }
 }
 

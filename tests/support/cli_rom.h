@@ -27,7 +27,13 @@ inline const std::string kHelp =
     "  -16le               Read the text as 16-bit codes, low byte first, at every\n"
     "                      byte offset.\n"
     "  -16be               Read the text as 16-bit codes, high byte first, at every\n"
-    "                      byte offset.\n";
+    "                      byte offset.\n"
+    "  -phrase             Search the string as it is written: capitals, small\n"
+    "                      letters and digits each in their own order, every other\n"
+    "                      character standing for itself.\n"
+    "  -alphabet <name>    Search in another order of characters: hiragana, katakana,\n"
+    "                      hiragana-0201, katakana-0201, hiragana-jis, katakana-jis,\n"
+    "                      or a file: a .tbl table or a text of the characters in order.\n";
 
 inline const std::string kShortWarning =
     "Warning: For accuracy, the search string should be at least 5 characters.\n";
