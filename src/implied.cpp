@@ -82,8 +82,8 @@ Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code) 
   return glyph;
 }
 
-std::vector<TableLine> impliedLines(const Search& search, const HitBasis& basis) {
-  std::vector<TableLine> lines;
+std::vector<ImpliedLine> impliedLines(const Search& search, const HitBasis& basis) {
+  std::vector<ImpliedLine> lines;
   const std::int64_t maxCode = search.unit.maxValue();
   if (search.legacyTable) {
     // The blocks by starting code, a stable sort keeping the first class first on a tie.
@@ -116,16 +116,16 @@ std::vector<TableLine> impliedLines(const Search& search, const HitBasis& basis)
     for (const auto& [index, ch] : search.classes[k].members) add(basis.starts[k] + index, ch);
   }
   std::stable_sort(lines.begin(), lines.end(),
-                   [](const TableLine& x, const TableLine& y) { return x.code < y.code; });
+                   [](const ImpliedLine& x, const ImpliedLine& y) { return x.code < y.code; });
   lines.erase(std::unique(lines.begin(), lines.end(),
-                          [](const TableLine& x, const TableLine& y) { return x.code == y.code; }),
+                          [](const ImpliedLine& x, const ImpliedLine& y) { return x.code == y.code; }),
               lines.end());
   return lines;
 }
 
-std::string tableText(const std::vector<TableLine>& lines, UnitLayout unit) {
+std::string tableText(const std::vector<ImpliedLine>& lines, UnitLayout unit) {
   std::string text;
-  for (const TableLine& line : lines) {
+  for (const ImpliedLine& line : lines) {
     std::uint8_t bytes[2];
     putUnit(bytes, line.code, unit);
     char hex[8];

@@ -37,10 +37,10 @@ struct Glyph {
 // What `code` stands for in the hit: symbols first, then the classes in their order.
 Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code);
 
-struct TableLine {
+struct ImpliedLine {
   std::uint32_t code = 0;
   char32_t ch = 0;
-  bool operator==(const TableLine&) const = default;
+  bool operator==(const ImpliedLine&) const = default;
 };
 
 // The lines of the hit's table in the order the file holds them. Under the neighbour rule: one
@@ -48,10 +48,10 @@ struct TableLine {
 // ones), codes wrapping after FF in bytes; otherwise every member of every revealed class and
 // every symbol, one line per code (the first in precedence wins), sorted by code. Codes outside
 // the unit's range and control characters get no line.
-std::vector<TableLine> impliedLines(const Search& search, const HitBasis& basis);
+std::vector<ImpliedLine> impliedLines(const Search& search, const HitBasis& basis);
 
 // The lines as the table file holds them: the code's bytes in file order as hex digits, '=', the
 // character in UTF-8 and a line end.
-std::string tableText(const std::vector<TableLine>& lines, UnitLayout unit);
+std::string tableText(const std::vector<ImpliedLine>& lines, UnitLayout unit);
 
 }  // namespace quorvel

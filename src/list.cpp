@@ -8,29 +8,25 @@
 namespace quorvel {
 namespace {
 
-// Writes `value` in decimal, or in upper-case hex, at `out`; returns the end. The base is a
-// constant of each instantiation, so no division is left in the loop.
+// Appends `value` in decimal, or in upper-case hex. The base is a constant of each
+// instantiation, so no division is left in the loop.
 template <unsigned kBase>
-char* putNumber(char* out, unsigned long long value) {
+void appendNumber(std::string& out, unsigned long long value) {
   char digits[24];
   int n = 0;
   do {
     digits[n++] = "0123456789ABCDEF"[value % kBase];
     value /= kBase;
   } while (value != 0);
-  while (n > 0) *out++ = digits[--n];
-  return out;
+  while (n > 0) out += digits[--n];
 }
 
-char* putUtf8(char* out, char32_t c) {
+void appendCharacter(std::string& out, char32_t c) {
   if (c < 0x80) {
-    *out++ = static_cast<char>(c);
+    out += static_cast<char>(c);
   } else {
-    std::string bytes;
-    appendUtf8(bytes, c);
-    for (char b : bytes) *out++ = b;
+    appendUtf8(out, c);
   }
-  return out;
 }
 
 // What a preview shows for a unit: its character, or '.' for a code the hit does not reveal and
@@ -42,7 +38,7 @@ char32_t shown(const Glyph& glyph) {
 
 }  // namespace
 
-void ListLines::appendGlyph(const Glyph& glyph) { out_ = putUtf8(out_, shown(glyph)); }
+void ListLines::appendGlyph(const Glyph& glyph) { appendCharacter(line_, shown(glyph)); }
 
 void ListLines::appendUnits(const ByteRun& bytes, std::size_t from, const HitBasis& basis) {
   const std::size_t width = search_.unit.bytes;
@@ -54,7 +50,7 @@ void ListLines::appendUnits(const ByteRun& bytes, std::size_t from, const HitBas
       byteTableBasis_ = basis;
       byteTableMade_ = true;
     }
-    for (std::size_t i = from; i < bytes.size(); ++i) out_ = putUtf8(out_, byteTable_[bytes[i]]);
+    for (std::size_t i = from; i < bytes.size(); ++i) appendCharacter(line_, byteTable_[bytes[i]]);
     return;
   }
   for (std::size_t i = from; i + width <= bytes.size(); i += width) {
@@ -62,27 +58,52 @@ void ListLines::appendUnits(const ByteRun& bytes, std::size_t from, const HitBas
   }
 }
 
-std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurrence) {
-  out_ = putNumber<10>(line_, number);
-  for (char c : {':', ' ', '0', 'x'}) *out_++ = c;
-  out_ = putNumber<16>(out_, occurrence.offset);
-  *out_++ = ' ';
-  *out_++ = '(';
-  out_ = putNumber<10>(out_, occurrence.offset);
-  for (char c : {')', ' ', ' ', '"'}) *out_++ = c;
-  const HitBasis basis = hitBasis(search_, occurrence.bytes.begin());
-  // The units in front of the hit at its own alignment: a part of a unit at the start is left out.
-  appendUnits(occurrence.before, occurrence.before.size() % search_.unit.bytes, basis);
-  appendUnits(occurrence.bytes, 0, basis);
-  appendUnits(occurrence.after, 0, basis);
-  *out_++ = '"';
-  *out_++ = '\n';
-  return {line_, static_cast<std::size_t>(out_ - line_)};
+void ListLines::appendThroughTable(const Occurrence& occurrence, const HitBasis& basis) {
+  const std::size_t width = search_.unit.bytes;
+  const std::size_t skip = occurrence.before.size() % width;
+  std::uint8_t window[3 * ByteRun::kCapacity];
+  std::size_t size = 0;
+  for (const ByteRun* part : {&occurrence.before, &occurrence.bytes, &occurrence.after}) {
+    const std::size_t from = part == &occurrence.before ? skip : 0;
+    std::copy(part->begin() + from, part->end(), window + size);
+    size += part->size() - from;
+  }
+  for (std::size_t at = 0; at + width <= size;) {
+    if (const TableLine* entry = table_->match(window + at, size - at)) {
+      line_ += TableReader::shown(*entry);
+      at += entry->key.size();
+    } else {
+      appendGlyph(readCode(search_, basis, unitAt(window + at, search_.unit)));
+      at += width;
+    }
+  }
 }
 
-int listOccurrences(const Search& search, RomScan& scan, Output& out) {
+std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurrence) {
+  line_.clear();
+  appendNumber<10>(line_, number);
+  line_ += ": 0x";
+  appendNumber<16>(line_, occurrence.offset);
+  line_ += " (";
+  appendNumber<10>(line_, occurrence.offset);
+  line_ += ")  \"";
+  const HitBasis basis = hitBasis(search_, occurrence.bytes.begin());
+  if (table_ != nullptr) {
+    appendThroughTable(occurrence, basis);
+  } else {
+    // The units in front of the hit at its own alignment: a part of a unit at the start is left
+    // out.
+    appendUnits(occurrence.before, occurrence.before.size() % search_.unit.bytes, basis);
+    appendUnits(occurrence.bytes, 0, basis);
+    appendUnits(occurrence.after, 0, basis);
+  }
+  line_ += "\"\n";
+  return line_;
+}
+
+int listOccurrences(const Search& search, const TableReader* table, RomScan& scan, Output& out) {
   std::uint64_t count = 0;
-  ListLines lines(search);
+  ListLines lines(search, table);
   while (!out.failed()) {
     std::uint64_t remaining = 1;
     const ScanStep step = scan.next(remaining);

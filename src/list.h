@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "giventable.h"
 #include "implied.h"
 #include "output.h"
 #include "romscan.h"
@@ -20,7 +22,10 @@ inline constexpr std::size_t kPreviewBytes = 16;
 // formatted printing would be what the run waits for.
 class ListLines {
  public:
-  explicit ListLines(const Search& search) : search_(search) {}
+  // With `table`, previews are read through it first, and through the hit's own table where it
+  // has no key.
+  explicit ListLines(const Search& search, const TableReader* table = nullptr)
+      : search_(search), table_(table) {}
 
   // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`; valid until the next call.
   std::string_view line(std::uint64_t number, const Occurrence& occurrence);
@@ -29,10 +34,12 @@ class ListLines {
   // Appends the preview of the units in `bytes` from `from` on, read with `basis`.
   void appendUnits(const ByteRun& bytes, std::size_t from, const HitBasis& basis);
   void appendGlyph(const Glyph& glyph);
+  // The whole preview of `occurrence` read through the given table.
+  void appendThroughTable(const Occurrence& occurrence, const HitBasis& basis);
 
   const Search& search_;
-  char line_[1024];
-  char* out_ = line_;
+  const TableReader* table_;
+  std::string line_;
   // Neighbouring hits mostly imply the same table, so bytes are read through 256 characters that
   // are made again only when the table changes.
   bool byteTableMade_ = false;
@@ -42,6 +49,6 @@ class ListLines {
 
 // Lists every occurrence the scan finds into `out`, stopping at the first failed write; returns
 // the exit status.
-int listOccurrences(const Search& search, RomScan& scan, Output& out);
+int listOccurrences(const Search& search, const TableReader* table, RomScan& scan, Output& out);
 
 }  // namespace quorvel

@@ -9,9 +9,31 @@
 
 namespace quorvel {
 
+namespace {
+
+// The table file's text: the hit's lines, or the given table grown by those that win the
+// reading of their codes (where two blocks of a plain word share codes, one line is kept).
+std::string tableContent(const Search& search, const HitBasis& basis, const GivenTable* given,
+                         Output& out) {
+  std::vector<ImpliedLine> lines = impliedLines(search, basis);
+  if (given == nullptr) return tableText(lines, search.unit);
+  std::erase_if(lines, [&](const ImpliedLine& line) {
+    return readCode(search, basis, line.code).ch != line.ch;
+  });
+  GrownTable grown = growTable(*given, lines, search.unit);
+  if (grown.disagreements > 0) {
+    out.print("Warning: %zu deduced %s the table given; its own %s kept.\n",
+              grown.disagreements, grown.disagreements == 1 ? "line disagrees with" : "lines disagree with",
+              grown.disagreements == 1 ? "line is" : "lines are");
+  }
+  return std::move(grown.text);
+}
+
+}  // namespace
+
 void makeTable(const Search& search, std::span<const std::uint8_t> hit, const std::string& romPath,
-               bool overwrite, Output& out) {
-  bool revealed = !search.symbols.empty();
+               bool overwrite, const GivenTable* given, Output& out) {
+  bool revealed = !search.symbols.empty() || given != nullptr;
   for (const CharClass& charClass : search.classes) revealed |= charClass.anchorCell.has_value();
   if (!revealed) {
     out.write("Error: No letter in the search string to build a table from.\n");
@@ -33,8 +55,8 @@ void makeTable(const Search& search, std::span<const std::uint8_t> hit, const st
     printSystemError(*error);
     return;
   }
+  const std::string text = tableContent(search, hitBasis(search, hit.data()), given, out);
   out.write("Creating table... ");
-  const std::string text = tableText(impliedLines(search, hitBasis(search, hit.data())), search.unit);
   if (const auto error = finishTable(std::get<PendingTable>(created), text)) {
     printSystemError(*error);
     return;

@@ -11,7 +11,7 @@ bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Words followed by a value of their own.
 bool takesValue(std::string_view word) {
-  return word == "-autocaps" || word == "-disp" || word == "-alphabet";
+  return word == "-autocaps" || word == "-disp" || word == "-alphabet" || word == "-tbl";
 }
 
 // Reads a "-disp" value as atoi reads it (leading blanks, a sign, digits up to the first
@@ -41,6 +41,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   std::optional<bool> bigEndian;  // the first 16-bit word met, if any
   bool orderConflict = false;
   bool alphabetFailed = false;
+  bool tableFailed = false;
 
   for (int i = argc - 1; i >= 0; --i) {
     const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
@@ -84,6 +85,15 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       } else {
         options.alphabets.push_back(value);
       }
+    } else if (arg == "-tbl") {
+      if (options.tablePath) {
+        messages += "Warning: Redundant \"-tbl\" calling.\n";
+      } else if (value == nullptr) {
+        messages += "Error: No table specified.\n";
+        tableFailed = true;
+      } else {
+        options.tablePath = value;
+      }
     } else if (arg == "-16le" || arg == "-16be") {
       const bool big = arg == "-16be";
       if (!bigEndian) {
@@ -101,7 +111,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   }
   // Met right to left; the first given, leftmost, comes first.
   std::reverse(options.alphabets.begin(), options.alphabets.end());
-  parsed.fatal = orderConflict || alphabetFailed;
+  parsed.fatal = orderConflict || alphabetFailed || tableFailed;
   return parsed;
 }
 

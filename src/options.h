@@ -22,6 +22,7 @@ struct Options {
   UnitLayout unit;                // "-16le", "-16be"
   bool phrase = false;            // "-phrase"
   std::vector<std::string> alphabets;  // "-alphabet", in the order given, left to right
+  std::optional<std::string> tablePath;  // "-tbl"
 };
 
 inline constexpr std::size_t kMaxAlphabets = 4;

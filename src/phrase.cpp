@@ -83,8 +83,15 @@ class CellBuilder {
     cell.group = group;
     cell.value = index;
     cell.text = encodeUtf8(c);
+    pin(cell, c);
     search_.cells.push_back(cell);
     return true;
+  }
+
+  void pin(Cell& cell, char32_t c) const {
+    if (const auto found = request_.pins.find(c); found != request_.pins.end()) {
+      cell.pin = found->second;
+    }
   }
 
   // Marks are symbols in every mode; other characters only in a phrase.
@@ -97,6 +104,7 @@ class CellBuilder {
     const auto known = std::find(search_.symbols.begin(), search_.symbols.end(), symbol);
     cell.value = known - search_.symbols.begin();
     if (known == search_.symbols.end()) search_.symbols.push_back(symbol);
+    pin(cell, symbol);
     search_.cells.push_back(cell);
     return true;
   }

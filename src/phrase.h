@@ -3,6 +3,8 @@
 // and words in other character orders ("-alphabet"), such as kana.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@ struct ClassSearchRequest {
   std::vector<CharOrder> alphabets;  // each its own class, checked in this order
   bool phrase = false;               // Latin letters and digits are classes, the rest symbols
   std::optional<char> autoCaps;      // the letter under the last leading wildcard
+  std::map<char32_t, std::uint32_t> pins;  // codes a given table fixes
 };
 
 // The cells and classes of `request`, or the user error that ends the run. Warnings and the
@@ -31,6 +34,8 @@ struct ClassSearchRequest {
 //  - A voiced kana that no alphabet holds is its base kana and its mark (が: か and ゛), and the
 //    marks ゛ and ゜ are symbols in every mode.
 //  - More than kMaxCells cells are cut, with a warning.
+//  - A member or symbol whose character `pins` holds is pinned to that code; a string of pinned
+//    characters and wildcards alone is an exact search.
 std::variant<Search, UserError> classSearch(const ClassSearchRequest& request,
                                             std::string& messages);
 

@@ -16,7 +16,8 @@ bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 
 // The neighbour rule's search: literal cells, and the classes the first literal and the AutoCaps
 // letter reveal.
-std::variant<Search, Failure> prepareWord(const Options& options, std::string& messages) {
+std::variant<Search, Failure> prepareWord(const Options& options, const Pins& pins,
+                                          std::string& messages) {
   // The argument holds no NUL, so its C string is the whole argument.
   const std::string text = options.text.substr(0, std::min(std::strlen(options.text.c_str()),
                                                            kMaxSearchLength));
@@ -39,7 +40,15 @@ std::variant<Search, Failure> prepareWord(const Options& options, std::string& m
     messages += "Error: No wildcard for AutoCaps was at the start of the string.\n";
   }
 
-  return wordSearch(text, options.unit, options.autoCaps);
+  Search search = wordSearch(text, options.unit, options.autoCaps);
+  // A plain word's characters are bytes: ASCII ones can be a table's characters.
+  for (Cell& cell : search.cells) {
+    if (cell.kind != CellKind::kLiteral || cell.value < 0) continue;
+    if (const auto pin = pins.find(static_cast<char32_t>(cell.value)); pin != pins.end()) {
+      cell.pin = pin->second;
+    }
+  }
+  return search;
 }
 
 }  // namespace
@@ -76,9 +85,11 @@ Search wordSearch(std::string_view text, UnitLayout unit, std::optional<char> au
   return search;
 }
 
-std::variant<Search, Failure> prepareSearch(const Options& options, std::string& messages) {
-  if (!options.phrase && options.alphabets.empty()) return prepareWord(options, messages);
+std::variant<Search, Failure> prepareSearch(const Options& options, const Pins& pins,
+                                            std::string& messages) {
+  if (!options.phrase && options.alphabets.empty()) return prepareWord(options, pins, messages);
   ClassSearchRequest request;
+  request.pins = pins;
   request.unit = options.unit;
   request.phrase = options.phrase;
   request.autoCaps = options.autoCaps;

@@ -2,6 +2,8 @@
 // case, with their messages, and the classes a hit will reveal.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +15,14 @@
 
 namespace quorvel {
 
+// The characters a given table fixes to one code each.
+using Pins = std::map<char32_t, std::uint32_t>;
+
 // The search for `options`, or the failure that ends the run with status 1. Warnings and the
-// reports that do not stop the run are appended to `messages`, in order, either way.
-std::variant<Search, Failure> prepareSearch(const Options& options, std::string& messages);
+// reports that do not stop the run are appended to `messages`, in order, either way. Each cell
+// whose character `pins` holds must have that code.
+std::variant<Search, Failure> prepareSearch(const Options& options, const Pins& pins,
+                                            std::string& messages);
 
 // The search of a plain word under the neighbour rule, with no checks: each character a literal
 // cell or the wildcard, the class of the first literal and, when the word starts with a wildcard,

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <variant>
 
+#include "giventable.h"
 #include "list.h"
 #include "maketable.h"
 #include "options.h"
@@ -42,7 +44,10 @@ constexpr const char* kHelp =
     "                      character standing for itself.\n"
     "  -alphabet <name>    Search in another order of characters: hiragana, katakana,\n"
     "                      hiragana-0201, katakana-0201, hiragana-jis, katakana-jis,\n"
-    "                      or a file: a .tbl table or a text of the characters in order.\n";
+    "                      or a file: a .tbl table or a text of the characters in order.\n"
+    "  -tbl <file>         Search, preview and grow with a table you have: its codes\n"
+    "                      fix the characters it holds, and \"-mktbl\" adds what a hit\n"
+    "                      reveals to its lines.\n";
 
 // Prints a failure in its own form; the run then ends with status 1.
 int fail(const Failure& failure, Output& out) {
@@ -55,7 +60,8 @@ int fail(const Failure& failure, Output& out) {
 }
 
 // Reports the wanted occurrence and writes its table when asked to.
-int reportOccurrence(const Options& options, const Search& search, RomScan& scan, Output& out) {
+int reportOccurrence(const Options& options, const Search& search, const GivenTable* given,
+                     RomScan& scan, Output& out) {
   std::uint64_t remaining = static_cast<std::uint64_t>(options.disp);
   const ScanStep step = scan.next(remaining);
   if (const auto* error = std::get_if<SystemError>(&step)) return fail(*error, out);
@@ -65,7 +71,9 @@ int reportOccurrence(const Options& options, const Search& search, RomScan& scan
   }
   const Occurrence& found = std::get<Occurrence>(step);
   out.write(reportText(search, found.bytes.span(), found.offset));
-  if (options.makeTable) makeTable(search, found.bytes.span(), options.romPath, options.overwrite, out);
+  if (options.makeTable) {
+    makeTable(search, found.bytes.span(), options.romPath, options.overwrite, given, out);
+  }
   return 0;
 }
 
@@ -87,7 +95,17 @@ int run(int argc, char** argv, Output& out) {
   const Options& options = parsed.options;
 
   std::string messages;
-  auto prepared = prepareSearch(options, messages);
+  std::optional<GivenTable> given;
+  Pins pins;
+  if (options.tablePath) {
+    auto loaded = loadGivenTable(*options.tablePath, messages);
+    out.write(messages);
+    messages.clear();
+    if (const auto* failure = std::get_if<Failure>(&loaded)) return fail(*failure, out);
+    given = std::move(std::get<GivenTable>(loaded));
+    pins = tablePins(*given, options.unit);
+  }
+  auto prepared = prepareSearch(options, pins, messages);
   out.write(messages);
   if (const auto* failure = std::get_if<Failure>(&prepared)) return fail(*failure, out);
   const Search& search = std::get<Search>(prepared);
@@ -99,8 +117,13 @@ int run(int argc, char** argv, Output& out) {
   if (const auto* error = std::get_if<SystemError>(&opened)) return fail(*error, out);
   RomScan scan(std::get<std::FILE*>(opened), makeScanPattern(search),
                options.listAll ? kPreviewBytes : 0);
-  if (options.listAll) return listOccurrences(search, scan, out);
-  return reportOccurrence(options, search, scan, out);
+  const GivenTable* table = given ? &*given : nullptr;
+  if (options.listAll) {
+    std::optional<TableReader> reader;
+    if (table != nullptr) reader.emplace(*table);
+    return listOccurrences(search, reader ? &*reader : nullptr, scan, out);
+  }
+  return reportOccurrence(options, search, table, scan, out);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(ListOccurrences, StopsAtTheFirstFailedWrite) {
   std::FILE* stream = fopencookie(&failing, "w", {nullptr, FailingStream::write, nullptr, nullptr});
   ASSERT_NE(stream, nullptr);
   Output out(stream);
-  EXPECT_EQ(listOccurrences(search, scan, out), 1);
+  EXPECT_EQ(listOccurrences(search, nullptr, scan, out), 1);
   EXPECT_EQ(failing.writes, 1);
   const auto error = out.finish();
   ASSERT_TRUE(error.has_value());

@@ -33,7 +33,10 @@ inline const std::string kHelp =
     "                      character standing for itself.\n"
     "  -alphabet <name>    Search in another order of characters: hiragana, katakana,\n"
     "                      hiragana-0201, katakana-0201, hiragana-jis, katakana-jis,\n"
-    "                      or a file: a .tbl table or a text of the characters in order.\n";
+    "                      or a file: a .tbl table or a text of the characters in order.\n"
+    "  -tbl <file>         Search, preview and grow with a table you have: its codes\n"
+    "                      fix the characters it holds, and \"-mktbl\" adds what a hit\n"
+    "                      reveals to its lines.\n";
 
 inline const std::string kShortWarning =
     "Warning: For accuracy, the search string should be at least 5 characters.\n";
