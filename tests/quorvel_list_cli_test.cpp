@@ -2,8 +2,6 @@
 // the text around it decoded by the alphabet that occurrence implies.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,8 +90,7 @@ const CliCase kListCases[] = {
 TEST_P(CliCaseTest, Run) {
   CliCase c = GetParam();
   if (c.files.contains("sample.smc")) {
-    std::ifstream in(QUORVEL_SOURCE_DIR "/examples/sample.smc", std::ios::binary);
-    c.files["sample.smc"].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    c.files["sample.smc"] = sampleRom();
     ASSERT_EQ(c.files["sample.smc"].size(), 4096u);
   }
   checkCliCase(c);

@@ -2,8 +2,6 @@
 // compares the report, the list and the table files a phrase must give.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -184,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Phrase, CliCaseTest, ::testing::ValuesIn(kPhraseCases),
 
 // The sample ROM of the README, searched for a whole line as it reads on screen.
 TEST(QuorvelPhrase, SampleRom) {
-  std::ifstream in(QUORVEL_SOURCE_DIR "/examples/sample.smc", std::ios::binary);
-  const std::string sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string sample = sampleRom();
   ASSERT_EQ(sample.size(), 4096u);
   checkCliCase({.name = "sample",
                 .args = {"sample.smc", "The Princess", "-phrase", "-all"},

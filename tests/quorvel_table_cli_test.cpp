@@ -2,8 +2,6 @@
 // what it prints and returns.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "support/cli_case.h"
@@ -164,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P(TableFile, CliCaseTest, ::testing::ValuesIn(kTableCases
 
 // The example the README walks through, on the sample ROM kept in examples/.
 TEST(QuorvelCli, SampleRom) {
-  std::ifstream in(QUORVEL_SOURCE_DIR "/examples/sample.smc", std::ios::binary);
-  const std::string sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string sample = sampleRom();
   ASSERT_EQ(sample.size(), 4096u);
   checkCliCase({.name = "sample",
                 .args = {"sample.smc", "*rincess", "-autocaps", "P", "-mktbl"},

@@ -2,8 +2,6 @@
 // it, the table grown by a hit, every mode with it, and bad tables.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "support/cli_case.h"
@@ -127,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(BadTbl, CliCaseTest, ::testing::ValuesIn(kBadTblCases),
 // The README's workflow on the sample ROM: a phrase gives the letters and the blank, a phrase
 // with punctuation found through that table grows it, and the list reads through the grown one.
 TEST(QuorvelTbl, SampleWorkflow) {
-  std::ifstream in(QUORVEL_SOURCE_DIR "/examples/sample.smc", std::ios::binary);
-  const std::string sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string sample = sampleRom();
   ASSERT_EQ(sample.size(), 4096u);
   const std::string first = "00= \n" + tableBlock('A', 0x01) + tableBlock('a', 0x1B);
   checkCliCase({.name = "a phrase gives the first table",

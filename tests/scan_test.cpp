@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <string>
@@ -210,34 +211,46 @@ const char* const kTexts[] = {
 // leading bytes. This reaches every lane of a step, the last partial step, blocks too short for
 // one step and the very end of a block, at several alignments; a kernel that reads a byte past
 // the block is caught by AddressSanitizer. 16-bit units are placed at even and odd offsets alike.
+// `make` gives the bytes of an occurrence; sizes go up in steps of `step` from `smallest`.
+template <class Make>
+void placeAtEveryStart(const Search& search, const std::string& what, Make make,
+                       std::initializer_list<std::size_t> pads, std::size_t smallest,
+                       std::size_t step, std::mt19937& random, unsigned seed) {
+  const std::size_t length = search.cells.size() * search.unit.bytes;
+  for (const std::size_t pad : pads) {
+    for (std::size_t size = smallest; size <= 2 * 32 + length + 2; size += step) {
+      for (std::size_t at = 0; at + length <= size; ++at) {
+        std::vector<std::uint8_t> block(pad + size);
+        for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
+        const std::vector<std::uint8_t> occurrence = make(random);
+        std::copy(occurrence.begin(), occurrence.end(), block.begin() + pad + at);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", pad " + std::to_string(pad) +
+                     ", occurrence at " + std::to_string(at));
+        ASSERT_TRUE(isOccurrence(search, block.data() + pad + at));
+        const Answer first = expectAllAgree(search, block.data() + pad, size, 1, what);
+        ASSERT_TRUE(first.offset.has_value());
+        ASSERT_LE(*first.offset, at);
+        expectAllAgree(search, block.data() + pad, size, 2, what);
+      }
+      if (length > size) {
+        // No start fits: a block shorter than the string holds no occurrence.
+        std::vector<std::uint8_t> block(pad + size);
+        for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
+        expectAllAgree(search, block.data() + pad, size, 1, what);
+      }
+    }
+  }
+}
+
 TEST(ScanBlock, FindsAnOccurrenceAtEveryOffset) {
   const unsigned seed = 4;
   std::mt19937 random(seed);
   for (const UnitLayout unit : kLayouts) {
     for (const std::string text : kTexts) {
-      const std::size_t length = text.size() * unit.bytes;
-      for (const std::size_t pad : {0, 1, 5, 31}) {
-        for (std::size_t size = 0; size <= 2 * 32 + length + 2; ++size) {
-          for (std::size_t at = 0; at + length <= size; ++at) {
-            std::vector<std::uint8_t> block(pad + size);
-            for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
-            const std::vector<std::uint8_t> occurrence = occurrenceOf(text, unit, random);
-            std::copy(occurrence.begin(), occurrence.end(), block.begin() + pad + at);
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", pad " + std::to_string(pad) +
-                         ", occurrence at " + std::to_string(at));
-            const Answer first = expectAllAgree(text, unit, block.data() + pad, size, 1);
-            ASSERT_TRUE(first.offset.has_value());
-            ASSERT_LE(*first.offset, at);
-            expectAllAgree(text, unit, block.data() + pad, size, 2);
-          }
-          if (length > size) {
-            // No start fits: a block shorter than the string holds no occurrence.
-            std::vector<std::uint8_t> block(pad + size);
-            for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
-            expectAllAgree(text, unit, block.data() + pad, size, 1);
-          }
-        }
-      }
+      placeAtEveryStart(
+          wordSearch(text, unit), "text \"" + text + "\" in " + layoutName(unit),
+          [&](std::mt19937& r) { return occurrenceOf(text, unit, r); }, {0, 1, 5, 31}, 0, 1,
+          random, seed);
     }
   }
 }
@@ -426,23 +439,10 @@ TEST(ScanBlock, FindsAPhraseAtEveryOffset) {
   for (const UnitLayout unit : kLayouts) {
     for (const std::string text : kPhrases) {
       const Search search = phraseSearch(text, unit);
-      const std::size_t length = search.cells.size() * unit.bytes;
-      for (const std::size_t pad : {0, 3}) {
-        for (std::size_t size = length; size <= 2 * 32 + length + 2; size += 3) {
-          for (std::size_t at = 0; at + length <= size; ++at) {
-            std::vector<std::uint8_t> block(pad + size);
-            for (std::uint8_t& b : block) b = static_cast<std::uint8_t>(random());
-            const std::vector<std::uint8_t> occurrence = phraseOccurrence(search, random);
-            std::copy(occurrence.begin(), occurrence.end(), block.begin() + pad + at);
-            SCOPED_TRACE("seed " + std::to_string(seed) + ", pad " + std::to_string(pad) +
-                         ", occurrence at " + std::to_string(at));
-            ASSERT_TRUE(isOccurrence(search, block.data() + pad + at));
-            const Answer first = expectPhraseAgrees(text, unit, block.data() + pad, size, 1);
-            ASSERT_TRUE(first.offset.has_value());
-            ASSERT_LE(*first.offset, at);
-          }
-        }
-      }
+      placeAtEveryStart(
+          search, "phrase \"" + text + "\" in " + layoutName(unit),
+          [&](std::mt19937& r) { return phraseOccurrence(search, r); }, {0, 3},
+          search.cells.size() * unit.bytes, 3, random, seed);
     }
   }
 }

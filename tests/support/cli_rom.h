@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace quorvel::testing {
@@ -96,3 +98,15 @@ inline std::string tableBlock(char first, int start) {
 }
 
 }  // namespace quorvel::testing
+
+#ifdef QUORVEL_SOURCE_DIR
+namespace quorvel::testing {
+
+// The 4 KiB sample ROM of the README, kept in examples/.
+inline std::string sampleRom() {
+  std::ifstream in(QUORVEL_SOURCE_DIR "/examples/sample.smc", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace quorvel::testing
+#endif
