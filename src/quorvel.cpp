@@ -17,6 +17,7 @@
 #include "scan.h"
 #include "syserror.h"
 #include "tablefile.h"
+#include "tablename.h"
 
 namespace quorvel {
 namespace {
@@ -187,7 +188,12 @@ void makeTable() {
     std::fputs("Error: No letter in the search string to build a table from.\n", stdout);
     return;
   }
-  const std::string tableName = fileNameNoExt(filePath) + ".tbl";
+  const auto named = tableNameFor(filePath);
+  if (const auto* error = std::get_if<SystemError>(&named)) {
+    printSystemError(*error);
+    return;
+  }
+  const std::string& tableName = std::get<std::string>(named);
   if (tableExists(tableName)) {
     if (!tblOverwrite) {
       std::fputs("Error: Table already exists. Run with \"-f\" to overwrite.\n", stdout);
@@ -334,6 +340,10 @@ int run(int argc, char** argv) {
     std::printf("For an explanation of optional arguments, type \"%s -help\".\n", program);
     return 1;
   }
+  if (const auto error = refuseRomAsOutput(argv[1])) {
+    printSystemError(*error);
+    return 1;
+  }
   std::fputs(kBanner, stdout);
   scanOptions(argc, argv);
   try {
@@ -394,6 +404,10 @@ int runQuorvel(int argc, char** argv) {
 
 #ifndef QUORVEL_NO_MAIN
 int main(int argc, char** argv) {
+  if (const int code = quorvel::platform::openClosedStandardDescriptors(); code != 0) {
+    quorvel::printSystemError(quorvel::systemError("Opening the null device", code));
+    return 1;
+  }
   quorvel::platform::CommandLine commandLine(argc, argv);
   return quorvel::runQuorvel(commandLine.argc(), commandLine.argv());
 }

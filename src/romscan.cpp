@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "tablename.h"
 
 namespace quorvel {
 
@@ -21,6 +22,7 @@ RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t contex
       context_(std::min(context, ByteRun::kCapacity)),
       chunkSize_(chunkSize) {
   if (!startMapping()) {
+    sizeLeft_ = platform::regularFileSizeLeft(file_);
     buffer_.resize(chunkSize_ + pattern_.length + 2 * context_);
     window_ = buffer_.data();
   }
@@ -39,7 +41,12 @@ std::optional<SystemError> RomScan::fill() {
   nextStart_ -= keepFrom;
   base_ += keepFrom;
 
-  const std::size_t room = buffer_.size() - filled_;
+  std::size_t room = buffer_.size() - filled_;
+  bool last = false;
+  if (sizeLeft_ && *sizeLeft_ - total_ <= room) {
+    room = static_cast<std::size_t>(*sizeLeft_ - total_);
+    last = true;
+  }
   errno = 0;
   const std::size_t got = std::fread(buffer_.data() + filled_, 1, room, file_);
   if (got < room && std::ferror(file_)) {
@@ -47,7 +54,7 @@ std::optional<SystemError> RomScan::fill() {
   }
   filled_ += got;
   total_ += got;
-  if (got < room) atEnd_ = true;
+  if (got < room || last) atEnd_ = true;
   if (atEnd_ && total_ == 0) return SystemError{"Copying ROM into RAM", "File is empty"};
   return std::nullopt;
 }
@@ -73,11 +80,21 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
     const std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
     if (nextStart_ < scanEnd) {
       const std::size_t span = scanEnd - nextStart_ + length - 1;
-      const auto found = scanBlock(pattern_, window_ + nextStart_, span, remaining);
+      // Everything that reads the window, and nothing that owns memory: a mapped window that
+      // fails a read ends this at once (mapfault.h).
+      std::optional<std::size_t> found;
+      Occurrence occurrence;
+      auto read = [&] {
+        found = scanBlock(pattern_, window_ + nextStart_, span, remaining);
+        if (found) occurrence = occurrenceAt(nextStart_ + *found);
+      };
+      using Read = decltype(read);
+      if (!readWindow([](void* body) { (*static_cast<Read*>(body))(); }, &read)) {
+        return windowFault();
+      }
       if (found) {
-        const std::size_t index = nextStart_ + *found;
-        nextStart_ = index + 1;
-        return occurrenceAt(index);
+        nextStart_ += *found + 1;
+        return occurrence;
       }
       nextStart_ = scanEnd;
     }
@@ -87,6 +104,7 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
 }
 
 std::variant<std::FILE*, SystemError> openRomFile(const std::string& path) {
+  if (namesDevice(path, platform::nameRules())) return deviceNameError(path);
   const platform::OpenedFile opened = platform::openBinaryForReading(path);
   if (const int* code = std::get_if<int>(&opened)) {
     // A directory fails where reading it fails on systems that open it.
@@ -94,6 +112,14 @@ std::variant<std::FILE*, SystemError> openRomFile(const std::string& path) {
     return systemError(path, *code);
   }
   return std::get<std::FILE*>(opened);
+}
+
+std::optional<SystemError> refuseRomAsOutput(const std::string& path) {
+  // A device is never opened, not even to learn what it is.
+  if (namesDevice(path, platform::nameRules()) || !platform::isStandardOutput(path)) {
+    return std::nullopt;
+  }
+  return SystemError{path, "Input file is also the output"};
 }
 
 }  // namespace quorvel
