@@ -125,6 +125,12 @@ std::optional<std::string> unmetNeed(Need need, const CliSettings& settings) {
         return "under QUORVEL_RUNNER the faults would be injected into the runner as well";
       }
       return std::nullopt;
+    case Need::kClosedDescriptors:
+      if (!settings.runner.empty()) {
+        return "QUORVEL_RUNNER starts first, and may put descriptors of its own where the tool's "
+               "are closed";
+      }
+      return std::nullopt;
     default:
       return std::nullopt;
   }
