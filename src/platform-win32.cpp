@@ -114,17 +114,18 @@ CommandLine::CommandLine(int argc, char** argv) {
 }
 
 int openClosedStandardDescriptors() {
+  // The C runtime keeps descriptors 0, 1 and 2 for the standard handles even when the process
+  // started without one, so no file the run opens can take them. Without a handle, writes to it
+  // fail; the null device takes its place where it can, and nothing is lost where it cannot.
   for (int fd = 0; fd <= 2; ++fd) {
-    // -2: the descriptor has no stream behind it (the process started without that handle).
+    // -2: the descriptor has no handle behind it.
     const intptr_t handle = ::_get_osfhandle(fd);
     if (handle != -1 && handle != -2) continue;
     const int opened = ::_open("NUL", _O_RDWR | _O_BINARY);
-    if (opened < 0) return errno;
+    if (opened < 0) continue;
     if (opened != fd) {
-      const bool moved = ::_dup2(opened, fd) == 0;
-      const int code = errno;
+      ::_dup2(opened, fd);
       ::_close(opened);
-      if (!moved) return code;
     }
   }
   return 0;

@@ -30,7 +30,9 @@ class CommandLine {
 
 // Opens the null device, for reading and writing, on each of the standard descriptors 0, 1 and 2
 // that is closed, so that no file the run opens later takes one of their numbers (the program's
-// messages would go into it). Called first thing; 0, or the errno value when it fails.
+// messages would go into it). Called first thing; 0, or the errno value when it fails. On
+// Windows, where the C runtime never gives those numbers to other files, a missing standard
+// handle is replaced where it can be and the call never fails.
 int openClosedStandardDescriptors();
 
 // Which rules make a path into a file: POSIX systems take a name as it is; Windows drops the

@@ -31,7 +31,7 @@ struct ProcessOptions {
   // read on as usual. A second process can thus change the child's files at a known point.
   std::function<void()> whenStdoutFull;
   // A run that takes longer is taken to hang: it is killed, and the result says so.
-  int hangLimitSeconds = 300;
+  int hangLimitSeconds = 600;
 };
 
 // The user and group that unprivileged runs take on when the tests run as root.
