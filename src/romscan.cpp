@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform.h"
 #include "tablename.h"
@@ -59,21 +60,22 @@ std::optional<SystemError> RomScan::fill() {
   return std::nullopt;
 }
 
-Occurrence RomScan::occurrenceAt(std::size_t index) const {
+void RomScan::readOccurrence(std::size_t index, Occurrence& occurrence) const {
   const std::uint8_t* data = window_;
   const std::size_t end = index + pattern_.length;
   const std::size_t beforeFrom = index > context_ ? index - context_ : 0;
   const std::size_t afterTo = std::min(filled_, end + context_);
-  Occurrence occurrence;
   occurrence.offset = base_ + index;
   occurrence.bytes.assign(data + index, data + end);
   occurrence.before.assign(data + beforeFrom, data + index);
   occurrence.after.assign(data + end, data + afterTo);
-  return occurrence;
 }
 
 ScanStep RomScan::next(std::uint64_t& remaining) {
   const std::size_t length = pattern_.length;
+  // The one object every path returns, so that it is built in place: it holds an Occurrence
+  // until the last moment, and a hit is read straight into it.
+  ScanStep step;
   for (;;) {
     // Starts below scanEnd have their occurrence and its context in the window.
     const std::size_t needed = length + (atEnd_ ? 0 : context_);
@@ -83,23 +85,29 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
       // Everything that reads the window, and nothing that owns memory: a mapped window that
       // fails a read ends this at once (mapfault.h).
       std::optional<std::size_t> found;
-      Occurrence occurrence;
       auto read = [&] {
         found = scanBlock(pattern_, window_ + nextStart_, span, remaining);
-        if (found) occurrence = occurrenceAt(nextStart_ + *found);
+        if (found) readOccurrence(nextStart_ + *found, std::get<Occurrence>(step));
       };
       using Read = decltype(read);
       if (!readWindow([](void* body) { (*static_cast<Read*>(body))(); }, &read)) {
-        return windowFault();
+        step = windowFault();
+        return step;
       }
       if (found) {
         nextStart_ += *found + 1;
-        return occurrence;
+        return step;
       }
       nextStart_ = scanEnd;
     }
-    if (atEnd_) return NotFound{};
-    if (auto error = fill()) return *error;
+    if (atEnd_) {
+      step = NotFound{};
+      return step;
+    }
+    if (auto error = fill()) {
+      step = std::move(*error);
+      return step;
+    }
   }
 }
 
@@ -114,12 +122,17 @@ std::variant<std::FILE*, SystemError> openRomFile(const std::string& path) {
   return std::get<std::FILE*>(opened);
 }
 
-std::optional<SystemError> refuseRomAsOutput(const std::string& path) {
-  // A device is never opened, not even to learn what it is.
-  if (namesDevice(path, platform::nameRules()) || !platform::isStandardOutput(path)) {
+std::optional<SystemError> refuseRomAsOutput(const char* path) {
+  try {
+    // A device is never opened, not even to learn what it is.
+    if (namesDevice(path, platform::nameRules()) || !platform::isStandardOutput(path)) {
+      return std::nullopt;
+    }
+    return SystemError{path, "Input file is also the output"};
+  } catch (const std::bad_alloc&) {
+    // No memory for a copy of the path: its opening will say so.
     return std::nullopt;
   }
-  return SystemError{path, "Input file is also the output"};
 }
 
 }  // namespace quorvel

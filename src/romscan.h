@@ -74,7 +74,8 @@ class RomScan {
 
  private:
   std::optional<SystemError> fill();
-  Occurrence occurrenceAt(std::size_t index) const;
+  // Fills `occurrence` with the one starting at window index `index`.
+  void readOccurrence(std::size_t index, Occurrence& occurrence) const;
   // The platform's part: maps the first window of a regular file, and gives false (nothing
   // mapped) where the file or the platform does not allow it; moves the mapped window on to start
   // at or before buffer index `keepFrom`; unmaps.
@@ -110,6 +111,6 @@ std::variant<std::FILE*, SystemError> openRomFile(const std::string& path);
 // The refusal to scan a ROM that is standard output itself (it would read what it writes), with
 // the path as its prefix; none when it is not. To be called before anything is written to
 // standard output.
-std::optional<SystemError> refuseRomAsOutput(const std::string& path);
+std::optional<SystemError> refuseRomAsOutput(const char* path);
 
 }  // namespace quorvel
