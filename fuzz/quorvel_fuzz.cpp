@@ -110,6 +110,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   home = fs::current_path();
   // The tool's report is of no interest here; its writing is.
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  // A small buffer, so that the report reaches descriptor 1 many times a run: were the table
+  // there (descriptor 1 closed, and taken by the table), some of it would show in the table.
+  static char buffer[32];
+  if (std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer) != 0) std::abort();
   std::atexit([] {
     std::error_code ec;
     fs::remove_all(scratch, ec);

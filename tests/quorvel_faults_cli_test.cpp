@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/cli_case.h"
 #include "support/cli_rom.h"
@@ -88,6 +89,18 @@ const CliCase kTableEntryCases[] = {
 const CliCase kClosedDescriptorCases[] = {
     {.name = "standard input and output closed: the table holds its lines alone",
      .args = {"game.smc", "*ello", "-mktbl"},
+     .files = {{"game.smc", kGame}},
+     .written = {{"game.tbl", kTable}},
+     .closed = {0, 1},
+     .needs = {Need::kClosedDescriptors}},
+    // 651 messages bring stdio's buffer (8 KiB when descriptor 1 is closed) to its end while the
+    // table is open: where the table took descriptor 1, the messages went into it.
+    {.name = "standard input and output closed, a full buffer of messages while the table is open",
+     .args = [] {
+       std::vector<std::string> args = {"game.smc", "*ello", "-mktbl"};
+       args.resize(args.size() + 651, "x");
+       return args;
+     }(),
      .files = {{"game.smc", kGame}},
      .written = {{"game.tbl", kTable}},
      .closed = {0, 1},
