@@ -150,15 +150,16 @@ std::string listing(const std::string& rom, std::size_t hits) {
   return lines;
 }
 
-// Hits enough to fill any pipe many times over, then 1 MiB without hits.
+// Hits whose list fills a pipe of the usual 64 KiB many times over, so that the tool blocks among
+// them, then bytes without hits up to 1 MiB.
 constexpr std::size_t kZeros = 16384;
 constexpr std::size_t kHits = kZeros - 4;
 const std::string kShrinkingRom = hitsThenNone(kZeros, std::size_t{1} << 20);
 // More than the 1 MiB a read window takes at once, so that a read scan is still reading it.
 const std::string kGrowingRom = hitsThenNone(kZeros, std::size_t{2} << 20);
 
-// Called while the tool is blocked on its output, somewhere in the first hits: the ROM loses
-// all but its first 64 KiB, hits included.
+// Called while the tool is blocked on its output, somewhere in the first hits: the ROM keeps its
+// first 64 KiB, all the hits among them, and the scan faults once it gets past them.
 void truncateRom(const std::string& directory) {
   ASSERT_EQ(::truncate((directory + "/shrink.smc").c_str(), 65536), 0);
 }
