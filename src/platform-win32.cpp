@@ -146,7 +146,8 @@ bool entryExists(const std::string& path) { return attributesOf(path) != INVALID
 
 bool isStandardOutput(const std::string& path) {
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE || ::GetFileType(output) != FILE_TYPE_DISK) {
+  if (output == nullptr || output == INVALID_HANDLE_VALUE ||
+      ::GetFileType(output) != FILE_TYPE_DISK) {
     return false;
   }
   const HANDLE file = ::CreateFileW(widen(path).c_str(), 0,
@@ -203,9 +204,9 @@ OpenedFile createTemporaryFile(const std::string& path) {
   static const bool installed = ::SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
   (void)installed;
   const std::wstring wide = widen(path);
-  const HANDLE handle =
-      ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return errnoFor(::GetLastError());
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
   if (fd < 0) {

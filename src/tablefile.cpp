@@ -57,8 +57,8 @@ std::variant<PendingTable, SystemError> createTable(const std::string& name) {
   return createTable(name, [&state] { return mix(state); });
 }
 
-std::variant<PendingTable, SystemError> createTable(const std::string& name,
-                                                    const std::function<std::uint64_t()>& nextBits) {
+std::variant<PendingTable, SystemError> createTable(
+    const std::string& name, const std::function<std::uint64_t()>& nextBits) {
   if (platform::isDirectory(name)) return systemError("Creating table", EISDIR);
 
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {

@@ -38,8 +38,8 @@ std::string temporaryTableName(std::uint64_t bits);
 std::variant<PendingTable, SystemError> createTable(const std::string& name);
 
 // As createTable, with the bits of each temporary name taken from `nextBits`.
-std::variant<PendingTable, SystemError> createTable(const std::string& name,
-                                                    const std::function<std::uint64_t()>& nextBits);
+std::variant<PendingTable, SystemError> createTable(
+    const std::string& name, const std::function<std::uint64_t()>& nextBits);
 
 // Writes `content`, gives the new file the permission bits of the table it replaces, closes it
 // and moves it over the table's name: the entry there, whatever it is, is replaced, never what a

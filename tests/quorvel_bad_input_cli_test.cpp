@@ -87,7 +87,8 @@ const CliCase kTablePlaceCases[] = {
     {.name = "table name that is a dangling link, without -f: the link is an existing table",
      .args = {"game.smc", "*ello", "-mktbl"},
      .files = {{"game.smc", kGame}},
-     .out = kBanner + kElloReport + "Error: Table already exists. Run with \"-f\" to overwrite.\n"s,
+     .out = kBanner + kElloReport +
+            "Error: Table already exists. Run with \"-f\" to overwrite.\n"s,
      .symlinks = {{"game.tbl", "missing.txt"}},
      .needs = {Need::kPosixFiles}},
     {.name = "table name that is a dangling link, with -f: the link is replaced, nothing else made",

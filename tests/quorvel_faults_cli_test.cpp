@@ -166,7 +166,8 @@ void truncateRom(const std::string& directory) {
 
 // As truncateRom, but the ROM gains 64 KiB of zeros: hits beyond its size at the start.
 void growRom(const std::string& directory) {
-  std::ofstream(directory + "/grow.smc", std::ios::binary | std::ios::app) << std::string(65536, '\0');
+  std::ofstream(directory + "/grow.smc", std::ios::binary | std::ios::app)
+      << std::string(65536, '\0');
 }
 
 // The ROM changes while it is read: it is read up to the size it had when the run opened it,
