@@ -1,13 +1,20 @@
 // Fuzzes whole runs of the tool in-process: the argument vector, option words and values included,
-// and the ROM file's contents all come from the input.
+// the ROM file's contents, and which standard descriptors the run starts without all come from
+// the input.
 //
-// Invariant: no input makes a run crash, hang, leak or trip a sanitizer, and every run ends with
-// status 0 or 1.
+// Invariants: no input makes a run crash, hang, leak or trip a sanitizer; every run ends with
+// status 0 or 1; and the run leaves nothing in its directory but the ROM and at most its table,
+// which holds table lines alone ("XX=c", 26 or 52 of them), never the tool's messages, however
+// many standard descriptors were closed.
 //
-// Input: a 2-byte little-endian length N, then N bytes of arguments separated by NUL bytes (the
-// first is the ROM path, the second the search string), then the ROM file's contents, written to
-// the ROM path in a scratch directory that is the run's working directory. A ROM path with a
-// directory separator is taken as "rom.smc", so that no run reads devices or files outside.
+// Input: one byte whose bits 0, 1 and 2 close descriptors 0, 1 and 2 for the run (they are saved
+// and put back around it, and the run opens what is closed as the tool's start does); a 2-byte
+// little-endian length N, then N bytes of arguments separated by NUL bytes (the first is the ROM
+// path, the second the search string), then the ROM file's contents, written to the ROM path in
+// a scratch directory that is the run's working directory. A ROM path with a directory separator
+// is taken as "rom.smc", so that no run reads devices or files outside.
+#include <sanitizer/common_interface_defs.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,9 +22,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "run.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +40,67 @@ void clearScratch() {
   for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
 }
 
+// Whether `text` is a table: 26 or 52 lines of two upper-case hex digits, '=' and a letter.
+bool isTable(const std::string& text) {
+  const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (text.size() != 26 * 5 && text.size() != 52 * 5) return false;
+  for (std::size_t at = 0; at < text.size(); at += 5) {
+    if (!isHex(text[at]) || !isHex(text[at + 1]) || text[at + 2] != '=' ||
+        !isLetter(text[at + 3]) || text[at + 4] != '\n') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Aborts unless everything in the scratch directory but the ROM is a table named as one.
+void checkWhatTheRunLeft(const std::string& romName) {
+  for (const auto& entry : fs::directory_iterator(scratch)) {
+    const std::string name = entry.path().filename().string();
+    if (name == romName) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!entry.is_regular_file() || !name.ends_with(".tbl") || !isTable(text)) {
+      std::fprintf(stderr, "the run left %s, which is no table:\n%s\n", name.c_str(), text.c_str());
+      std::abort();
+    }
+  }
+}
+
+// Closes the standard descriptors of `mask` (bit i for descriptor i) for as long as it lives, and
+// puts them back after. Sanitizer reports go to the saved standard error meanwhile.
+class ClosedDescriptors {
+ public:
+  explicit ClosedDescriptors(unsigned mask) {
+    std::fflush(stdout);
+    for (int fd = 0; fd <= 2; ++fd) {
+      if ((mask & (1u << fd)) == 0) continue;
+      // Kept above 2, or a saved copy would stand in for a closed descriptor.
+      saved_[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+      if (saved_[fd] < 0) std::abort();
+      ::close(fd);
+    }
+    if (saved_[2] >= 0) {
+      __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(saved_[2])));
+    }
+  }
+  ~ClosedDescriptors() {
+    std::fflush(stdout);
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (saved_[fd] < 0) continue;
+      if (::dup2(saved_[fd], fd) != fd) std::abort();
+      ::close(saved_[fd]);
+    }
+    if (saved_[2] >= 0) __sanitizer_set_report_fd(reinterpret_cast<void*>(std::intptr_t{2}));
+  }
+  ClosedDescriptors(const ClosedDescriptors&) = delete;
+  ClosedDescriptors& operator=(const ClosedDescriptors&) = delete;
+
+ private:
+  int saved_[3] = {-1, -1, -1};
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -40,6 +110,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   home = fs::current_path();
   // The tool's report is of no interest here; its writing is.
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  // A small buffer, so that the report reaches descriptor 1 many times a run: were the table
+  // there (descriptor 1 closed, and taken by the table), some of it would show in the table.
+  static char buffer[32];
+  if (std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer) != 0) std::abort();
   std::atexit([] {
     std::error_code ec;
     fs::remove_all(scratch, ec);
@@ -48,7 +122,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
+  const unsigned closedMask = data[0] & 7u;
+  ++data;
+  --size;
   const std::size_t argsSize = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
   const char* args = reinterpret_cast<const char*>(data + 2);
   const std::string rom(args + argsSize, args + (size - 2));
@@ -72,8 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const int status = quorvel::runQuorvel(static_cast<int>(words.size()), argv.data());
+  int status = 0;
+  {
+    ClosedDescriptors closed(closedMask);
+    // As the tool's start does, before anything else.
+    if (quorvel::platform::openClosedStandardDescriptors() != 0) std::abort();
+    status = quorvel::runQuorvel(static_cast<int>(words.size()), argv.data());
+  }
   if (status != 0 && status != 1) std::abort();
+  checkWhatTheRunLeft(words.size() > 1 ? words[1] : "");
   fs::current_path(home);
   return 0;
 }

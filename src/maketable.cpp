@@ -3,9 +3,9 @@
 
 #include <variant>
 
-#include "filename.h"
 #include "implied.h"
 #include "tablefile.h"
+#include "tablename.h"
 
 namespace quorvel {
 
@@ -39,7 +39,12 @@ void makeTable(const Search& search, std::span<const std::uint8_t> hit, const st
     out.write("Error: No letter in the search string to build a table from.\n");
     return;
   }
-  const std::string tableName = fileNameNoExt(romPath) + ".tbl";
+  const auto named = tableNameFor(romPath);
+  if (const auto* error = std::get_if<SystemError>(&named)) {
+    printSystemError(*error);
+    return;
+  }
+  const std::string& tableName = std::get<std::string>(named);
   if (tableExists(tableName)) {
     if (!overwrite) {
       out.write("Error: Table already exists. Run with \"-f\" to overwrite.\n");

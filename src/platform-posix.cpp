@@ -16,6 +16,24 @@ CommandLine::CommandLine(int argc, char** argv) : args_(argv, argv + argc) {
   pointers_.push_back(nullptr);
 }
 
+int openClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is `fd` itself: those below it are open by now.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened < 0) return errno;
+    if (opened != fd) {
+      const bool moved = ::dup2(opened, fd) == fd;
+      const int code = errno;
+      ::close(opened);
+      if (!moved) return code;
+    }
+  }
+  return 0;
+}
+
+NameRules nameRules() { return NameRules::kPosix; }
+
 OpenedFile openBinaryForReading(const std::string& path) {
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -23,11 +41,28 @@ OpenedFile openBinaryForReading(const std::string& path) {
   return file;
 }
 
-bool opensForReading(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+bool entryExists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+bool isStandardOutput(const std::string& path) {
+  struct stat output {};
+  struct stat file {};
+  if (::fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) return false;
+  if (::stat(path.c_str(), &file) != 0) return false;
+  return file.st_dev == output.st_dev && file.st_ino == output.st_ino;
+}
+
+std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file) {
+  const int fd = ::fileno(file);
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    return std::nullopt;
+  }
+  const off_t position = ::ftello(file);
+  if (position < 0 || position > status.st_size) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size - position);
 }
 
 bool isDirectory(const std::string& path) {
@@ -42,17 +77,10 @@ bool isSameFile(const std::string& path, const std::string& linkPath) {
   return file.st_dev == link.st_dev && file.st_ino == link.st_ino;
 }
 
-OpenedFile createTextFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return errno;
-  std::FILE* file = ::fdopen(fd, "w");
-  if (file == nullptr) {
-    const int code = errno;
-    ::close(fd);
-    ::unlink(path.c_str());
-    return code;
-  }
-  return file;
+int copyPermissions(std::FILE* file, const std::string& path) {
+  struct stat old {};
+  if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return 0;
+  return ::fchmod(::fileno(file), old.st_mode & 0777) == 0 ? 0 : errno;
 }
 
 int replaceFile(const std::string& from, const std::string& to) {

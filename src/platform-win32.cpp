@@ -1,5 +1,6 @@
 // The Windows side of the platform unit: arguments come from the wide-character command line and
-// are held as UTF-8; paths are turned into UTF-16 at each call into the system.
+// are held as UTF-8; paths are turned into UTF-16 at each call into the system. The temporary
+// table file is deleted by a console control handler when Ctrl+C or the like ends the run.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -7,6 +8,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -81,6 +83,20 @@ bool fileIdentity(const std::string& path, DWORD flags, BY_HANDLE_FILE_INFORMATI
   return known;
 }
 
+// The temporary file to delete when a console event ends the run. The console's handler runs on a
+// thread of its own and can reach nothing else, so these live at namespace scope: the name is
+// written only while `armed` is false.
+wchar_t pendingName[MAX_PATH];
+std::atomic<bool> armed = false;
+
+// Ctrl+C, Ctrl+Break, the closing of the console, logoff or shutdown: delete the pending file
+// (it was opened with FILE_SHARE_DELETE, so that works while it is open: it goes once the process
+// has closed it), then let the default handler end the process.
+BOOL WINAPI onConsoleEvent(DWORD) {
+  if (armed.exchange(false)) ::DeleteFileW(pendingName);
+  return FALSE;
+}
+
 }  // namespace
 
 CommandLine::CommandLine(int argc, char** argv) {
@@ -97,6 +113,26 @@ CommandLine::CommandLine(int argc, char** argv) {
   pointers_.push_back(nullptr);
 }
 
+int openClosedStandardDescriptors() {
+  // The C runtime keeps descriptors 0, 1 and 2 for the standard handles even when the process
+  // started without one, so no file the run opens can take them. Without a handle, writes to it
+  // fail; the null device takes its place where it can, and nothing is lost where it cannot.
+  for (int fd = 0; fd <= 2; ++fd) {
+    // -2: the descriptor has no handle behind it.
+    const intptr_t handle = ::_get_osfhandle(fd);
+    if (handle != -1 && handle != -2) continue;
+    const int opened = ::_open("NUL", _O_RDWR | _O_BINARY);
+    if (opened < 0) continue;
+    if (opened != fd) {
+      ::_dup2(opened, fd);
+      ::_close(opened);
+    }
+  }
+  return 0;
+}
+
+NameRules nameRules() { return NameRules::kWindows; }
+
 OpenedFile openBinaryForReading(const std::string& path) {
   // Windows does not open a directory as a file; say what it is, as reading it does elsewhere.
   if (isDirectoryAttribute(attributesOf(path))) return EISDIR;
@@ -106,12 +142,50 @@ OpenedFile openBinaryForReading(const std::string& path) {
   return file;
 }
 
-bool opensForReading(const std::string& path) {
-  if (isDirectoryAttribute(attributesOf(path))) return true;
-  std::FILE* file = ::_wfopen(widen(path).c_str(), L"r");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+bool entryExists(const std::string& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool isStandardOutput(const std::string& path) {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE ||
+      ::GetFileType(output) != FILE_TYPE_DISK) {
+    return false;
+  }
+  const HANDLE file = ::CreateFileW(widen(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // The 128-bit file id and its volume, which ask for no access to either handle. Wine knows no
+  // volume for a handle made from a Unix descriptor and gives 0: the id alone decides then.
+  FILE_ID_INFO out{};
+  FILE_ID_INFO rom{};
+  bool same = false;
+  if (::GetFileInformationByHandleEx(output, FileIdInfo, &out, sizeof out) != 0 &&
+      ::GetFileInformationByHandleEx(file, FileIdInfo, &rom, sizeof rom) != 0) {
+    same = std::memcmp(&out.FileId, &rom.FileId, sizeof out.FileId) == 0 &&
+           (out.VolumeSerialNumber == 0 || out.VolumeSerialNumber == rom.VolumeSerialNumber);
+  } else {
+    // Systems before Windows 8 have no file ids of 128 bits.
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    same = ::GetFileInformationByHandle(output, &a) != 0 &&
+           ::GetFileInformationByHandle(file, &b) != 0 &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  }
+  ::CloseHandle(file);
+  return same;
+}
+
+std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file) {
+  const int fd = ::_fileno(file);
+  struct _stat64 status {};
+  if (fd < 0 || ::_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG ||
+      status.st_size <= 0) {
+    return std::nullopt;
+  }
+  const long long position = ::_ftelli64(file);
+  if (position < 0 || position > status.st_size) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size - position);
 }
 
 bool isDirectory(const std::string& path) { return isDirectoryAttribute(attributesOf(path)); }
@@ -126,20 +200,38 @@ bool isSameFile(const std::string& path, const std::string& linkPath) {
          file.nFileIndexHigh == link.nFileIndexHigh && file.nFileIndexLow == link.nFileIndexLow;
 }
 
-OpenedFile createTextFile(const std::string& path) {
+OpenedFile createTemporaryFile(const std::string& path) {
+  static const bool installed = ::SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
+  (void)installed;
   const std::wstring wide = widen(path);
-  const int fd = ::_wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT,
-                          _S_IREAD | _S_IWRITE);
-  if (fd < 0) return errno;
+  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return errnoFor(::GetLastError());
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
+  if (fd < 0) {
+    const int code = errno;
+    ::CloseHandle(handle);
+    ::DeleteFileW(wide.c_str());
+    return code;
+  }
   std::FILE* file = ::_fdopen(fd, "w");
   if (file == nullptr) {
     const int code = errno;
     ::_close(fd);
-    ::_wremove(wide.c_str());
+    ::DeleteFileW(wide.c_str());
     return code;
+  }
+  if (wide.size() < MAX_PATH) {
+    std::wmemcpy(pendingName, wide.c_str(), wide.size() + 1);
+    armed = true;
   }
   return file;
 }
+
+void releaseTemporaryFile() { armed = false; }
+
+int copyPermissions(std::FILE*, const std::string&) { return 0; }
 
 int replaceFile(const std::string& from, const std::string& to) {
   if (::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "mapfault.h"
 #include "romscan.h"
 
 namespace quorvel {
@@ -63,5 +64,15 @@ void RomScan::stopMapping() {
   if (mapping_ != nullptr) munmap(mapping_, filled_);
   mapping_ = nullptr;
 }
+
+bool RomScan::readWindow(void (*body)(void*), void* context) {
+  if (mapping_ == nullptr) {
+    body(context);
+    return true;
+  }
+  return runCatchingMapFaults(body, context);
+}
+
+SystemError RomScan::windowFault() const { return mapFaultError(fileno(file_), fileSize_); }
 
 }  // namespace quorvel

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "platform.h"
+#include "tablename.h"
 
 namespace quorvel {
 
@@ -22,6 +23,7 @@ RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t contex
       context_(std::min(context, ByteRun::kCapacity)),
       chunkSize_(chunkSize) {
   if (!startMapping()) {
+    sizeLeft_ = platform::regularFileSizeLeft(file_);
     // Without exceptions: too little memory for the buffer must not end in an abort, however
     // little is left. next() reports it.
     bufferSize_ = chunkSize_ + pattern_.length + 2 * context_;
@@ -43,7 +45,12 @@ std::optional<SystemError> RomScan::fill() {
   nextStart_ -= keepFrom;
   base_ += keepFrom;
 
-  const std::size_t room = bufferSize_ - filled_;
+  std::size_t room = bufferSize_ - filled_;
+  bool last = false;
+  if (sizeLeft_ && *sizeLeft_ - total_ <= room) {
+    room = static_cast<std::size_t>(*sizeLeft_ - total_);
+    last = true;
+  }
   errno = 0;
   const std::size_t got = std::fread(buffer_.get() + filled_, 1, room, file_);
   if (got < room && std::ferror(file_)) {
@@ -51,47 +58,65 @@ std::optional<SystemError> RomScan::fill() {
   }
   filled_ += got;
   total_ += got;
-  if (got < room) atEnd_ = true;
+  if (got < room || last) atEnd_ = true;
   if (atEnd_ && total_ == 0) return SystemError{"Copying ROM into RAM", "File is empty"};
   return std::nullopt;
 }
 
-Occurrence RomScan::occurrenceAt(std::size_t index) const {
+void RomScan::readOccurrence(std::size_t index, Occurrence& occurrence) const {
   const std::uint8_t* data = window_;
   const std::size_t end = index + pattern_.length;
   const std::size_t beforeFrom = index > context_ ? index - context_ : 0;
   const std::size_t afterTo = std::min(filled_, end + context_);
-  Occurrence occurrence;
   occurrence.offset = base_ + index;
   occurrence.bytes.assign(data + index, data + end);
   occurrence.before.assign(data + beforeFrom, data + index);
   occurrence.after.assign(data + end, data + afterTo);
-  return occurrence;
 }
 
 ScanStep RomScan::next(std::uint64_t& remaining) {
   if (window_ == nullptr) return systemError("Allocating space for ROM in RAM", ENOMEM);
   const std::size_t length = pattern_.length;
+  // The one object every path returns, so that it is built in place: it holds an Occurrence
+  // until the last moment, and a hit is read straight into it.
+  ScanStep step;
   for (;;) {
     // Starts below scanEnd have their occurrence and its context in the window.
     const std::size_t needed = length + (atEnd_ ? 0 : context_);
     const std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
     if (nextStart_ < scanEnd) {
       const std::size_t span = scanEnd - nextStart_ + length - 1;
-      const auto found = scanBlock(pattern_, window_ + nextStart_, span, remaining);
+      // Everything that reads the window, and nothing that owns memory: a mapped window that
+      // fails a read ends this at once (mapfault.h).
+      std::optional<std::size_t> found;
+      auto read = [&] {
+        found = scanBlock(pattern_, window_ + nextStart_, span, remaining);
+        if (found) readOccurrence(nextStart_ + *found, std::get<Occurrence>(step));
+      };
+      using Read = decltype(read);
+      if (!readWindow([](void* body) { (*static_cast<Read*>(body))(); }, &read)) {
+        step = windowFault();
+        return step;
+      }
       if (found) {
-        const std::size_t index = nextStart_ + *found;
-        nextStart_ = index + 1;
-        return occurrenceAt(index);
+        nextStart_ += *found + 1;
+        return step;
       }
       nextStart_ = scanEnd;
     }
-    if (atEnd_) return NotFound{};
-    if (auto error = fill()) return *error;
+    if (atEnd_) {
+      step = NotFound{};
+      return step;
+    }
+    if (auto error = fill()) {
+      step = std::move(*error);
+      return step;
+    }
   }
 }
 
 std::variant<std::FILE*, SystemError> openRomFile(const std::string& path) {
+  if (namesDevice(path, platform::nameRules())) return deviceNameError(path);
   const platform::OpenedFile opened = platform::openBinaryForReading(path);
   if (const int* code = std::get_if<int>(&opened)) {
     // A directory fails where reading it fails on systems that open it.
@@ -99,6 +124,19 @@ std::variant<std::FILE*, SystemError> openRomFile(const std::string& path) {
     return systemError(path, *code);
   }
   return std::get<std::FILE*>(opened);
+}
+
+std::optional<SystemError> refuseRomAsOutput(const char* path) {
+  try {
+    // A device is never opened, not even to learn what it is.
+    if (namesDevice(path, platform::nameRules()) || !platform::isStandardOutput(path)) {
+      return std::nullopt;
+    }
+    return SystemError{path, "Input file is also the output"};
+  } catch (const std::bad_alloc&) {
+    // No memory for a copy of the path: its opening will say so.
+    return std::nullopt;
+  }
 }
 
 }  // namespace quorvel

@@ -1,7 +1,8 @@
 // Streams a ROM file through the relative scan in fixed-size chunks, so that files of any size,
 // pipes included, are searched in bounded memory; occurrences across chunk edges are found.
 // Regular files are mapped a window at a time where the platform can (romscan-posix.cpp), and
-// read into a buffer otherwise.
+// read into a buffer otherwise; either way a regular file is read up to the size it had when the
+// scan started, so that a file that grows while it is read (even by the run's own output) ends.
 #pragma once
 
 #include <algorithm>
@@ -66,21 +67,27 @@ class RomScan {
 
   // Goes on from where the last call stopped and counts `remaining` down (at least 1 on entry)
   // over the occurrences that follow; returns the one that brings it to 0, NotFound at the end of
-  // the file, or the failure to read it. An empty file is a read failure, and so is a buffer that
-  // could not be had.
+  // the file, or the failure to read it. An empty file is a read failure, and so are a buffer
+  // that could not be had and a mapped file that shrinks or cannot deliver a page while it is
+  // read.
   ScanStep next(std::uint64_t& remaining);
 
   static constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
 
  private:
   std::optional<SystemError> fill();
-  Occurrence occurrenceAt(std::size_t index) const;
+  // Fills `occurrence` with the one starting at window index `index`.
+  void readOccurrence(std::size_t index, Occurrence& occurrence) const;
   // The platform's part: maps the first window of a regular file, and gives false (nothing
   // mapped) where the file or the platform does not allow it; moves the mapped window on to start
   // at or before buffer index `keepFrom`; unmaps.
   bool startMapping();
   std::optional<SystemError> slideMapping(std::size_t keepFrom);
   void stopMapping();
+  // Runs `body(context)`, which reads the window, and gives false when a mapped window could not
+  // serve a page it read; the failure for that.
+  bool readWindow(void (*body)(void*), void* context);
+  SystemError windowFault() const;
 
   std::FILE* file_;
   ScanPattern pattern_;
@@ -96,10 +103,17 @@ class RomScan {
   std::size_t nextStart_ = 0;  // index in the window of the next start offset to try
   std::uint64_t base_ = 0;     // file offset of window_[0]
   std::uint64_t total_ = 0;    // bytes read so far
+  std::optional<std::uint64_t> sizeLeft_;  // of a regular file read, not mapped: bytes to read
   bool atEnd_ = false;
 };
 
-// Opens the ROM file for binary reading; the failure carries the path as its prefix.
+// Opens the ROM file for binary reading; the failure carries the path as its prefix. A path that
+// names a device (on Windows: AUX, CON, NUL, ...) is refused before anything is opened.
 std::variant<std::FILE*, SystemError> openRomFile(const std::string& path);
+
+// The refusal to scan a ROM that is standard output itself (it would read what it writes), with
+// the path as its prefix; none when it is not. To be called before anything is written to
+// standard output.
+std::optional<SystemError> refuseRomAsOutput(const char* path);
 
 }  // namespace quorvel

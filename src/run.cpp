@@ -88,6 +88,8 @@ int run(int argc, char** argv, Output& out) {
     out.print("For an explanation of optional arguments, type \"%s -help\".\n", program);
     return 1;
   }
+  // Before anything is written: standard output may be the ROM itself.
+  if (const auto error = refuseRomAsOutput(argv[1])) return fail(*error, out);
   out.write(kBanner);
   const ParsedOptions parsed = parseOptions(argc, argv);
   out.write(parsed.messages);

@@ -2,7 +2,9 @@
 // which replaces the name only once it is complete and closed.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +14,8 @@
 
 namespace quorvel {
 
-// Whether `name` opens for reading, as an existing table does.
+// Whether there is an entry of any kind named `name`, as an existing table: a file, a directory,
+// a link (to anything or nothing), a FIFO or a socket. It is neither followed nor opened.
 bool tableExists(const std::string& name);
 
 // Whether `tableName` is the file at `romPath` itself (the same file, not only the same name).
@@ -25,11 +28,23 @@ struct PendingTable {
   std::string name;
 };
 
-// Creates the new file for the table `name`; failures carry the prefix "Creating table".
+// The name of a new table file before it is complete: short, hidden, in the current directory,
+// and made of `bits` (".quorvel-" and 8 letters and digits, then ".tmp").
+std::string temporaryTableName(std::uint64_t bits);
+
+// Creates the new file for the table `name` under a random temporary name, another one while a
+// name is taken; it is removed if the run is interrupted before finishTable. Failures carry the
+// prefix "Creating table".
 std::variant<PendingTable, SystemError> createTable(const std::string& name);
 
-// Writes `content`, closes the file and moves it over the table's name; failures carry the prefix
-// "Writing table" and remove the new file, so an earlier table of that name stays as it was.
+// As createTable, with the bits of each temporary name taken from `nextBits`.
+std::variant<PendingTable, SystemError> createTable(
+    const std::string& name, const std::function<std::uint64_t()>& nextBits);
+
+// Writes `content`, gives the new file the permission bits of the table it replaces, closes it
+// and moves it over the table's name: the entry there, whatever it is, is replaced, never what a
+// link there points to. Failures carry the prefix "Writing table" and remove the new file, so an
+// earlier table of that name stays as it was.
 std::optional<SystemError> finishTable(PendingTable& table, std::string_view content);
 
 }  // namespace quorvel

@@ -163,6 +163,38 @@ TEST(RomScan, CountsOccurrencesAcrossChunks) {
   }
 }
 
+// A regular file read through the buffer (a stream handed over past its start is never mapped)
+// is read up to the size it had when the scan began: what is written behind it meanwhile, even
+// more occurrences, is not scanned. A mapped one is mapped up to that size in the first place.
+TEST(RomScan, ReadsAGrowingFileUpToItsSizeAtTheStart) {
+  const unsigned seed = 13;
+  const std::vector<std::uint8_t> bytes = romBytes(seed);
+  const std::vector<std::size_t> expected = referenceOffsets("abc", slice(bytes, 1, bytes.size()));
+  for (const long start : {0L, 1L}) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", stream at " + std::to_string(start));
+    std::FILE* file = fileWith(bytes);
+    ASSERT_EQ(std::fseek(file, start, SEEK_SET), 0);
+    RomScan scan(file, makeScanPattern(wordSearch("abc")), 0, 64);
+    ASSERT_EQ(::pwrite(fileno(file), bytes.data(), bytes.size(), static_cast<off_t>(bytes.size())),
+              static_cast<ssize_t>(bytes.size()));
+    std::vector<std::size_t> found;
+    for (;;) {
+      std::uint64_t remaining = 1;
+      const ScanStep step = scan.next(remaining);
+      if (!std::holds_alternative<Occurrence>(step)) {
+        EXPECT_TRUE(std::holds_alternative<NotFound>(step));
+        break;
+      }
+      found.push_back(std::get<Occurrence>(step).offset);
+    }
+    if (start == 0) {
+      EXPECT_EQ(found, referenceOffsets("abc", bytes));
+    } else {
+      EXPECT_EQ(found, expected);
+    }
+  }
+}
+
 // An empty file is a failure; one shorter than the string holds no occurrence and is none.
 TEST(RomScan, TellsAnEmptyFileFromAShortOne) {
   for (const Source& source : kSources) {

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "process.h"
@@ -49,6 +51,8 @@ std::map<std::string, std::string> listTree(const fs::path& root) {
       tree[name] = "-> " + fs::read_symlink(entry.path()).string();
     } else if (entry.is_fifo()) {
       tree[name] = "<fifo>";
+    } else if (entry.is_socket()) {
+      tree[name] = "<socket>";
     } else if (entry.is_directory()) {
       tree[name + "/"] = "";
     } else {
@@ -56,6 +60,25 @@ std::map<std::string, std::string> listTree(const fs::path& root) {
     }
   }
   return tree;
+}
+
+// Leaves a Unix socket's entry at `path`: bound, then closed.
+void makeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+// The permission bits of `path` itself, not of what a link there points to.
+unsigned modeOf(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return ~0u;
+  return status.st_mode & 07777;
 }
 
 }  // namespace
@@ -87,15 +110,44 @@ std::optional<std::string> unmetNeed(Need need, const CliSettings& settings) {
         return "FIFOs, links, permission bits and other users are POSIX file system matters";
       case Need::kOwnAddressSpace:
         return "RLIMIT_AS does not limit a Windows program";
+      case Need::kSyscallInjection:
+        return "strace injects faults into a Linux process, not into a Windows program";
+      case Need::kMappedFiles:
+        return "the Windows build reads files through a buffer; it maps none";
+      case Need::kPosixNames:
+        return "Windows gives such names a meaning of their own";
+      case Need::kWindowsNames:
+        return std::nullopt;
+      case Need::kClosedDescriptors:
+        return "Wine puts files of its own on the descriptors it starts without, before the "
+               "program runs";
     }
-  } else if (need == Need::kBackslashPaths) {
-    return "on POSIX systems '\\' is a character of file names, not a separator";
-  } else if (need == Need::kOwnAddressSpace && !settings.runner.empty()) {
-    return "an address-space limit would fall on the runner, not on the tool";
-  } else if (need == Need::kOwnAddressSpace && kSanitized) {
-    return "a sanitized build reserves more address space than the limit";
   }
-  return std::nullopt;
+  switch (need) {
+    case Need::kBackslashPaths:
+      return "on POSIX systems '\\' is a character of file names, not a separator";
+    case Need::kWindowsNames:
+      return "on POSIX systems device, drive and dot rules of Windows names do not apply";
+    case Need::kSyscallInjection:
+      if (!settings.runner.empty()) {
+        return "under QUORVEL_RUNNER the faults would be injected into the runner as well";
+      }
+      return std::nullopt;
+    case Need::kClosedDescriptors:
+      if (!settings.runner.empty()) {
+        return "QUORVEL_RUNNER starts first, and may put descriptors of its own where the tool's "
+               "are closed";
+      }
+      return std::nullopt;
+    case Need::kOwnAddressSpace:
+      if (!settings.runner.empty()) {
+        return "an address-space limit would fall on the runner, not on the tool";
+      }
+      if (kSanitized) return "a sanitized build reserves more address space than the limit";
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
 }
 
 std::string cliCaseName(const ::testing::TestParamInfo<CliCase>& info) {
@@ -145,9 +197,23 @@ void checkCliCase(const CliCase& c) {
   if (!c.fifo.empty()) {
     ASSERT_EQ(::mkfifo((dir.path() + "/" + c.fifo).c_str(), 0600), 0);
   }
+  for (const auto& [name, kind] : c.special) {
+    const std::string path = dir.path() + "/" + name;
+    if (kind == Special::kFifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      makeSocket(path);
+    }
+  }
+  for (const auto& [name, target] : c.hardLinks) {
+    fs::create_hard_link(fs::path(dir.path()) / target, fs::path(dir.path()) / name);
+  }
   std::map<std::string, std::string> expectedTree = listTree(dir.path());
   for (const std::string& name : c.unreadable) {
     fs::permissions(fs::path(dir.path()) / name, fs::perms::none);
+  }
+  for (const auto& [name, mode] : c.modes) {
+    fs::permissions(fs::path(dir.path()) / name, fs::perms(mode));
   }
   const bool unprivileged = c.unprivileged || c.readOnlyDirectory || !c.unreadable.empty();
   if (unprivileged) {
@@ -173,6 +239,10 @@ void checkCliCase(const CliCase& c) {
     fs::copy_file(settings.binary, binary);
     fs::permissions(binary, fs::perms(0755));
   }
+  if (!c.strace.empty()) {
+    argv.insert(argv.begin(), {"/usr/bin/strace", "-qq", "-o", "/dev/null"});
+    argv.insert(argv.begin() + 4, c.strace.begin(), c.strace.end());
+  }
   argv.push_back(binary);
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   ProcessOptions options;
@@ -184,7 +254,13 @@ void checkCliCase(const CliCase& c) {
   options.stdoutToDevFull = c.stdoutToDevFull;
   options.stdoutWithoutReader = c.stdoutWithoutReader;
   options.fifoHeldOpen = c.fifoHeldOpen;
+  options.closedDescriptors = c.closed;
+  if (!c.stdoutFile.empty()) options.stdoutFile = dir.path() + "/" + c.stdoutFile;
+  if (c.whenStdoutFull != nullptr) {
+    options.whenStdoutFull = [&c, &dir] { c.whenStdoutFull(dir.path()); };
+  }
   const ProcessResult result = runProcess(argv, options);
+  EXPECT_FALSE(result.killedAsHung) << "the run did not end and was killed";
 
   std::string out = c.out;
   for (std::size_t at; (at = out.find("{prog}")) != std::string::npos;) {
@@ -193,8 +269,16 @@ void checkCliCase(const CliCase& c) {
   EXPECT_EQ(result.out, withLineEnds(out, settings));
   EXPECT_EQ(result.err, withLineEnds(c.err, settings));
   EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.signal, c.signal);
+  for (const auto& [name, mode] : c.modesAfter) {
+    EXPECT_EQ(modeOf(dir.path() + "/" + name), mode) << "permission bits of " << name;
+  }
   for (const std::string& name : c.unreadable) {
     fs::permissions(fs::path(dir.path()) / name, fs::perms::owner_read, fs::perm_options::add);
+  }
+  for (const auto& [name, mode] : c.modesAfter) {
+    std::error_code ec;
+    fs::permissions(fs::path(dir.path()) / name, fs::perms::owner_read, fs::perm_options::add, ec);
   }
   EXPECT_EQ(listTree(dir.path()), expectedTree);
 }

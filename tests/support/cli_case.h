@@ -22,6 +22,17 @@ enum class Need {
   kBackslashPaths,   // '\' separating directories in the file system
   kPosixFiles,       // FIFOs, symbolic links, permission bits, and runs as another user
   kOwnAddressSpace,  // RLIMIT_AS on the tool itself, with no runner in between
+  kSyscallInjection, // strace on the tool itself, to inject faults into its system calls
+  kMappedFiles,      // regular files read through a memory mapping
+  kPosixNames,       // file names that are only names: no devices, drives or dropped dots
+  kWindowsNames,     // Windows file names: devices such as AUX, drive letters, dropped dots
+  kClosedDescriptors,  // a run started with standard descriptors closed
+};
+
+// Entries that are neither files, directories nor links.
+enum class Special {
+  kFifo,    // a FIFO that nobody writes to: opening it to read blocks
+  kSocket,  // a bound Unix socket, left behind when its socket is closed
 };
 
 struct CliCase {
@@ -42,6 +53,17 @@ struct CliCase {
   bool fifoHeldOpen = false;                     // see ProcessOptions
   bool readOnlyDirectory = false;                // the working directory cannot be written
   bool unprivileged = false;                     // run as an ordinary user, even under root
+  std::map<std::string, Special> special;        // special entries present before the run
+  std::map<std::string, std::string> hardLinks;  // hard links present before the run, to files
+  std::map<std::string, unsigned> modes;         // permission bits given to entries before the run
+  std::map<std::string, unsigned> modesAfter;    // permission bits entries must have after it
+  std::vector<int> closed;                       // standard descriptors the run starts without
+  std::string stdoutFile;                        // standard output is appended to this file
+  // Called with the working directory once standard output's pipe is full: the tool is then
+  // blocked on its output, part-way through the ROM (see ProcessOptions::whenStdoutFull).
+  void (*whenStdoutFull)(const std::string& directory) = nullptr;
+  std::vector<std::string> strace;               // runs the tool under strace with these options
+  int signal = 0;                                // the signal that must end the run (status -1)
   std::vector<Need> needs;                       // what the case takes from the system
 };
 

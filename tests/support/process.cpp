@@ -6,10 +6,12 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -62,7 +64,12 @@ void makePipe(int fds[2]) {
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*options.addressSpaceLimit);
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
   }
+  if (!options.stdoutFile.empty()) {
+    out = ::open(options.stdoutFile.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (out < 0) ::_exit(126);
+  }
   if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+  for (const int fd : options.closedDescriptors) ::close(fd);
   ::execv(argv[0], argv);
   ::_exit(127);
 }
@@ -123,22 +130,41 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   }
   ProcessResult result;
   int outFd = out[0], errFd = err[0];
-  // A child that hangs is killed once its time is up, so that the test fails instead of hanging.
-  const auto deadline = std::chrono::steady_clock::now() + kProcessTimeout;
+  // Until whenStdoutFull has run, standard output is left in its pipe; the pipe counts as full
+  // from half its capacity on, since the child can then write at most the other half (and what
+  // its own buffer holds) before it blocks.
+  bool holdingStdout = static_cast<bool>(options.whenStdoutFull);
+  const int stdoutCapacity = ::fcntl(outFd, F_GETPIPE_SZ);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.hangLimitSeconds);
   bool killed = false;
   while (outFd >= 0 || errFd >= 0 || inFd >= 0) {
-    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    const int ready = ::poll(fds, 3, killed ? -1 : static_cast<int>(std::max<long>(left.count(), 0)));
-    if (ready < 0) {
+    pollfd fds[3] = {{outFd, static_cast<short>(holdingStdout ? 0 : POLLIN), 0},
+                     {errFd, POLLIN, 0},
+                     {inFd, POLLOUT, 0}};
+    int timeout = -1;
+    if (!killed) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<long long>(left.count(), 0));
+    }
+    if (holdingStdout) timeout = std::min(timeout < 0 ? 1 : timeout, 1);
+    if (::poll(fds, 3, timeout) < 0) {
       if (errno == EINTR) continue;
       throwErrno("poll");
     }
-    if (ready == 0) {
+    if (!killed && std::chrono::steady_clock::now() >= deadline) {
       ::kill(pid, SIGKILL);
-      killed = true;
-      continue;
+      killed = result.killedAsHung = true;
+    }
+    if (holdingStdout) {
+      int queued = 0;
+      ::ioctl(outFd, FIONREAD, &queued);
+      if (queued >= stdoutCapacity / 2 || (fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+        holdingStdout = false;
+        options.whenStdoutFull();
+      }
+      fds[0].revents = 0;
     }
     char chunk[65536];
     for (int i = 0; i < 2; ++i) {
@@ -168,6 +194,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   childDone = true;
   if (fifoWriter.joinable()) fifoWriter.join();
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
 

@@ -2,7 +2,7 @@
 // tests that drive the built tool from outside.
 #pragma once
 
-#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +13,8 @@ struct ProcessResult {
   std::string out;  // standard output
   std::string err;  // standard error
   int status = -1;  // exit status, or -1 when the child did not exit normally
+  int signal = 0;   // the signal that ended the child, or 0
+  bool killedAsHung = false;  // the child ran past ProcessOptions::hangLimitSeconds and was killed
 };
 
 struct ProcessOptions {
@@ -27,13 +29,18 @@ struct ProcessOptions {
                                                // until the child has ended
   std::optional<long> addressSpaceLimit;       // RLIMIT_AS in bytes
   bool unprivileged = false;                   // run as nobody when the tests run as root
+  std::vector<int> closedDescriptors;          // standard descriptors the child starts without
+  std::string stdoutFile;                      // when set, standard output is appended to this file
+  // When set, standard output is not read until the pipe that holds it is full (the child is
+  // then blocked writing), or the child closed it; this is called once then, and the output is
+  // read on as usual. A second process can thus change the child's files at a known point.
+  std::function<void()> whenStdoutFull;
+  // A run that takes longer is taken to hang: it is killed, and the result says so.
+  int hangLimitSeconds = 600;
 };
 
 // The user and group that unprivileged runs take on when the tests run as root.
 inline constexpr unsigned kNobody = 65534;
-
-// How long a child may run before it is killed (its status is then -1).
-inline constexpr std::chrono::seconds kProcessTimeout{300};
 
 // Runs `argv` (argv[0] is the program's path, found as given) with `options`.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options);

@@ -1,0 +1,100 @@
+// The temporary file of the platform unit on POSIX systems: created exclusively, and removed by a
+// handler of SIGINT, SIGTERM and SIGHUP when one of them ends the run while the file is there.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform.h"
+
+namespace quorvel::platform {
+namespace {
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+// What the handler reads. A signal handler can reach no other state, so these live at namespace
+// scope: the name of the file to remove, written only while `armed` is 0 and with the signals
+// blocked, and the action each signal had before ours, to hand it on to.
+char pendingName[256];
+volatile sig_atomic_t armed = 0;
+struct sigaction previous[sizeof kInterrupts / sizeof kInterrupts[0]];
+
+// Removes the pending file (unlink is async-signal-safe), then lets the signal do what it did
+// before: end the process by its default action, or run the handler someone else installed.
+void onInterrupt(int signal, siginfo_t* info, void* context) {
+  if (armed) ::unlink(pendingName);
+  armed = 0;
+  for (std::size_t i = 0; i < sizeof kInterrupts / sizeof kInterrupts[0]; ++i) {
+    if (kInterrupts[i] != signal) continue;
+    const struct sigaction& before = previous[i];
+    if ((before.sa_flags & SA_SIGINFO) != 0) {
+      before.sa_sigaction(signal, info, context);
+    } else if (before.sa_handler == SIG_DFL) {
+      // Default again and raised anew: it is delivered, and ends the process, once this
+      // handler returns and unblocks it.
+      ::signal(signal, SIG_DFL);
+      ::raise(signal);
+    } else if (before.sa_handler != SIG_IGN) {
+      before.sa_handler(signal);
+    }
+  }
+}
+
+sigset_t interruptSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kInterrupts) sigaddset(&set, signal);
+  return set;
+}
+
+// Installs the handler once, for the signals that are not ignored: a run started with SIGHUP
+// ignored (under nohup) keeps it ignored.
+void installHandler() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = onInterrupt;
+    action.sa_flags = SA_SIGINFO;
+    action.sa_mask = interruptSet();
+    for (std::size_t i = 0; i < sizeof kInterrupts / sizeof kInterrupts[0]; ++i) {
+      if (::sigaction(kInterrupts[i], nullptr, &previous[i]) != 0) continue;
+      if ((previous[i].sa_flags & SA_SIGINFO) == 0 && previous[i].sa_handler == SIG_IGN) continue;
+      ::sigaction(kInterrupts[i], &action, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace
+
+OpenedFile createTemporaryFile(const std::string& path) {
+  installHandler();
+  // The signals wait while the file is made and its name armed: there is no moment in which the
+  // file exists and an interrupt would leave it behind.
+  const sigset_t set = interruptSet();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &set, &before);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int code = errno;
+  if (fd >= 0 && path.size() < sizeof pendingName) {
+    std::memcpy(pendingName, path.c_str(), path.size() + 1);
+    armed = 1;
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (fd < 0) return code;
+  std::FILE* file = ::fdopen(fd, "w");
+  if (file == nullptr) {
+    const int fdopenError = errno;
+    ::close(fd);
+    ::unlink(path.c_str());
+    releaseTemporaryFile();
+    return fdopenError;
+  }
+  return file;
+}
+
+void releaseTemporaryFile() { armed = 0; }
+
+}  // namespace quorvel::platform

@@ -1,0 +1,78 @@
+// Tests of how a table is named from a ROM path under POSIX and Windows name rules, and of the
+// names Windows takes as devices.
+#include "tablename.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace quorvel {
+namespace {
+
+using platform::NameRules;
+
+struct NameCase {
+  const char* romPath;
+  const char* posixTable;    // the table's name under POSIX rules
+  const char* windowsTable;  // under Windows rules
+};
+
+const NameCase kNameCases[] = {
+    {"game.smc", "game.tbl", "game.tbl"},
+    {"roms/game.smc", "game.tbl", "game.tbl"},
+    {"C:\\roms\\game.jp.bin", "game.jp.tbl", "game.jp.tbl"},
+    {"game", "game.tbl", "game.tbl"},
+    {".hidden", ".hidden.tbl", ".hidden.tbl"},
+    // A drive in front of a relative path: the file lies in that drive's current directory.
+    {"C:game.smc", "C:game.tbl", "game.tbl"},
+    {"z:game", "z:game.tbl", "game.tbl"},
+    {"C:roms\\game.smc", "game.tbl", "game.tbl"},
+    // Windows drops the dots and spaces at the end of a name.
+    {"zelda.smc.", "zelda.smc.tbl", "zelda.tbl"},
+    {"zelda.smc . .", "zelda.smc . .tbl", "zelda.tbl"},
+    {"roms\\zelda  ", "zelda  .tbl", "zelda.tbl"},
+    {"zelda.", "zelda.tbl", "zelda.tbl"},
+    // Not a drive: the colon is not the second character.
+    {"ab:game.smc", "ab:game.tbl", "ab:game.tbl"},
+};
+
+TEST(TableName, FollowsEachSystemsNameRules) {
+  for (const NameCase& c : kNameCases) {
+    SCOPED_TRACE(c.romPath);
+    EXPECT_EQ(std::get<std::string>(tableNameFor(c.romPath, NameRules::kPosix)), c.posixTable);
+    EXPECT_EQ(std::get<std::string>(tableNameFor(c.romPath, NameRules::kWindows)), c.windowsTable);
+  }
+}
+
+TEST(TableName, KnowsTheDevicesOfWindows) {
+  const char* const devices[] = {
+      "CON", "con", "aux.smc", "AUX.tar.gz", "nul", "NUL.", "prn ", "prn .smc", "COM1", "com9.bin",
+      "COM0", "lpt1", "Lpt5.txt", "CONIN$", "conout$.x", "roms/aux.smc", "C:\\roms\\nul",
+      "C:con.smc", "COM\u00B9", "lpt\u00B3.rom", "con:stream", "aux. . ",
+  };
+  for (const char* path : devices) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(namesDevice(path, NameRules::kWindows));
+    EXPECT_FALSE(namesDevice(path, NameRules::kPosix));
+  }
+  const char* const files[] = {
+      "console", "auxiliary.smc", "nul2", "COM10", "com", "lpt", "COMA", "xcon", "con_game.smc",
+      "aux/game.smc", "CONIN", "COM\u00B4", " aux", ".con", "",
+  };
+  for (const char* path : files) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(namesDevice(path, NameRules::kWindows));
+  }
+}
+
+TEST(TableName, RefusesATableNamedLikeADevice) {
+  const auto named = tableNameFor("roms\\aux", NameRules::kWindows);
+  ASSERT_TRUE(std::holds_alternative<SystemError>(named));
+  EXPECT_EQ(std::get<SystemError>(named).prefix, "aux.tbl");
+  EXPECT_EQ(std::get<SystemError>(named).cause, "Names a device, not a file");
+  EXPECT_EQ(std::get<std::string>(tableNameFor("roms/aux", NameRules::kPosix)), "aux.tbl");
+}
+
+}  // namespace
+}  // namespace quorvel
