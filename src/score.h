@@ -1,0 +1,32 @@
+// How much the units around a hit read as text once the table that hit implies decodes them: the
+// score that "-rank" orders hits by, and the window of units it reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace quorvel {
+
+// One unit of the window around a hit, as the hit's implied table reads it.
+struct Glyph {
+  enum class Kind : std::uint8_t { kUnknown, kLower, kUpper, kDigit, kSymbol, kOther };
+  Kind kind = Kind::kUnknown;  // kOther: a member of another class (kana ...), decoded
+  char32_t ch = 0;             // the character, when known (kind != kUnknown)
+  std::uint32_t code = 0;      // the unit's value in the file, always set
+};
+
+// The window the score reads: this many units before the hit and after it, fewer where the file
+// begins or ends. 32 on each side ranked best on the fixtures of bench/rank_eval.cpp; 16, the
+// "-all" preview's width, puts text first less often (figures in bench/README.md, "Ranking").
+inline constexpr std::size_t kScoreUnitsBefore = 32;
+inline constexpr std::size_t kScoreUnitsAfter = 32;
+
+// How much the window looks like text, in eighths of a bit of evidence for English text against
+// ROM noise: above 0 it reads more like text than not. Deterministic; higher is better; an
+// integer so that ties are exact (the caller breaks ties by the earlier offset). `hitBegin` and
+// `hitEnd` delimit the hit itself inside the window: its units always decode (they are the
+// searched word), so they earn nothing themselves and count only as the neighbours of the rest.
+std::int32_t textScore(std::span<const Glyph> window, std::size_t hitBegin, std::size_t hitEnd);
+
+}  // namespace quorvel
