@@ -43,8 +43,8 @@ constexpr std::int32_t kSeparatorElsewhere = -29;  // after no letter
 constexpr std::int32_t kUnknownWeight = -29;
 constexpr std::int32_t kRunDebit = -48;
 constexpr std::int32_t kMixedCaseDebit = -48;   // a word neither lower, upper nor capitalised
-constexpr std::int32_t kCapitalStart = 64;      // a word that starts with a capital
-constexpr std::int32_t kHitCapitalStart = 192;  // ... the hit's
+constexpr std::int32_t kCapitalStart = 96;      // a word that starts with a capital
+constexpr std::int32_t kHitCapitalStart = 768;  // ... the hit's, as much as a dozen letters
 constexpr std::int32_t kNoVowelDebit = -40;
 
 // The weight of a word of `length` letters that ends inside the window; one-letter words other
