@@ -81,9 +81,12 @@ struct Word {
     std::int32_t w = 0;
     const bool mixed = upper > 0 && upper < length && !(firstUpper && upper == 1);
     if (mixed) w += kMixedCaseDebit;
-    if (firstUpper && !mixed) w += startsHit ? kHitCapitalStart : kCapitalStart;
+    const bool alone = length == 1 && ((first | 0x20) == 'a' || first == 'I');
+    if (firstUpper && !mixed && (length >= 2 || alone)) {
+      w += startsHit ? kHitCapitalStart : kCapitalStart;
+    }
     if (whole && ended) {
-      if (length == 1 && ((first | 0x20) == 'a' || first == 'I')) {
+      if (alone) {
         w += kSingleAWeight;
       } else {
         w += kLengthWeight[length < kLongestWeighed ? length : kLongestWeighed];
