@@ -3,6 +3,8 @@
 // that fills, tile numbers and graphics leave.
 #include "score.h"
 
+#include <array>
+
 namespace quorvel {
 namespace {
 
@@ -31,6 +33,11 @@ namespace {
 // word weights were set on the fixtures of bench/rank_eval.cpp (bench/README.md, "Ranking").
 // The capital's credit is what tells the right AutoCaps table from one that reads lower case
 // under the wildcard: "*etter" with AutoCaps B also hits "letter".
+//
+// For speed: a unit's credit and flags come from one table lookup by kind and character, made
+// at compile time; the next unit's is read ahead for the separator test; the run of letters is
+// kept as a few scalars (its length and the flags of its first, every and later letters), which
+// stay in registers: with a struct instead the loop took a third longer (bench/score_bench.cpp).
 
 // 8 * log2(0.75 * 256 * f) for the English letter frequencies f, 'a' to 'z'.
 constexpr std::int8_t kLetterWeight[26] = {32, 10, 19, 24,  37, 17, 16, 28, 30, -14, 5,   24, 18,
@@ -53,118 +60,156 @@ constexpr std::int32_t kLengthWeight[] = {0, -24, 8, 8, 8, 8, 8, 8, 4, 0, 0, 0, 
 constexpr std::int32_t kSingleAWeight = 8;
 constexpr std::size_t kLongestWeighed = sizeof kLengthWeight / sizeof kLengthWeight[0] - 1;
 
-constexpr std::uint32_t kVowels = 1u << 0 | 1u << 4 | 1u << 8 | 1u << 14 | 1u << 20 | 1u << 24;
-
-// By Glyph::Kind: whether it is a letter of a word, whether it is a Latin case, and the credit
-// of a unit of that kind that is no Latin letter.
-constexpr bool kWordKind[8] = {false, true, true, false, false, true, false, false};
-constexpr bool kCasedKind[8] = {false, true, true, false, false, false, false, false};
-constexpr std::int32_t kKindWeight[8] = {kUnknownWeight, kOtherWeight,       kOtherWeight,
-                                         kDigitWeight,   kPunctuationWeight, kOtherWeight,
-                                         kUnknownWeight, kUnknownWeight};
-
-unsigned kindOf(const Glyph& glyph) { return static_cast<unsigned>(glyph.kind) & 7; }
-
-// The run of letters being read, weighed when it ends: its length when the window holds all of
-// it, its letter case, its vowels, and the capital it may start with.
-struct Word {
-  std::uint32_t length = 0;
-  std::uint32_t upper = 0;
-  bool firstUpper = false;
-  bool vowel = false;
-  bool latin = true;
-  bool whole = false;      // it began after a unit of the window that is no letter
-  bool startsHit = false;  // its first letter is the hit's
-  char32_t first = 0;
-
-  std::int32_t weight(bool ended) const {
-    std::int32_t w = 0;
-    const bool mixed = upper > 0 && upper < length && !(firstUpper && upper == 1);
-    if (mixed) w += kMixedCaseDebit;
-    const bool alone = length == 1 && ((first | 0x20) == 'a' || first == 'I');
-    if (firstUpper && !mixed && (length >= 2 || alone)) {
-      w += startsHit ? kHitCapitalStart : kCapitalStart;
-    }
-    if (whole && ended) {
-      if (alone) {
-        w += kSingleAWeight;
-      } else {
-        w += kLengthWeight[length < kLongestWeighed ? length : kLongestWeighed];
-      }
-      if (latin && length >= 2 && !vowel) w += kNoVowelDebit;
-    } else if (length > kLongestWeighed) {
-      w += kLengthWeight[kLongestWeighed];
-    }
-    return w;
-  }
+// What the score reads of a unit beside its code, looked up once by its kind and character: its
+// credit (for a unit outside the hit that is neither a separator nor in a run) and its flags.
+enum Flag : std::uint8_t {
+  kLetterFlag = 1,   // a letter of a word: lower, upper or of another class
+  kUpperFlag = 2,    // an upper-case letter
+  kUnknownFlag = 4,  // undecoded
+  kVowelFlag = 8,    // a e i o u y, either case
+  kLatinFlag = 16,   // a letter that is not of another class
+  kSpaceFlag = 32,   // the symbol space or line end
+  kSingleFlag = 64,  // a, A or I: a word on its own
 };
+
+struct Entry {
+  std::int8_t credit = 0;
+  std::uint8_t flags = 0;
+};
+
+constexpr Entry entryFor(Glyph::Kind kind, char32_t ch) {
+  const bool lower = ch >= U'a' && ch <= U'z', upper = ch >= U'A' && ch <= U'Z';
+  const std::uint32_t letter = lower ? ch - U'a' : ch - U'A';
+  const bool vowel =
+      letter == 0 || letter == 4 || letter == 8 || letter == 14 || letter == 20 || letter == 24;
+  switch (kind) {
+    case Glyph::Kind::kLower:
+    case Glyph::Kind::kUpper: {
+      const unsigned cased =
+          kLetterFlag | kLatinFlag | (kind == Glyph::Kind::kUpper ? kUpperFlag : 0);
+      if (!lower && !upper) return {kOtherWeight, static_cast<std::uint8_t>(cased)};
+      const bool single = ch == U'a' || ch == U'A' || ch == U'I';
+      return {kLetterWeight[letter], static_cast<std::uint8_t>(cased | (vowel ? kVowelFlag : 0) |
+                                                               (single ? kSingleFlag : 0))};
+    }
+    case Glyph::Kind::kOther: return {kOtherWeight, kLetterFlag};
+    case Glyph::Kind::kDigit: return {kDigitWeight, 0};
+    case Glyph::Kind::kSymbol:
+      if (ch == U' ' || ch == U'\n') return {kSeparatorElsewhere, kSpaceFlag};
+      return {kPunctuationWeight, 0};
+    case Glyph::Kind::kUnknown: break;
+  }
+  return {kUnknownWeight, kUnknownFlag};
+}
+
+// A row of kSlots entries for each of the eight values a kind's low bits can take (6 and 7 as
+// undecoded); characters from kSlots - 1 on share the row's last entry, which is no Latin
+// letter, space or line end.
+constexpr char32_t kSlots = 128;
+
+constexpr std::array<Entry, 8 * kSlots> makeEntries() {
+  std::array<Entry, 8 * kSlots> entries{};
+  for (unsigned kind = 0; kind < 8; ++kind) {
+    for (char32_t slot = 0; slot < kSlots; ++slot) {
+      entries[kind * kSlots + slot] =
+          entryFor(kind < 6 ? static_cast<Glyph::Kind>(kind) : Glyph::Kind::kUnknown,
+                   slot < kSlots - 1 ? slot : 0x80);
+    }
+  }
+  return entries;
+}
+
+constexpr std::array<Entry, 8 * kSlots> kEntries = makeEntries();
+
+Entry entryOf(const Glyph& glyph) {
+  const char32_t slot = glyph.ch < kSlots - 1 ? glyph.ch : kSlots - 1;
+  return kEntries[(static_cast<unsigned>(glyph.kind) & 7) * kSlots + slot];
+}
+
+// The weight of a run of letters when it ends: `first` holds the flags of its first letter,
+// `all` those every letter has and `later` those some letter after the first has; `whole`
+// when the window holds all of it.
+std::int32_t wordWeight(std::uint32_t length, unsigned first, unsigned all, unsigned later,
+                        bool whole, bool startsHit) {
+  std::int32_t w = 0;
+  const bool firstUpper = (first & kUpperFlag) != 0;
+  const bool anyUpper = ((first | later) & kUpperFlag) != 0;
+  const bool allUpper = (all & kUpperFlag) != 0;
+  const bool mixed = anyUpper && !allUpper && !(firstUpper && (later & kUpperFlag) == 0);
+  if (mixed) w += kMixedCaseDebit;
+  const bool alone = length == 1 && (first & kSingleFlag) != 0;
+  if (firstUpper && !mixed && (length >= 2 || alone)) {
+    w += startsHit ? kHitCapitalStart : kCapitalStart;
+  }
+  if (whole) {
+    if (alone) {
+      w += kSingleAWeight;
+    } else {
+      w += kLengthWeight[length < kLongestWeighed ? length : kLongestWeighed];
+    }
+    const bool vowel = ((first | later) & kVowelFlag) != 0;
+    if ((all & kLatinFlag) != 0 && length >= 2 && !vowel) w += kNoVowelDebit;
+  } else if (length > kLongestWeighed) {
+    w += kLengthWeight[kLongestWeighed];
+  }
+  return w;
+}
+
+// No code of a unit: codes are 32 bits wide.
+constexpr std::uint64_t kNoSeparator = std::uint64_t{1} << 32;
 
 }  // namespace
 
 std::int32_t textScore(std::span<const Glyph> window, std::size_t hitBegin, std::size_t hitEnd) {
   const std::size_t n = window.size();
+  const Glyph* const g = window.data();
   std::int32_t score = 0;
-  std::uint32_t c1 = 0, c2 = 0;  // the codes one and two units back
-  std::uint32_t d1 = 2;          // code - c1 one unit back; 2 (no run) where there was none
-  std::uint32_t e1 = 2, e2 = 2;  // code - c2 one and two units back, likewise
-  std::uint32_t separator[2] = {};
-  std::size_t separators = 0;  // how many of separator[] hold a code
-  bool afterLetter = false;
-  bool letterNext = n > 0 && kWordKind[kindOf(window[0])];
-  Word word;
+  std::uint64_t separator0 = kNoSeparator, separator1 = kNoSeparator;
+  unsigned before = 0;  // the flags of the unit before
+  Entry next = n > 0 ? entryOf(g[0]) : Entry{};
+  std::uint32_t length = 0;  // of the run of letters being read
+  unsigned first = 0, all = 0, later = 0;
+  bool whole = false, startsHit = false;
   for (std::size_t i = 0; i < n; ++i) {
-    const Glyph& glyph = window[i];
-    const unsigned kind = kindOf(glyph);
-    const std::uint32_t code = glyph.code;
-    const bool letter = letterNext;
-    letterNext = i + 1 < n && kWordKind[kindOf(window[i + 1])];
+    const Entry entry = next;
+    next = i + 1 < n ? entryOf(g[i + 1]) : Entry{};
+    const unsigned flags = entry.flags;
+    const std::uint32_t code = g[i].code;
     const bool inHit = i - hitBegin < hitEnd - hitBegin;
+    const bool afterLetter = (before & kLetterFlag) != 0;
 
-    const std::uint32_t folded = (glyph.ch | 0x20) - U'a';
-    const bool latin = kCasedKind[kind] && folded < 26;
-    std::int32_t credit = latin ? kLetterWeight[folded] : kKindWeight[kind];
-    const bool between = kind == 0 && afterLetter && letterNext;
-    const bool known = between && ((separators > 0 && code == separator[0]) ||
-                                   (separators > 1 && code == separator[1]));
-    if (between && (separators == 0 || code != separator[0])) {
-      separator[1] = separator[0];
-      separator[0] = code;
-      separators += separators < 2;
-    }
-    const bool space = kind == static_cast<unsigned>(Glyph::Kind::kSymbol) &&
-                       (glyph.ch == U' ' || glyph.ch == U'\n');
-    if (space || known) credit = afterLetter ? kSeparatorAfterWord : kSeparatorElsewhere;
-    const std::uint32_t d = i >= 1 ? code - c1 : 2, e = i >= 2 ? code - c2 : 2;
-    if ((d <= 1 && d == d1) || (e <= 1 && e == e2)) credit = kRunDebit;
-    score += inHit ? 0 : credit;
-    c2 = c1;
-    c1 = code;
-    d1 = d;
-    e2 = e1;
-    e1 = e;
-
-    if (!letter) {
-      if (word.length > 0) score += word.weight(true);
-      word.length = 0;
-    } else {
-      const bool upper = kind == static_cast<unsigned>(Glyph::Kind::kUpper);
-      if (word.length == 0) {
-        word.upper = 0;
-        word.firstUpper = upper;
-        word.vowel = false;
-        word.latin = true;
-        word.whole = i > 0;
-        word.startsHit = inHit;
-        word.first = glyph.ch;
+    std::int32_t credit = entry.credit;
+    if ((flags & kUnknownFlag) != 0 && afterLetter && (next.flags & kLetterFlag) != 0) {
+      if (code == separator0 || code == separator1) credit = kSeparatorAfterWord;
+      if (code != separator0) {
+        separator1 = separator0;
+        separator0 = code;
       }
-      ++word.length;
-      word.upper += upper;
-      word.vowel = word.vowel || (latin && (kVowels >> folded & 1) != 0);
-      word.latin = word.latin && kind != static_cast<unsigned>(Glyph::Kind::kOther);
     }
-    afterLetter = letter;
+    if ((flags & kSpaceFlag) != 0) credit = afterLetter ? kSeparatorAfterWord : kSeparatorElsewhere;
+    if (i >= 2) {
+      const std::uint32_t c1 = g[i - 1].code, c2 = g[i - 2].code;
+      bool run = code - c1 <= 1 && code - c1 == c1 - c2;
+      if (i >= 4) run = run || (code - c2 <= 1 && code - c2 == c2 - g[i - 4].code);
+      if (run) credit = kRunDebit;
+    }
+    score += inHit ? 0 : credit;
+
+    if ((flags & kLetterFlag) == 0) {
+      if (length > 0) score += wordWeight(length, first, all, later, whole, startsHit);
+      length = 0;
+    } else if (length++ == 0) {
+      first = all = flags;
+      later = 0;
+      whole = i > 0;
+      startsHit = inHit;
+    } else {
+      all &= flags;
+      later |= flags;
+    }
+    before = flags;
   }
-  if (word.length > 0) score += word.weight(false);
+  if (length > 0) score += wordWeight(length, first, all, later, false, startsHit);
   return score;
 }
 
