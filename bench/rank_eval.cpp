@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rankfixtures.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr std::size_t kFixtureSize = std::size_t{2} << 20;
 constexpr std::size_t kRegionCount = 5;
 
-// The windows compared, as units before and after the hit; the one of score.h is marked.
+// The windows compared, as units before and after the hit; score.h's is among them.
 struct Window {
   std::size_t before;
   std::size_t after;
@@ -52,13 +53,18 @@ struct Query {
   char caps = 0;
 };
 
+bool allLower(std::string_view word) {
+  return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool allUpper(std::string_view word) {
+  return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// Lower and upper case as typed; any other form is taken for a capitalised word.
 Query queryFor(const std::string& word) {
-  const bool allLower =
-      std::all_of(word.begin(), word.end(), [](char c) { return std::islower(c); });
-  const bool allUpper =
-      std::all_of(word.begin(), word.end(), [](char c) { return std::isupper(c); });
-  if (allLower) return {word, Form::kLower, 0};
-  if (allUpper) return {word, Form::kUpper, 0};
+  if (allLower(word)) return {word, Form::kLower, 0};
+  if (allUpper(word)) return {word, Form::kUpper, 0};
   std::string text = word;
   text[0] = '*';
   return {text, Form::kCapital, word[0]};
@@ -73,13 +79,10 @@ std::vector<Query> scriptQueries() {
     std::size_t end = i;
     while (end < script.size() && std::isalpha(static_cast<unsigned char>(script[end]))) ++end;
     const std::string word(script.substr(i, end - i));
-    const bool capital =
-        !word.empty() && std::isupper(static_cast<unsigned char>(word[0])) &&
-        std::all_of(word.begin() + 1, word.end(), [](char c) { return std::islower(c); });
-    const bool one =
-        std::all_of(word.begin(), word.end(), [](char c) { return std::islower(c); }) ||
-        std::all_of(word.begin(), word.end(), [](char c) { return std::isupper(c); });
-    if (word.size() >= 4 && word.size() <= 6 && (capital || one)) words.insert(word);
+    const bool capital = !word.empty() && allUpper(word.substr(0, 1)) && allLower(word.substr(1));
+    if (word.size() >= 4 && word.size() <= 6 && (capital || allLower(word) || allUpper(word))) {
+      words.insert(word);
+    }
     i = end == i ? i + 1 : end;
   }
   std::vector<Query> queries;
@@ -101,8 +104,9 @@ std::vector<Query> absentQueries() {
     std::string upper = word, capital = word;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     capital[0] = upper[0];
-    for (const std::string& form : {std::string(word), upper, capital})
+    for (const std::string& form : {std::string(word), upper, capital}) {
       queries.push_back(queryFor(form));
+    }
   }
   return queries;
 }
@@ -121,10 +125,11 @@ Units unitsOf(const RankFixture& fixture, const TextEncoding& encoding) {
   units.mask = units.width == 1 ? 0xFF : 0xFFFF;
   const std::vector<std::uint8_t>& b = fixture.bytes;
   for (std::size_t i = 0; i + units.width <= b.size(); ++i) {
-    if (units.width == 1)
+    if (units.width == 1) {
       units.at.push_back(b[i]);
-    else
+    } else {
       units.at.push_back(encoding.bigEndian ? b[i] << 8 | b[i + 1] : b[i + 1] << 8 | b[i]);
+    }
   }
   return units;
 }
@@ -210,7 +215,8 @@ void windowAt(const Units& units, const Implied& implied, std::size_t s, std::si
 }
 
 // A hit is text when it starts on a character of an inserted run and the run holds the word
-// there, letter case aside (the capital under the wildcard included).
+// there, letter case aside, the capital under the wildcard included; without `capitalToo`, when
+// the run holds the letters after the wildcard there.
 bool isText(const RankFixture& fixture, const Units& units, const Query& query, std::size_t s,
             bool capitalToo = true) {
   for (const TextRegion& region : fixture.regions) {
@@ -239,8 +245,9 @@ bool inText(const RankFixture& fixture, const Units& units, std::size_t s) {
 
 std::string preview(const std::vector<Glyph>& glyphs) {
   std::string out;
-  for (const Glyph& g : glyphs)
+  for (const Glyph& g : glyphs) {
     out += g.kind == Glyph::Kind::kUnknown ? '.' : static_cast<char>(g.ch);
+  }
   return out;
 }
 
@@ -253,8 +260,37 @@ struct Outcome {
   bool bestInOtherText = false;   // the best hit is not text but lies in an inserted run
   bool bestOtherCapital = false;  // ... where the letters are but under another capital
   std::size_t hits = 0;
-  std::size_t noiseBeforeText = 0;
 };
+
+// The window of the hit at `s` under the window width `window`, decoded, and its score.
+std::int32_t scoreAt(const Units& units, const Query& query, std::size_t s, const Window& window,
+                     std::vector<Glyph>& glyphs) {
+  std::size_t hitBegin = 0;
+  windowAt(units, impliedAt(units, query, s), s, query.text.size(), window, glyphs, hitBegin);
+  return textScore(glyphs, hitBegin, hitBegin + query.text.size());
+}
+
+// One line for the best hit, which is not text, and one for the first hit that is: what each
+// reads as under its own table (undecoded units as dots) and its score. CAPS marks a best hit on
+// the searched letters under another capital, TEXT one elsewhere in the inserted text.
+void printMiss(const RankFixture& fixture, const Units& units, const Query& query,
+               const char* encodingName, const std::vector<std::size_t>& hits,
+               const std::vector<bool>& text, std::size_t bestHit) {
+  const Window& window = kWindows[chosenWindow()];
+  std::vector<Glyph> glyphs;
+  const std::size_t s = hits[bestHit];
+  const char* where = isText(fixture, units, query, s, false) ? "CAPS"
+                      : inText(fixture, units, s)             ? "TEXT"
+                                                              : "best";
+  const std::int32_t best = scoreAt(units, query, s, window, glyphs);
+  std::printf("miss %-16s %-8s %s 0x%06zX %5d \"%s\"\n", encodingName, query.text.c_str(), where, s,
+              best, preview(glyphs).c_str());
+  const auto firstText = std::find(text.begin(), text.end(), true);
+  const std::size_t t = hits[static_cast<std::size_t>(firstText - text.begin())];
+  const std::int32_t score = scoreAt(units, query, t, window, glyphs);
+  std::printf("     %-16s %-8s text 0x%06zX %5d \"%s\"\n", "", "", t, score,
+              preview(glyphs).c_str());
+}
 
 Outcome evaluate(const RankFixture& fixture, const Units& units, const Query& query,
                  bool showFailures, const char* encodingName) {
@@ -266,7 +302,6 @@ Outcome evaluate(const RankFixture& fixture, const Units& units, const Query& qu
   for (std::size_t h = 0; h < hits.size(); ++h) {
     text[h] = isText(fixture, units, query, hits[h]);
     outcome.textInFile = outcome.textInFile || text[h];
-    if (!outcome.textInFile) ++outcome.noiseBeforeText;
   }
   outcome.firstIsText = text[0];
   std::vector<Glyph> glyphs;
@@ -274,10 +309,7 @@ Outcome evaluate(const RankFixture& fixture, const Units& units, const Query& qu
     std::int32_t best = INT32_MIN;
     std::size_t bestHit = 0;
     for (std::size_t h = 0; h < hits.size(); ++h) {
-      std::size_t hitBegin = 0;
-      windowAt(units, impliedAt(units, query, hits[h]), hits[h], query.text.size(), kWindows[w],
-               glyphs, hitBegin);
-      const std::int32_t score = textScore(glyphs, hitBegin, hitBegin + query.text.size());
+      const std::int32_t score = scoreAt(units, query, hits[h], kWindows[w], glyphs);
       if (score > best) {
         best = score;
         bestHit = h;
@@ -288,26 +320,8 @@ Outcome evaluate(const RankFixture& fixture, const Units& units, const Query& qu
     if (w == chosenWindow() && !text[bestHit]) {
       outcome.bestInOtherText = inText(fixture, units, hits[bestHit]);
       outcome.bestOtherCapital = isText(fixture, units, query, hits[bestHit], false);
-    }
-    if (showFailures && kWindows[w].before == kScoreUnitsBefore && outcome.textInFile &&
-        !text[bestHit]) {
-      std::printf("miss %-16s %-8s %s 0x%06zX %5d ", encodingName, query.text.c_str(),
-                  isText(fixture, units, query, hits[bestHit], false) ? "CAPS"
-                  : inText(fixture, units, hits[bestHit])             ? "TEXT"
-                                                                      : "best",
-                  hits[bestHit], best);
-      std::size_t hitBegin = 0;
-      windowAt(units, impliedAt(units, query, hits[bestHit]), hits[bestHit], query.text.size(),
-               kWindows[w], glyphs, hitBegin);
-      std::printf("\"%s\"\n", preview(glyphs).c_str());
-      for (std::size_t h = 0; h < hits.size(); ++h) {
-        if (!text[h]) continue;
-        windowAt(units, impliedAt(units, query, hits[h]), hits[h], query.text.size(), kWindows[w],
-                 glyphs, hitBegin);
-        std::printf("     %-16s %-8s text 0x%06zX %5d \"%s\"\n", "", "", hits[h],
-                    textScore(glyphs, hitBegin, hitBegin + query.text.size()),
-                    preview(glyphs).c_str());
-        break;
+      if (showFailures && outcome.textInFile) {
+        printMiss(fixture, units, query, encodingName, hits, text, bestHit);
       }
     }
   }
@@ -376,10 +390,11 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   bool showFailures = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--failures") == 0)
+    if (std::strcmp(argv[i], "--failures") == 0) {
       showFailures = true;
-    else
+    } else {
       seed = std::strtoull(argv[i], nullptr, 0);
+    }
   }
   const std::vector<Query> present = scriptQueries();
   const std::vector<Query> absent = absentQueries();

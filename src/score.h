@@ -17,16 +17,22 @@ struct Glyph {
 };
 
 // The window the score reads: this many units before the hit and after it, fewer where the file
-// begins or ends. 32 on each side ranked best on the fixtures of bench/rank_eval.cpp; 16, the
-// "-all" preview's width, puts text first less often (figures in bench/README.md, "Ranking").
+// begins or ends. On the fixtures of bench/rank_eval.cpp 32 on each side puts text first for
+// 98.2 % of words, 16 (the "-all" preview's width) for 97.7 %, 48 for 98.5 % at half as much
+// again of the cost; 32 16-bit units fit the 64 bytes an occurrence holds on each side
+// (bench/README.md, "Ranking").
 inline constexpr std::size_t kScoreUnitsBefore = 32;
 inline constexpr std::size_t kScoreUnitsAfter = 32;
 
 // How much the window looks like text, in eighths of a bit of evidence for English text against
-// ROM noise: above 0 it reads more like text than not. Deterministic; higher is better; an
-// integer so that ties are exact (the caller breaks ties by the earlier offset). `hitBegin` and
-// `hitEnd` delimit the hit itself inside the window: its units always decode (they are the
-// searched word), so they earn nothing themselves and count only as the neighbours of the rest.
+// ROM noise (roughly: above 0 it reads more like text than not). Deterministic, a function of the
+// glyphs alone; higher is better; an integer so that ties are exact (the caller breaks ties by
+// the earlier offset). `hitBegin` and `hitEnd` delimit the hit itself inside the window: its
+// units earn nothing themselves (they are the searched word) but count as neighbours and in the
+// shape of the word they belong to; with AutoCaps the unit under the wildcard should read as the
+// capital, and where it reads lower case instead (the hit lies inside a lower-case word) the hit
+// misses the capital's credit. A kLower or kUpper glyph that holds no Latin letter counts as one
+// of another class.
 std::int32_t textScore(std::span<const Glyph> window, std::size_t hitBegin, std::size_t hitEnd);
 
 }  // namespace quorvel
