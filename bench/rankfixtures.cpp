@@ -14,8 +14,9 @@ using Symbols = std::array<std::uint16_t, kScriptSymbols.size()>;
 // Symbols at consecutive codes from `first`, in the order of kScriptSymbols.
 constexpr Symbols symbolsFrom(std::uint16_t first) {
   Symbols symbols{};
-  for (std::size_t i = 0; i < symbols.size(); ++i)
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
     symbols[i] = static_cast<std::uint16_t>(first + i);
+  }
   return symbols;
 }
 
