@@ -113,15 +113,17 @@ bool textComesFirst(benchmark::State& state) {
   return false;
 }
 
-void fixtureWindows(benchmark::State& state) {
+// The windows [first, last) of windows(): the text ones, the filler ones, or all.
+void fixtureWindows(benchmark::State& state, bool text, bool filler) {
   if (!textComesFirst(state)) return;
   const Windows& w = windows();
+  const std::size_t first = text ? 0 : w.text, last = filler ? w.count() : w.text;
   for (auto _ : state) {
     std::int64_t sum = 0;
-    for (std::size_t k = 0; k < w.count(); ++k) sum += scoreOf(windowAt(w, k));
+    for (std::size_t k = first; k < last; ++k) sum += scoreOf(windowAt(w, k));
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * w.count()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (last - first)));
 }
 
 void runOfOneCode(benchmark::State& state) {
@@ -149,7 +151,10 @@ void decodeThroughTable(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * w.count()));
 }
 
-BENCHMARK(fixtureWindows)->Name("textScore/64_units_text_and_filler");
+BENCHMARK_CAPTURE(fixtureWindows, text_and_filler, true, true)
+    ->Name("textScore/64_units_text_and_filler");
+BENCHMARK_CAPTURE(fixtureWindows, text, true, false)->Name("textScore/64_units_text");
+BENCHMARK_CAPTURE(fixtureWindows, filler, false, true)->Name("textScore/64_units_filler");
 BENCHMARK(runOfOneCode)->Name("textScore/64_units_run_of_one_code");
 BENCHMARK(decodeThroughTable)->Name("decode/64_units_through_a_table");
 
