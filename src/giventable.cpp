@@ -65,6 +65,7 @@ std::map<char32_t, std::uint32_t> tablePins(const GivenTable& table, UnitLayout 
 TableReader::TableReader(const GivenTable& table) {
   for (const TableLine& line : table.parsed.lines) {
     if (!line.key.empty()) byFirstByte_[line.key[0]].push_back(&line);
+    longestShown_ = std::max(longestShown_, shown(line).size());
   }
   for (auto& entries : byFirstByte_) {
     std::stable_sort(entries.begin(), entries.end(), [](const TableLine* x, const TableLine* y) {

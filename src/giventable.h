@@ -45,7 +45,11 @@ class TableReader {
   // without one.
   static std::string_view shown(const TableLine& line);
 
+  // The longest that shown() gives for any line of the table.
+  std::size_t longestShown() const { return longestShown_; }
+
  private:
+  std::size_t longestShown_ = 6;
   // The entries by the first byte of their keys, the longest keys first.
   std::vector<const TableLine*> byFirstByte_[256];
 };

@@ -42,12 +42,16 @@ HitBasis hitBasis(const Search& search, const std::uint8_t* hit) {
   const std::size_t width = search.unit.bytes;
   for (std::size_t k = 0; k < search.classes.size() && k < kMaxClasses; ++k) {
     const CharClass& charClass = search.classes[k];
-    if (!charClass.anchorCell) continue;
+    if (!charClass.anchorCell) {
+      basis.starts[k] = 0;
+      continue;
+    }
     const std::uint32_t unit = unitAt(hit + *charClass.anchorCell * width, search.unit);
     std::int64_t start = std::int64_t{unit} - charClass.anchorIndex;
     if (search.legacyTable && width == 1) start &= 0xFF;
     basis.starts[k] = start;
   }
+  if (search.symbols.empty()) return basis;
   for (std::size_t i = 0; i < search.cells.size(); ++i) {
     const Cell& cell = search.cells[i];
     if (cell.kind == CellKind::kSymbol) {
@@ -55,6 +59,13 @@ HitBasis hitBasis(const Search& search, const std::uint8_t* hit) {
     }
   }
   return basis;
+}
+
+bool sameBasis(const Search& search, const HitBasis& a, const HitBasis& b) {
+  const std::size_t classes = std::min(search.classes.size(), kMaxClasses);
+  const std::size_t symbols = std::min(search.symbols.size(), kMaxCells);
+  return std::equal(a.starts.begin(), a.starts.begin() + classes, b.starts.begin()) &&
+         std::equal(a.symbolCodes.begin(), a.symbolCodes.begin() + symbols, b.symbolCodes.begin());
 }
 
 Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code) {

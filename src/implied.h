@@ -16,15 +16,20 @@ namespace quorvel {
 inline constexpr std::size_t kMaxClasses = 8;
 
 // Where the classes of a search start in one hit (the code of index 0, which may lie outside
-// the unit's range) and the codes under its symbols.
+// the unit's range) and the codes under its symbols. Only the entries of the search's classes
+// and symbols are set: compare bases with sameBasis. (Nothing is zeroed, as a basis is made for
+// every hit a list prints.)
 struct HitBasis {
-  std::array<std::int64_t, kMaxClasses> starts{};
-  std::array<std::uint32_t, kMaxCells> symbolCodes{};
-  bool operator==(const HitBasis&) const = default;
+  std::array<std::int64_t, kMaxClasses> starts;
+  std::array<std::uint32_t, kMaxCells> symbolCodes;
 };
 
 // The basis of the hit whose bytes start at `hit`.
 HitBasis hitBasis(const Search& search, const std::uint8_t* hit);
+
+// Whether two bases of `search` read every code alike: the starts of its classes and the codes
+// of its symbols are the same.
+bool sameBasis(const Search& search, const HitBasis& a, const HitBasis& b);
 
 // A unit as the hit's table reads it.
 struct Glyph {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,8 @@ namespace quorvel {
 // Bytes of the file shown on either side of an occurrence: 16 bytes, or 8 units of 16 bits.
 inline constexpr std::size_t kPreviewBytes = 16;
 
-// Puts the list's lines together. Lines are made by hand into one buffer: with millions of hits,
-// formatted printing would be what the run waits for.
+// Puts the list's lines together. Lines are made by hand into one buffer, grown to the longest a
+// line can be: with millions of hits, formatted printing would be what the run waits for.
 class ListLines {
  public:
   // With `table`, previews are read through it first, and through the hit's own table where it
@@ -27,15 +28,25 @@ class ListLines {
   explicit ListLines(const Search& search, const TableReader* table = nullptr)
       : search_(search), table_(table) {}
 
-  // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`; valid until the next call.
-  std::string_view line(std::uint64_t number, const Occurrence& occurrence);
+  // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`, with "score S  " in front
+  // of the preview when a score is given; valid until the next call.
+  std::string_view line(std::uint64_t number, const Occurrence& occurrence,
+                        std::optional<std::int32_t> score = std::nullopt);
 
  private:
-  // Appends the preview of the units in `bytes` from `from` on, read with `basis`.
-  void appendUnits(const ByteRun& bytes, std::size_t from, const HitBasis& basis);
-  void appendGlyph(const Glyph& glyph);
-  // The whole preview of `occurrence` read through the given table.
-  void appendThroughTable(const Occurrence& occurrence, const HitBasis& basis);
+  // A character of a preview in UTF-8: at most 4 bytes.
+  struct Shown {
+    char bytes[4];
+    std::uint8_t size;
+  };
+
+  // Makes the byte table for `basis` unless it is the one made last.
+  void readBytesWith(const HitBasis& basis);
+  // Writes the preview of the units in `bytes` from `from` on, read with `basis` (and for bytes
+  // with the byte table made for it), at `out`.
+  char* putUnits(char* out, const ByteRun& bytes, std::size_t from, const HitBasis& basis);
+  // Writes the whole preview of `occurrence` read through the given table.
+  char* putThroughTable(char* out, const Occurrence& occurrence, const HitBasis& basis);
 
   const Search& search_;
   const TableReader* table_;
@@ -43,8 +54,10 @@ class ListLines {
   // Neighbouring hits mostly imply the same table, so bytes are read through 256 characters that
   // are made again only when the table changes.
   bool byteTableMade_ = false;
+  bool byteTableAscii_ = false;  // every entry one byte: asciiTable_ holds them
   HitBasis byteTableBasis_;
-  std::array<char32_t, 256> byteTable_{};
+  std::array<Shown, 256> byteTable_{};
+  std::array<char, 256> asciiTable_{};
 };
 
 // Lists every occurrence the scan finds into `out`, stopping at the first failed write; returns

@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     quorvel::printSystemError(quorvel::systemError("Opening the null device", code));
     return 1;
   }
+  const quorvel::platform::Utf8Console console;
   quorvel::platform::CommandLine commandLine(argc, argv);
   return quorvel::runQuorvel(commandLine.argc(), commandLine.argv());
 }

@@ -73,6 +73,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       options.overwrite = true;
     } else if (arg == "-all") {
       options.listAll = true;
+    } else if (arg == "-rank") {
+      options.rank = true;
     } else if (arg == "-phrase") {
       options.phrase = true;
     } else if (arg == "-alphabet") {

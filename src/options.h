@@ -23,6 +23,7 @@ struct Options {
   bool phrase = false;            // "-phrase"
   std::vector<std::string> alphabets;  // "-alphabet", in the order given, left to right
   std::optional<std::string> tablePath;  // "-tbl"
+  bool rank = false;              // "-rank"
 };
 
 inline constexpr std::size_t kMaxAlphabets = 4;

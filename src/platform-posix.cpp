@@ -87,6 +87,13 @@ int replaceFile(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
+int seekFile(std::FILE* file, std::uint64_t offset) {
+  return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string errorText(int code) { return std::strerror(code); }

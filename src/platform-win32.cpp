@@ -240,6 +240,25 @@ int replaceFile(const std::string& from, const std::string& to) {
   return errnoFor(::GetLastError());
 }
 
+Utf8Console::Utf8Console() {
+  DWORD mode = 0;
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE || ::GetConsoleMode(output, &mode) == 0) {
+    return;
+  }
+  const UINT current = ::GetConsoleOutputCP();
+  if (current != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8) != 0) previous_ = current;
+}
+
+Utf8Console::~Utf8Console() {
+  std::fflush(stdout);
+  if (previous_ != 0) ::SetConsoleOutputCP(previous_);
+}
+
+int seekFile(std::FILE* file, std::uint64_t offset) {
+  return ::_fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
 void removeFile(const std::string& path) { ::_wremove(widen(path).c_str()); }
 
 std::string errorText(int code) { return std::strerror(code); }

@@ -35,6 +35,20 @@ class CommandLine {
 // handle is replaced where it can be and the call never fails.
 int openClosedStandardDescriptors();
 
+// While it lives, a console that standard output writes to shows UTF-8, as the tool writes it:
+// on Windows the console's output code page is UTF-8 until the object ends; elsewhere, and when
+// standard output is no console, nothing changes.
+class Utf8Console {
+ public:
+  Utf8Console();
+  ~Utf8Console();
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+
+ private:
+  [[maybe_unused]] unsigned previous_ = 0;  // the code page to give back, or 0
+};
+
 // Which rules make a path into a file: POSIX systems take a name as it is; Windows drops the
 // trailing dots and spaces of a name, reads "C:" in front as a drive, and takes names such as
 // CON, AUX or NUL (with any extension) as devices.
@@ -85,6 +99,9 @@ int copyPermissions(std::FILE* file, const std::string& path);
 
 // Moves `from` over `to`, replacing a file there in one step; 0 or the errno value.
 int replaceFile(const std::string& from, const std::string& to);
+
+// Moves the read position of `file` to `offset` from its start; 0 or the errno value.
+int seekFile(std::FILE* file, std::uint64_t offset);
 
 // Removes the file at `path` if it can; what is left behind is not an error.
 void removeFile(const std::string& path);

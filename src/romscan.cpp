@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform.h"
 #include "tablename.h"
@@ -35,6 +36,11 @@ RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t contex
 RomScan::~RomScan() {
   stopMapping();
   if (file_ != nullptr) std::fclose(file_);
+}
+
+std::FILE* RomScan::release() {
+  stopMapping();
+  return std::exchange(file_, nullptr);
 }
 
 std::optional<SystemError> RomScan::fill() {

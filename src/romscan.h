@@ -72,6 +72,9 @@ class RomScan {
   // read.
   ScanStep next(std::uint64_t& remaining);
 
+  // Stops scanning and hands the file back, open, to be read again.
+  std::FILE* release();
+
   static constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
 
  private:

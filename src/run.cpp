@@ -16,6 +16,7 @@
 #include "options.h"
 #include "output.h"
 #include "prepare.h"
+#include "rankrun.h"
 #include "report.h"
 #include "romscan.h"
 #include "scan.h"
@@ -47,7 +48,9 @@ constexpr const char* kHelp =
     "                      or a file: a .tbl table or a text of the characters in order.\n"
     "  -tbl <file>         Search, preview and grow with a table you have: its codes\n"
     "                      fix the characters it holds, and \"-mktbl\" adds what a hit\n"
-    "                      reveals to its lines.\n";
+    "                      reveals to its lines.\n"
+    "  -rank               Put the hits whose surroundings read most like text first;\n"
+    "                      \"-disp\" then picks the n-th best.\n";
 
 // Prints a failure in its own form; the run then ends with status 1.
 int fail(const Failure& failure, Output& out) {
@@ -117,14 +120,16 @@ int run(int argc, char** argv, Output& out) {
 
   auto opened = openRomFile(options.romPath);
   if (const auto* error = std::get_if<SystemError>(&opened)) return fail(*error, out);
+  const GivenTable* table = given ? &*given : nullptr;
+  std::optional<TableReader> reader;
+  if (table != nullptr) reader.emplace(*table);
+  if (options.rank) {
+    const RankRun rankRun{options, search, table, reader ? &*reader : nullptr};
+    return rankHits(rankRun, std::get<std::FILE*>(opened), out);
+  }
   RomScan scan(std::get<std::FILE*>(opened), makeScanPattern(search),
                options.listAll ? kPreviewBytes : 0);
-  const GivenTable* table = given ? &*given : nullptr;
-  if (options.listAll) {
-    std::optional<TableReader> reader;
-    if (table != nullptr) reader.emplace(*table);
-    return listOccurrences(search, reader ? &*reader : nullptr, scan, out);
-  }
+  if (options.listAll) return listOccurrences(search, reader ? &*reader : nullptr, scan, out);
   return reportOccurrence(options, search, table, scan, out);
 }
 

@@ -99,7 +99,7 @@ TEST(ScanReference, FindsTheWantedOccurrence) {
       {"a*b", kBytes, "\x50\x00\x00"s, 1, 0, 0},          // neighbours of a wildcard are not compared
       {"**", kBytes, "\x01\x02\x03"s, 2, 1, 0},
       {"**", kBytes, "\x01\x02\x03"s, 3, std::nullopt, 1},
-      {"\xE9" "a", kBytes, "\x88\x00\x00\x78"s, 1, 2, 0},
+      {"\xE9\x61", kBytes, "\x88\x00\x00\x78"s, 1, 2, 0},
       {"hello", kBytes, "\x00\x07\x04\x0B\x0B\x0E\x00"s, 1, 1, 0},
       // 16-bit units start at every byte offset, odd ones included.
       {"abc", kLittle, "\x41\x01\x42\x01\x43\x01"s, 1, 0, 0},

@@ -38,7 +38,9 @@ inline const std::string kHelp =
     "                      or a file: a .tbl table or a text of the characters in order.\n"
     "  -tbl <file>         Search, preview and grow with a table you have: its codes\n"
     "                      fix the characters it holds, and \"-mktbl\" adds what a hit\n"
-    "                      reveals to its lines.\n";
+    "                      reveals to its lines.\n"
+    "  -rank               Put the hits whose surroundings read most like text first;\n"
+    "                      \"-disp\" then picks the n-th best.\n";
 
 inline const std::string kShortWarning =
     "Warning: For accuracy, the search string should be at least 5 characters.\n";

@@ -1,0 +1,66 @@
+// What "-rank" keeps of a hit and how it scores one.
+#include "rank.h"
+
+#include <algorithm>
+
+#include "score.h"
+
+namespace quorvel {
+
+RankedHit::RankedHit(std::uint64_t offset, std::uint64_t number, std::int32_t score) {
+  const std::uint32_t biased =
+      static_cast<std::uint32_t>(std::clamp<std::int32_t>(score, -0x8000, 0x7FFF) + 0x8000);
+  words_[0] = static_cast<std::uint32_t>(offset);
+  words_[1] = static_cast<std::uint32_t>(offset >> 32 & 0xFF) |
+              static_cast<std::uint32_t>(number << 8);
+  words_[2] = static_cast<std::uint32_t>(number >> 24 & 0xFFFF) | biased << 16;
+}
+
+std::size_t scoreContextBytes(UnitLayout unit) {
+  return std::max(kScoreUnitsBefore, kScoreUnitsAfter) * unit.bytes;
+}
+
+std::int32_t HitScorer::score(const Occurrence& occurrence) {
+  const std::size_t width = search_.unit.bytes;
+  // The window's bytes, with the lengths of its parts, decide its score: the table the hit
+  // implies comes from its own bytes.
+  bytes_.clear();
+  for (const ByteRun* part : {&occurrence.before, &occurrence.bytes, &occurrence.after}) {
+    bytes_.push_back(static_cast<std::uint8_t>(part->size()));
+    bytes_.insert(bytes_.end(), part->begin(), part->end());
+  }
+  if (bytes_ == lastBytes_) return lastScore_;
+  const HitBasis basis = hitBasis(search_, occurrence.bytes.begin());
+  if (width == 1 && (!byteTableMade_ || !sameBasis(search_, byteTableBasis_, basis))) {
+    for (std::uint32_t code = 0; code < 256; ++code) {
+      byteTable_[code] = readCode(search_, basis, code);
+    }
+    byteTableBasis_ = basis;
+    byteTableMade_ = true;
+  }
+  auto glyphAt = [&](const std::uint8_t* at) {
+    return width == 1 ? byteTable_[*at] : readCode(search_, basis, unitAt(at, search_.unit));
+  };
+  // The units in front at the hit's own alignment, at most kScoreUnitsBefore of them.
+  window_.clear();
+  const ByteRun& before = occurrence.before;
+  const std::size_t beforeUnits = std::min(before.size() / width, kScoreUnitsBefore);
+  for (std::size_t i = before.size() - beforeUnits * width; i < before.size(); i += width) {
+    window_.push_back(glyphAt(before.begin() + i));
+  }
+  const std::size_t hitBegin = window_.size();
+  for (std::size_t i = 0; i + width <= occurrence.bytes.size(); i += width) {
+    window_.push_back(glyphAt(occurrence.bytes.begin() + i));
+  }
+  const std::size_t hitEnd = window_.size();
+  const ByteRun& after = occurrence.after;
+  for (std::size_t i = 0; i + width <= after.size() && window_.size() - hitEnd < kScoreUnitsAfter;
+       i += width) {
+    window_.push_back(glyphAt(after.begin() + i));
+  }
+  lastScore_ = textScore(window_, hitBegin, hitEnd);
+  lastBytes_.swap(bytes_);
+  return lastScore_;
+}
+
+}  // namespace quorvel

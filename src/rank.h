@@ -1,0 +1,68 @@
+// Hits in the order "-rank" lists them: by how much the text around each reads as text under the
+// table it implies, best first, the earlier offset first on a tie. What a hit is scored on, and
+// what the ranking keeps of it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "implied.h"
+#include "romscan.h"
+#include "search.h"
+
+namespace quorvel {
+
+// What the ranking keeps of a hit: its offset, its number in file order and its score, in 12
+// bytes, so that a run of millions of hits stays small. Offsets and numbers below 2^40 (a file of
+// a terabyte) fit; the score is held in 16 bits.
+class RankedHit {
+ public:
+  RankedHit() = default;
+  RankedHit(std::uint64_t offset, std::uint64_t number, std::int32_t score);
+
+  std::uint64_t offset() const { return words_[0] | std::uint64_t{words_[1] & 0xFF} << 32; }
+  std::uint64_t number() const { return words_[1] >> 8 | std::uint64_t{words_[2] & 0xFFFF} << 24; }
+  std::int32_t score() const { return static_cast<std::int32_t>(words_[2] >> 16) - 0x8000; }
+
+  // Whether this hit comes before `other`: a higher score, or the same and an earlier offset.
+  bool ranksBefore(const RankedHit& other) const {
+    if (score() != other.score()) return score() > other.score();
+    return offset() < other.offset();
+  }
+
+ private:
+  std::uint32_t words_[3] = {};
+};
+
+// The largest offset and number a RankedHit holds.
+inline constexpr std::uint64_t kMaxRankedOffset = (std::uint64_t{1} << 40) - 1;
+
+// Bytes of context the scan must keep around each hit for its score.
+std::size_t scoreContextBytes(UnitLayout unit);
+
+// Scores occurrences of one search: the window around each, read through the table it implies.
+class HitScorer {
+ public:
+  explicit HitScorer(const Search& search) : search_(search) {}
+
+  // The score of `occurrence`, whose context holds at least scoreContextBytes on either side
+  // where the file has them.
+  std::int32_t score(const Occurrence& occurrence);
+
+ private:
+  const Search& search_;
+  std::vector<Glyph> window_;
+  // The bytes of the last window scored, and its score: in a run of one byte every hit has the
+  // window of the one before, and the score costs far more than comparing the bytes.
+  std::vector<std::uint8_t> lastBytes_;
+  std::int32_t lastScore_ = 0;
+  std::vector<std::uint8_t> bytes_;
+  // Neighbouring hits mostly imply the same table: bytes are read through 256 glyphs made again
+  // only when it changes.
+  bool byteTableMade_ = false;
+  HitBasis byteTableBasis_;
+  std::array<Glyph, 256> byteTable_{};
+};
+
+}  // namespace quorvel

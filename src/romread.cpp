@@ -1,0 +1,44 @@
+// Occurrences read again by offset, through one block of the file.
+#include "romread.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform.h"
+
+namespace quorvel {
+
+std::optional<SystemError> RomReader::occurrenceAt(std::uint64_t offset, std::size_t length,
+                                                   std::size_t context, Occurrence& out) {
+  const std::uint64_t from = offset > context ? offset - context : 0;
+  const std::uint64_t to = std::min(size_, offset + length + context);
+  if (from < blockStart_ || to > blockStart_ + block_.size()) {
+    // A new block from the occurrence's context on, so that hits that follow each other in the
+    // file are read once between them.
+    const std::uint64_t start = from;
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(size_ - start, std::max<std::uint64_t>(kBlockSize, to - from)));
+    block_.resize(want);
+    if (const int error = platform::seekFile(file_, start); error != 0) {
+      return systemError("Copying ROM into RAM", error);
+    }
+    errno = 0;
+    const std::size_t got = std::fread(block_.data(), 1, want, file_);
+    if (got < to - start) {
+      if (std::ferror(file_)) return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
+      return SystemError{"Copying ROM into RAM", "File shrank while it was read"};
+    }
+    block_.resize(got);
+    blockStart_ = start;
+  }
+  auto at = [&](std::uint64_t position) {
+    return block_.data() + static_cast<std::size_t>(position - blockStart_);
+  };
+  out.offset = offset;
+  out.before.assign(at(from), at(offset));
+  out.bytes.assign(at(offset), at(offset + length));
+  out.after.assign(at(offset + length), at(to));
+  return std::nullopt;
+}
+
+}  // namespace quorvel
