@@ -4,15 +4,17 @@
 //
 // Invariants: no input makes a run crash, hang, leak or trip a sanitizer; every run ends with
 // status 0 or 1; and the run leaves nothing in its directory but the ROM and at most its table,
-// which holds table lines alone ("XX=c", 26 or 52 of them), never the tool's messages, however
-// many standard descriptors were closed.
+// which holds table lines alone ("XX=c" or "XXXX=c", c one character), never the tool's messages,
+// however many standard descriptors were closed. (A table grown from one given with "-tbl" holds
+// that table's lines as they were, whatever they are; only its name is checked then.)
 //
 // Input: one byte whose bits 0, 1 and 2 close descriptors 0, 1 and 2 for the run (they are saved
 // and put back around it, and the run opens what is closed as the tool's start does); a 2-byte
 // little-endian length N, then N bytes of arguments separated by NUL bytes (the first is the ROM
 // path, the second the search string), then the ROM file's contents, written to the ROM path in
-// a scratch directory that is the run's working directory. A ROM path with a directory separator
-// is taken as "rom.smc", so that no run reads devices or files outside.
+// a scratch directory that is the run's working directory. A ROM path, or a value of "-tbl" or
+// "-alphabet", with a directory separator is taken as "rom.smc", so that no run reads devices or
+// files outside.
 #include <sanitizer/common_interface_defs.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,28 +42,38 @@ void clearScratch() {
   for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
 }
 
-// Whether `text` is a table: 26 or 52 lines of two upper-case hex digits, '=' and a letter.
+// Whether `text` is a table the tool made: lines of two or four upper-case hex digits, '=' and one
+// UTF-8 character.
 bool isTable(const std::string& text) {
   const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-  const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  if (text.size() != 26 * 5 && text.size() != 52 * 5) return false;
-  for (std::size_t at = 0; at < text.size(); at += 5) {
-    if (!isHex(text[at]) || !isHex(text[at + 1]) || text[at + 2] != '=' ||
-        !isLetter(text[at + 3]) || text[at + 4] != '\n') {
-      return false;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < text.size(); ++lines) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) return false;
+    const std::string line = text.substr(at, end - at);
+    const std::size_t equals = line.find('=');
+    if (equals != 2 && equals != 4) return false;
+    for (std::size_t i = 0; i < equals; ++i) {
+      if (!isHex(line[i])) return false;
     }
+    const std::string value = line.substr(equals + 1);
+    const unsigned char lead = value.empty() ? 0 : static_cast<unsigned char>(value[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (value.size() != length || (lead < 0x20)) return false;
+    at = end + 1;
   }
-  return true;
+  return lines > 0;
 }
 
-// Aborts unless everything in the scratch directory but the ROM is a table named as one.
-void checkWhatTheRunLeft(const std::string& romName) {
+// Aborts unless everything in the scratch directory but the ROM is a table named as one, made by
+// the tool unless it grew a given one.
+void checkWhatTheRunLeft(const std::string& romName, bool grown) {
   for (const auto& entry : fs::directory_iterator(scratch)) {
     const std::string name = entry.path().filename().string();
     if (name == romName) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!entry.is_regular_file() || !name.ends_with(".tbl") || !isTable(text)) {
+    if (!entry.is_regular_file() || !name.ends_with(".tbl") || (!grown && !isTable(text))) {
       std::fprintf(stderr, "the run left %s, which is no table:\n%s\n", name.c_str(), text.c_str());
       std::abort();
     }
@@ -137,7 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     words.emplace_back(args + start, args + end);
     start = end + 1;
   }
-  if (words.size() > 1 && words[1].find_first_of("/\\") != std::string::npos) words[1] = "rom.smc";
+  bool grown = false;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const bool path = i == 1 || words[i - 1] == "-tbl" || words[i - 1] == "-alphabet";
+    if (path && words[i].find_first_of("/\\") != std::string::npos) words[i] = "rom.smc";
+    grown |= words[i] == "-tbl";
+  }
 
   fs::current_path(scratch);
   clearScratch();
@@ -157,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     status = quorvel::runQuorvel(static_cast<int>(words.size()), argv.data());
   }
   if (status != 0 && status != 1) std::abort();
-  checkWhatTheRunLeft(words.size() > 1 ? words[1] : "");
+  checkWhatTheRunLeft(words.size() > 1 ? words[1] : "", grown);
   fs::current_path(home);
   return 0;
 }

@@ -22,8 +22,8 @@ std::string tableContent(const Search& search, const HitBasis& basis, const Give
   });
   GrownTable grown = growTable(*given, lines, search.unit);
   if (grown.disagreements > 0) {
-    out.print("Warning: %zu deduced %s the table given; its own %s kept.\n",
-              grown.disagreements, grown.disagreements == 1 ? "line disagrees with" : "lines disagree with",
+    out.print("Warning: %llu deduced %s the table given; its own %s kept.\n",
+              static_cast<unsigned long long>(grown.disagreements), grown.disagreements == 1 ? "line disagrees with" : "lines disagree with",
               grown.disagreements == 1 ? "line is" : "lines are");
   }
   return std::move(grown.text);

@@ -190,9 +190,9 @@ int rankStream(const RankRun& run, std::FILE* file, Output& out) {
   const std::size_t maxHeld = run.maxHeld != 0 ? run.maxHeld : kPipeHitsBytes / sizeof(Held);
   if (!run.options.listAll && static_cast<std::uint64_t>(run.options.disp) > maxHeld) {
     std::fclose(file);
-    out.print("Error: From a pipe \"-rank\" keeps the best %zu hits: \"-disp\" cannot reach "
+    out.print("Error: From a pipe \"-rank\" keeps the best %llu hits: \"-disp\" cannot reach "
               "further.\n",
-              maxHeld);
+              static_cast<unsigned long long>(maxHeld));
     return 1;
   }
   const std::size_t capacity =
@@ -232,8 +232,8 @@ int rankStream(const RankRun& run, std::FILE* file, Output& out) {
     if (out.failed()) return 1;
   }
   if (total > kept.size()) {
-    out.print("Warning: Only the best %zu of the hits read from a pipe are listed.\n",
-              kept.size());
+    out.print("Warning: Only the best %llu of the hits read from a pipe are listed.\n",
+              static_cast<unsigned long long>(kept.size()));
   }
   out.print("Occurrences: %llu\n", static_cast<unsigned long long>(total));
   return 0;

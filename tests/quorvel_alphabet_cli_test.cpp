@@ -115,6 +115,15 @@ const CliCase kAlphabetCases[] = {
      .files = {{"kana.smc", kGojuonRom}},
      .out = kBanner + "Warning: \"-autocaps\" is ignored without \"-phrase\".\n"s +
             report(" こ え か ゛ き こ え る", " 09 03 05 90 06 09 03 28", "0x4 (4)")},
+    {.name = "a table's codes pin kana",
+     .args = {"kana.smc", "こえがきこえる", "-alphabet", "hiragana", "-tbl", "k.tbl"},
+     .files = {{"kana.smc", kGojuonRom}, {"k.tbl", "09=こ\n90=゛\n"}},
+     .out = kBanner +
+            report(" こ え か ゛ き こ え る", " 09 03 05 90 06 09 03 28", "0x4 (4)")},
+    {.name = "kana pinned elsewhere are not found",
+     .args = {"kana.smc", "こえがきこえる", "-alphabet", "hiragana", "-tbl", "k.tbl"},
+     .files = {{"kana.smc", kGojuonRom}, {"k.tbl", "0A=こ\n"}},
+     .out = kBanner + "String not found!\n"s},
     {.name = "a word in an order that is not the file's finds nothing",
      .args = {"kana.smc", "こえがきこえる", "-alphabet", "hiragana-jis"},
      .files = {{"kana.smc", kGojuonRom}},

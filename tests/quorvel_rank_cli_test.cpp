@@ -97,6 +97,14 @@ const CliCase kRankCases[] = {
                             "\x00\x00\x27\x01\x24\x01\x2B\x01\x2B\x01\x2E\x01\x00\x00\x33\x01\x2E\x01"s}},
      .out = kBanner + report("   68   65   6C   6C   6F", " 2701 2401 2B01 2B01 2E01", "0xD (13)") +
             "Hit: 2 of 2 in file order, score -131\n"},
+    {.name = "with a table given the list reads blanks and full stops",
+     .args = {"mixed.smc", "hello", "-rank", "-all", "-tbl", "known.tbl"},
+     .files = {{"mixed.smc", kMixed}, {"known.tbl", "00= \n1F=.\n"}},
+     .out = kBanner +
+            "2: 0x50 (80)  score 382  \".....so we said hello to the old man.\"\n"
+            "3: 0x66 (102)  score 316  \"to the old man. hello again..........\"\n"
+            "1: 0x14 (20)  score -766  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
+            "Occurrences: 3\n"s},
     {.name = "a pipe gives the same order",
      .args = {"/dev/stdin", "hello", "-rank", "-all"},
      .out = kBanner +
