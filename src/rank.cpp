@@ -58,7 +58,14 @@ std::int32_t HitScorer::score(const Occurrence& occurrence) {
        i += width) {
     window_.push_back(glyphAt(after.begin() + i));
   }
-  lastScore_ = textScore(window_, hitBegin, hitEnd);
+  // A window cut short by the start or the end of the file has fewer units to count against it:
+  // its score is taken to the full window's, so that noise at the file's edges does not outrank
+  // noise in its middle, and text there keeps its place.
+  const std::int64_t full = kScoreUnitsBefore + kScoreUnitsAfter;
+  const std::int64_t around = static_cast<std::int64_t>(window_.size() - (hitEnd - hitBegin));
+  std::int64_t score = textScore(window_, hitBegin, hitEnd);
+  if (around > 0 && around < full) score = score * full / around;
+  lastScore_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(score, INT32_MIN, INT32_MAX));
   lastBytes_.swap(bytes_);
   return lastScore_;
 }
