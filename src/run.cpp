@@ -80,6 +80,20 @@ int reportOccurrence(const Options& options, const Search& search, const GivenTa
   return 0;
 }
 
+// Opens the ROM and reports, lists or ranks what the search finds in it.
+int searchRom(const Options& options, const Search& search, const GivenTable* given, Output& out) {
+  auto opened = openRomFile(options.romPath);
+  if (const auto* error = std::get_if<SystemError>(&opened)) return fail(*error, out);
+  std::FILE* const file = std::get<std::FILE*>(opened);
+  std::optional<TableReader> reader;
+  if (given != nullptr) reader.emplace(*given);
+  const TableReader* const table = reader ? &*reader : nullptr;
+  if (options.rank) return rankHits(RankRun{options, search, given, table}, file, out);
+  RomScan scan(file, makeScanPattern(search), options.listAll ? kPreviewBytes : 0);
+  if (options.listAll) return listOccurrences(search, table, scan, out);
+  return reportOccurrence(options, search, given, scan, out);
+}
+
 int run(int argc, char** argv, Output& out) {
   if (argc > 1 && argv[1] != nullptr && std::strcmp(argv[1], "-help") == 0) {
     out.write(kHelp);
@@ -118,19 +132,7 @@ int run(int argc, char** argv, Output& out) {
     out.write("Warning: \"-mktbl\" is ignored with \"-all\".\n");
   }
 
-  auto opened = openRomFile(options.romPath);
-  if (const auto* error = std::get_if<SystemError>(&opened)) return fail(*error, out);
-  const GivenTable* table = given ? &*given : nullptr;
-  std::optional<TableReader> reader;
-  if (table != nullptr) reader.emplace(*table);
-  if (options.rank) {
-    const RankRun rankRun{options, search, table, reader ? &*reader : nullptr};
-    return rankHits(rankRun, std::get<std::FILE*>(opened), out);
-  }
-  RomScan scan(std::get<std::FILE*>(opened), makeScanPattern(search),
-               options.listAll ? kPreviewBytes : 0);
-  if (options.listAll) return listOccurrences(search, reader ? &*reader : nullptr, scan, out);
-  return reportOccurrence(options, search, table, scan, out);
+  return searchRom(options, search, given ? &*given : nullptr, out);
 }
 
 }  // namespace
