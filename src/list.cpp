@@ -4,6 +4,8 @@
 #include <cstring>
 #include <variant>
 
+#include "utf8.h"
+
 namespace quorvel {
 namespace {
 
@@ -47,31 +49,10 @@ char* putText(char* out, std::string_view text) {
   return out + text.size();
 }
 
-// The UTF-8 form of `c` at `out`; returns the end.
-char* putUtf8(char* out, char32_t c) {
-  if (c < 0x80) {
-    *out++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (c >> 6));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (c >> 12));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (c >> 18));
-    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 // What a preview shows for a unit: its character, or '.' for a code the hit does not reveal and
 // for a control character, which would break the line.
 char32_t shown(const Glyph& glyph) {
   if (glyph.kind == Glyph::Kind::kUnknown || glyph.ch < 0x20 || glyph.ch == 0x7F) return U'.';
-  if (glyph.ch > 0x10FFFF || (glyph.ch >= 0xD800 && glyph.ch < 0xE000)) return U'\uFFFD';
   return glyph.ch;
 }
 
@@ -83,7 +64,7 @@ void ListLines::readBytesWith(const HitBasis& basis) {
   for (std::uint32_t code = 0; code < 256; ++code) {
     Shown& entry = byteTable_[code];
     entry.size = static_cast<std::uint8_t>(
-        putUtf8(entry.bytes, shown(readCode(search_, basis, code))) - entry.bytes);
+        writeUtf8(entry.bytes, shown(readCode(search_, basis, code))) - entry.bytes);
     asciiTable_[code] = entry.bytes[0];
     byteTableAscii_ &= entry.size == 1;
   }
@@ -111,7 +92,7 @@ char* ListLines::putUnits(char* out, const ByteRun& bytes, std::size_t from,
     return out;
   }
   for (std::size_t i = from; i + width <= bytes.size(); i += width) {
-    out = putUtf8(out, shown(readCode(search_, basis, unitAt(bytes.begin() + i, search_.unit))));
+    out = writeUtf8(out, shown(readCode(search_, basis, unitAt(bytes.begin() + i, search_.unit))));
   }
   return out;
 }
@@ -131,7 +112,7 @@ char* ListLines::putThroughTable(char* out, const Occurrence& occurrence, const 
       out = putText(out, TableReader::shown(*entry));
       at += entry->key.size();
     } else {
-      out = putUtf8(out, shown(readCode(search_, basis, unitAt(window + at, search_.unit))));
+      out = writeUtf8(out, shown(readCode(search_, basis, unitAt(window + at, search_.unit))));
       at += width;
     }
   }

@@ -148,9 +148,9 @@ std::optional<std::u32string> decodeUtf8(std::string_view text, std::size_t* bad
   return decoded;
 }
 
-void appendUtf8(std::string& bytes, char32_t c) {
+char* writeUtf8(char* out, char32_t c) {
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-  const auto put = [&](char32_t bits) { bytes += static_cast<char>(bits); };
+  const auto put = [&](char32_t bits) { *out++ = static_cast<char>(bits); };
   if (c < 0x80) {
     put(c);
   } else if (c < 0x800) {
@@ -166,6 +166,12 @@ void appendUtf8(std::string& bytes, char32_t c) {
     put(0x80 | (c >> 6 & 0x3F));
     put(0x80 | (c & 0x3F));
   }
+  return out;
+}
+
+void appendUtf8(std::string& bytes, char32_t c) {
+  char encoded[4];
+  bytes.append(encoded, writeUtf8(encoded, c));
 }
 
 std::string encodeUtf8(char32_t c) {

@@ -24,6 +24,8 @@ std::string encodeUtf8(char32_t c);
 std::string encodeUtf8(std::u32string_view text);
 // The same, added to the end of `bytes`.
 void appendUtf8(std::string& bytes, char32_t c);
+// The same, written at `out`, which has room for 4 bytes; returns the end.
+char* writeUtf8(char* out, char32_t c);
 
 // The columns `c` takes on a terminal: 2 for the East Asian Wide and Fullwidth characters of
 // Unicode (CJK, kana, Hangul, fullwidth forms, emoji shown as pictures), 0 for combining marks
