@@ -26,7 +26,7 @@ std::optional<SystemError> RomReader::occurrenceAt(std::uint64_t offset, std::si
     const std::size_t got = std::fread(block_.data(), 1, want, file_);
     if (got < to - start) {
       if (std::ferror(file_)) return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
-      return SystemError{"Copying ROM into RAM", "File shrank while it was read"};
+      return SystemError{"Copying ROM into RAM", "File shrank while being read"};
     }
     block_.resize(got);
     blockStart_ = start;
