@@ -55,12 +55,17 @@ void makeTable(const Search& search, std::span<const std::uint8_t> hit, const st
       return;
     }
   }
+  const std::string text = tableContent(search, hitBasis(search, hit.data()), given, out);
+  if (text.empty()) {
+    // Every code the hit gives lies outside the unit's range: a table of no line helps nobody.
+    out.write("Error: No character of the table has a code within the unit's range.\n");
+    return;
+  }
   auto created = createTable(tableName);
   if (const auto* error = std::get_if<SystemError>(&created)) {
     printSystemError(*error);
     return;
   }
-  const std::string text = tableContent(search, hitBasis(search, hit.data()), given, out);
   out.write("Creating table... ");
   if (const auto error = finishTable(std::get<PendingTable>(created), text)) {
     printSystemError(*error);

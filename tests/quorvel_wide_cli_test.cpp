@@ -111,6 +111,13 @@ const CliCase kWideCases[] = {
      .out = kBanner + kShortWarning + report("   77   78   79", " FFFD FFFE FFFF", "0x0 (0)") +
             kDone,
      .written = {{"top.tbl", wideBlock('a', 0xFFE7, true)}}},
+    {.name = "no table when every letter's code falls below 0000",
+     // Each 0xFF walks back 158 steps to 'a': from the codes 0000 that is no code at all.
+     .args = {"low.smc", "\xFF\xFF\xFF", "-16le", "-mktbl"},
+     .files = {{"low.smc", units({0, 0, 0}, false)}},
+     .out = kBanner + kShortWarning + report("   FF   FF   FF", " 0000 0000 0000", "0x0 (0)") +
+            "Error: No character of the table has a code within the unit's range.\n"s,
+     .needs = {Need::kByteArguments}},
     {.name = "list: previews of 8 units on each side at the hit's own alignment",
      .args = {"list.smc", "hello", "-16le", "-all"},
      // An odd byte, then "dear hello world." with 'a' at 0x0161 and other codes 0.
