@@ -93,6 +93,14 @@ Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code) 
   return glyph;
 }
 
+bool ByteGlyphs::readWith(const Search& search, const HitBasis& basis) {
+  if (made_ && sameBasis(search, basis_, basis)) return false;
+  for (std::uint32_t code = 0; code < 256; ++code) glyphs_[code] = readCode(search, basis, code);
+  basis_ = basis;
+  made_ = true;
+  return true;
+}
+
 std::vector<ImpliedLine> impliedLines(const Search& search, const HitBasis& basis) {
   std::vector<ImpliedLine> lines;
   const std::int64_t maxCode = search.unit.maxValue();

@@ -42,6 +42,20 @@ struct Glyph {
 // What `code` stands for in the hit: symbols first, then the classes in their order.
 Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code);
 
+// The glyphs of the 256 byte values under one basis. Neighbouring hits mostly imply the same
+// table, so the glyphs are read again only when the basis changes.
+class ByteGlyphs {
+ public:
+  // Makes the glyphs for `basis` unless they are the ones made last; whether it made them.
+  bool readWith(const Search& search, const HitBasis& basis);
+  const Glyph& operator[](std::uint8_t byte) const { return glyphs_[byte]; }
+
+ private:
+  bool made_ = false;
+  HitBasis basis_;
+  std::array<Glyph, 256> glyphs_{};
+};
+
 struct ImpliedLine {
   std::uint32_t code = 0;
   char32_t ch = 0;

@@ -59,17 +59,15 @@ char32_t shown(const Glyph& glyph) {
 }  // namespace
 
 void ListLines::readBytesWith(const HitBasis& basis) {
-  if (byteTableMade_ && sameBasis(search_, byteTableBasis_, basis)) return;
+  if (!glyphs_.readWith(search_, basis)) return;
   byteTableAscii_ = true;
   for (std::uint32_t code = 0; code < 256; ++code) {
     Shown& entry = byteTable_[code];
     entry.size = static_cast<std::uint8_t>(
-        writeUtf8(entry.bytes, shown(readCode(search_, basis, code))) - entry.bytes);
+        writeUtf8(entry.bytes, shown(glyphs_[static_cast<std::uint8_t>(code)])) - entry.bytes);
     asciiTable_[code] = entry.bytes[0];
     byteTableAscii_ &= entry.size == 1;
   }
-  byteTableBasis_ = basis;
-  byteTableMade_ = true;
 }
 
 char* ListLines::putUnits(char* out, const ByteRun& bytes, std::size_t from,

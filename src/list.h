@@ -51,11 +51,9 @@ class ListLines {
   const Search& search_;
   const TableReader* table_;
   std::string line_;
-  // Neighbouring hits mostly imply the same table, so bytes are read through 256 characters that
-  // are made again only when the table changes.
-  bool byteTableMade_ = false;
+  // Bytes are read through the characters their glyphs show, made again with the glyphs.
+  ByteGlyphs glyphs_;
   bool byteTableAscii_ = false;  // every entry one byte: asciiTable_ holds them
-  HitBasis byteTableBasis_;
   std::array<Shown, 256> byteTable_{};
   std::array<char, 256> asciiTable_{};
 };

@@ -31,15 +31,9 @@ std::int32_t HitScorer::score(const Occurrence& occurrence) {
   }
   if (bytes_ == lastBytes_) return lastScore_;
   const HitBasis basis = hitBasis(search_, occurrence.bytes.begin());
-  if (width == 1 && (!byteTableMade_ || !sameBasis(search_, byteTableBasis_, basis))) {
-    for (std::uint32_t code = 0; code < 256; ++code) {
-      byteTable_[code] = readCode(search_, basis, code);
-    }
-    byteTableBasis_ = basis;
-    byteTableMade_ = true;
-  }
+  if (width == 1) glyphs_.readWith(search_, basis);
   auto glyphAt = [&](const std::uint8_t* at) {
-    return width == 1 ? byteTable_[*at] : readCode(search_, basis, unitAt(at, search_.unit));
+    return width == 1 ? glyphs_[*at] : readCode(search_, basis, unitAt(at, search_.unit));
   };
   // The units in front at the hit's own alignment, at most kScoreUnitsBefore of them.
   window_.clear();

@@ -3,7 +3,6 @@
 // what the ranking keeps of it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -58,11 +57,7 @@ class HitScorer {
   std::vector<std::uint8_t> lastBytes_;
   std::int32_t lastScore_ = 0;
   std::vector<std::uint8_t> bytes_;
-  // Neighbouring hits mostly imply the same table: bytes are read through 256 glyphs made again
-  // only when it changes.
-  bool byteTableMade_ = false;
-  HitBasis byteTableBasis_;
-  std::array<Glyph, 256> byteTable_{};
+  ByteGlyphs glyphs_;  // for bytes
 };
 
 }  // namespace quorvel
