@@ -2,6 +2,7 @@
 #include "giventable.h"
 
 #include <algorithm>
+#include <set>
 
 #include "textfile.h"
 #include "utf8.h"
@@ -49,16 +50,16 @@ std::variant<GivenTable, Failure> loadGivenTable(const std::string& path, std::s
 
 std::map<char32_t, std::uint32_t> tablePins(const GivenTable& table, UnitLayout unit) {
   std::map<char32_t, std::uint32_t> pins;
-  std::map<char32_t, bool> several;
+  std::set<char32_t> several;
   for (const TableLine& line : table.parsed.lines) {
     if (line.kind != TableLineKind::kEntry) continue;
     const auto code = unitCode(line, unit);
     const auto ch = singleCharacter(line.text);
     if (!code || !ch) continue;
     const auto [at, added] = pins.emplace(*ch, *code);
-    if (!added && at->second != *code) several[*ch] = true;
+    if (!added && at->second != *code) several.insert(*ch);
   }
-  for (const auto& [ch, unused] : several) pins.erase(ch);
+  for (const char32_t ch : several) pins.erase(ch);
   return pins;
 }
 
@@ -103,11 +104,11 @@ GrownTable growTable(const GivenTable& table, const std::vector<ImpliedLine>& li
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
   }
   std::map<std::uint32_t, std::string_view> codes;  // what the table gives each code of one unit
-  std::map<char32_t, bool> characters;              // the characters it gives a code
+  std::set<char32_t> characters;                    // the characters it gives a code
   for (const TableLine& line : table.parsed.lines) {
     if (const auto code = unitCode(line, unit)) codes.emplace(*code, line.text);
     if (line.kind != TableLineKind::kEntry) continue;
-    if (const auto ch = singleCharacter(line.text)) characters[*ch] = true;
+    if (const auto ch = singleCharacter(line.text)) characters.insert(*ch);
   }
   std::vector<ImpliedLine> added;
   for (const ImpliedLine& line : lines) {
