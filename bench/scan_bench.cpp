@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "prepare.h"
+#include "compile.h"
 #include "romlike.h"
 #include "scan.h"
 

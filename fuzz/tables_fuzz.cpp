@@ -7,8 +7,8 @@
 //   - decoding gives back the input when encoded again, or names an offset before which the input
 //     is valid UTF-8;
 //   - the table reader fails exactly when the input (past a byte-order mark) is not UTF-8; each
-//     line it keeps has a non-empty key that its raw text spells, rising line numbers and no line
-//     end inside;
+//     line it keeps has rising line numbers and a non-empty key that the input's line of that
+//     number spells, with the text after the '=' that line holds;
 //   - an order holds no character twice, no wildcard, indices that rise strictly (0, 1, 2, ... for
 //     text orders, within the unit's range for tables) and finds each member at its index; the two
 //     byte orders of a 2-byte table give the same characters at byte-swapped codes;
@@ -34,9 +34,24 @@ void check(bool holds) {
   if (!holds) std::abort();
 }
 
-bool isOneLine(const std::string& message, std::string_view start) {
-  return message.starts_with(start) && message.size() > start.size() + 1 &&
-         message.ends_with(".\n") && message.find('\n') == message.size() - 1;
+// A user error's text: one sentence on one line, after the given start.
+bool isOneLine(const std::string& text, std::string_view start) {
+  return text.starts_with(start) && text.size() > start.size() && text.ends_with(".") &&
+         text.find('\n') == std::string::npos;
+}
+
+// The lines of `text` as the table reader numbers them: ended by LF, with a CR before it (or
+// before the end of the text) left out.
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return lines;
 }
 
 int hexDigit(char c) {
@@ -52,7 +67,9 @@ void checkDecoding(std::string_view bytes) {
   std::size_t validOffset = bytes.size() + 2;
   check(isValidUtf8(bytes, &validOffset) == decoded.has_value());
   if (decoded) {
-    check(encodeUtf8(*decoded) == bytes);
+    std::string encoded;
+    for (const char32_t c : *decoded) appendUtf8(encoded, c);
+    check(encoded == bytes);
     for (const char32_t c : *decoded) {
       const int columns = displayColumns(c);
       check(columns >= 0 && columns <= 2);
@@ -70,41 +87,37 @@ void checkDecoding(std::string_view bytes) {
 }
 
 void checkTable(std::string_view bytes) {
-  std::string_view text = bytes;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const auto parsed = parseTable("t.tbl", bytes);
-  if (const auto* error = std::get_if<TableTextError>(&parsed)) {
+  const std::string_view text = withoutByteOrderMark(bytes);
+  const auto parsed = parseTable(bytes);
+  if (const auto* bad = std::get_if<NotUtf8>(&parsed)) {
     check(!isValidUtf8(text));
-    check(error->lineNumber >= 1);
-    check(error->message == "Error: Table \"t.tbl\" is not valid UTF-8 (line " +
-                                std::to_string(error->lineNumber) + ").\n");
+    check(bad->lineNumber >= 1);
     return;
   }
   check(isValidUtf8(text));
   const ParsedTable& table = std::get<ParsedTable>(parsed);
   check((table.skipped == 0) == (table.firstSkippedLine == 0));
+  const std::vector<std::string_view> lines = linesOf(text);
   std::size_t lastLine = 0;
   for (const TableLine& line : table.lines) {
-    check(line.lineNumber > lastLine);
+    check(line.lineNumber > lastLine && line.lineNumber <= lines.size());
     lastLine = line.lineNumber;
-    check(!line.key.empty() && line.raw.find('\n') == std::string::npos);
+    const std::string_view raw = lines[line.lineNumber - 1];
+    check(!line.key.empty());
     check(line.kind != TableLineKind::kEntry || line.hasText);
     check(line.hasText || line.text.empty());
-    // The raw line spells the key in hex after the form's first character, then "=" and the text.
+    // The line spells the key in hex after the form's first character, then "=" and the text.
     const std::size_t start = line.kind == TableLineKind::kEntry ? 0 : 1;
-    check(line.raw.size() ==
-          start + 2 * line.key.size() + (line.hasText ? 1 + line.text.size() : 0));
+    check(raw.size() == start + 2 * line.key.size() + (line.hasText ? 1 + line.text.size() : 0));
     for (std::size_t i = 0; i < line.key.size(); ++i) {
-      const int high = hexDigit(line.raw[start + 2 * i]);
-      const int low = hexDigit(line.raw[start + 2 * i + 1]);
+      const int high = hexDigit(raw[start + 2 * i]);
+      const int low = hexDigit(raw[start + 2 * i + 1]);
       check(high >= 0 && low >= 0 && (high << 4 | low) == line.key[i]);
     }
-    if (line.hasText) check(line.raw.ends_with(line.text));
+    if (line.hasText) check(raw.ends_with(line.text));
   }
-  const std::size_t lineCount =
-      std::ranges::count(text, '\n') + (!text.empty() && !text.ends_with('\n') ? 1 : 0);
-  check(lastLine <= lineCount && table.firstSkippedLine <= lineCount);
-  check(table.lines.size() + table.skipped <= lineCount);
+  check(table.firstSkippedLine <= lines.size());
+  check(table.lines.size() + table.skipped <= lines.size());
 }
 
 // The order's members are consistent; returns them as character → index.
@@ -129,19 +142,19 @@ void checkOrders(std::string_view bytes) {
       check(order->members[i].second != U'\n' && order->members[i].second != U'\r');
     }
   } else {
-    check(isOneLine(std::get<AlphabetError>(text).message, "Error: Alphabet \"t.txt\" "));
+    check(isOneLine(std::get<UserError>(text).text, "Alphabet \"t.txt\" "));
   }
 
-  const auto narrow = orderFromTable("t.tbl", bytes, 1, false);
+  const auto narrow = orderFromTable("t.tbl", bytes, UnitLayout{1, false});
   if (const auto* order = std::get_if<CharOrder>(&narrow)) {
     checkOrder(*order, "t.tbl");
     check(order->members.back().first <= 0xFF);
   } else {
-    check(isOneLine(std::get<AlphabetError>(narrow).message, "Error: Alphabet \"t.tbl\" "));
+    check(isOneLine(std::get<UserError>(narrow).text, "Alphabet \"t.tbl\" "));
   }
 
-  const auto little = orderFromTable("t.tbl", bytes, 2, false);
-  const auto big = orderFromTable("t.tbl", bytes, 2, true);
+  const auto little = orderFromTable("t.tbl", bytes, UnitLayout{2, false});
+  const auto big = orderFromTable("t.tbl", bytes, UnitLayout{2, true});
   check(little.index() == big.index());
   if (const auto* order = std::get_if<CharOrder>(&little)) {
     const auto littleIndices = checkOrder(*order, "t.tbl");
@@ -152,8 +165,8 @@ void checkOrders(std::string_view bytes) {
       check(found != bigIndices.end() && found->second == ((index & 0xFF) << 8 | index >> 8));
     }
   } else {
-    check(isOneLine(std::get<AlphabetError>(little).message, "Error: Alphabet \"t.tbl\" "));
-    check(isOneLine(std::get<AlphabetError>(big).message, "Error: Alphabet \"t.tbl\" "));
+    check(isOneLine(std::get<UserError>(little).text, "Alphabet \"t.tbl\" "));
+    check(isOneLine(std::get<UserError>(big).text, "Alphabet \"t.tbl\" "));
   }
 }
 

@@ -108,7 +108,7 @@ TEST(OrderFromText, TakesTheCharactersInTurnWithoutLineEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto order = orderFromText("order.txt", c.bytes);
-    ASSERT_TRUE(std::holds_alternative<CharOrder>(order)) << std::get<AlphabetError>(order).message;
+    ASSERT_TRUE(std::holds_alternative<CharOrder>(order)) << std::get<UserError>(order).text;
     EXPECT_EQ(std::get<CharOrder>(order).name, "order.txt");
     EXPECT_EQ(std::get<CharOrder>(order).members, inTurn(c.characters));
     expectLookupsAgree(std::get<CharOrder>(order));
@@ -147,8 +147,8 @@ TEST(OrderFromTable, PutsEachCharacterAtItsCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto order = orderFromTable("kana.tbl", c.bytes, c.unitBytes, c.bigEndian);
-    ASSERT_TRUE(std::holds_alternative<CharOrder>(order)) << std::get<AlphabetError>(order).message;
+    const auto order = orderFromTable("kana.tbl", c.bytes, UnitLayout{c.unitBytes, c.bigEndian});
+    ASSERT_TRUE(std::holds_alternative<CharOrder>(order)) << std::get<UserError>(order).text;
     EXPECT_EQ(std::get<CharOrder>(order).name, "kana.tbl");
     EXPECT_EQ(std::get<CharOrder>(order).members, c.members);
     expectLookupsAgree(std::get<CharOrder>(order));
@@ -160,7 +160,7 @@ struct BadCase {
   bool table;
   std::string bytes;
   std::size_t unitBytes;
-  const char* message;  // after "Error: Alphabet \"<name>\" "
+  const char* message;  // after "Alphabet \"<name>\" "
 };
 
 const BadCase kBad[] = {
@@ -203,11 +203,11 @@ TEST(OrderFiles, RefuseBadAlphabetsAndSayWhy) {
   for (const BadCase& c : kBad) {
     SCOPED_TRACE(c.what);
     const char* name = c.table ? "kana.tbl" : "kana.txt";
-    const auto order = c.table ? orderFromTable(name, c.bytes, c.unitBytes, true)
+    const auto order = c.table ? orderFromTable(name, c.bytes, UnitLayout{c.unitBytes, true})
                                : orderFromText(name, c.bytes);
-    ASSERT_TRUE(std::holds_alternative<AlphabetError>(order));
-    EXPECT_EQ(std::get<AlphabetError>(order).message,
-              std::string("Error: Alphabet \"") + name + "\" " + c.message + "\n");
+    ASSERT_TRUE(std::holds_alternative<UserError>(order));
+    EXPECT_EQ(std::get<UserError>(order).text,
+              std::string("Alphabet \"") + name + "\" " + c.message);
   }
 }
 
@@ -247,7 +247,7 @@ TEST_F(LoadOrder, ReadsBuiltinNamesTextFilesAndTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    const auto order = loadOrder(c.value, c.unitBytes, c.bigEndian);
+    const auto order = loadOrder(c.value, UnitLayout{c.unitBytes, c.bigEndian});
     ASSERT_TRUE(std::holds_alternative<CharOrder>(order));
     EXPECT_EQ(std::get<CharOrder>(order).name, c.value);
     EXPECT_EQ(std::get<CharOrder>(order).members, c.members);
@@ -256,25 +256,25 @@ TEST_F(LoadOrder, ReadsBuiltinNamesTextFilesAndTables) {
 
 TEST_F(LoadOrder, RefusesAFileOverTheLimit) {
   const std::string value = write("big.txt", "a" + std::string(kMaxAlphabetFileBytes, '\n'));
-  const auto order = loadOrder(value, 1, false);
-  ASSERT_TRUE(std::holds_alternative<AlphabetError>(order));
-  EXPECT_EQ(std::get<AlphabetError>(order).message,
-            "Error: Alphabet \"" + value + "\" is over 1 MiB.\n");
+  const auto order = loadOrder(value, UnitLayout{});
+  ASSERT_TRUE(std::holds_alternative<Failure>(order));
+  EXPECT_EQ(std::get<UserError>(std::get<Failure>(order)).text,
+            "Alphabet \"" + value + "\" is over 1 MiB.");
 }
 
 TEST_F(LoadOrder, PassesOnErrorsOfTheFileAndOfItsContents) {
   const std::string missing = path("missing.tbl");
-  const auto notThere = loadOrder(missing, 1, false);
-  ASSERT_TRUE(std::holds_alternative<SystemError>(notThere));
-  EXPECT_EQ(std::get<SystemError>(notThere).prefix, missing);
-  EXPECT_EQ(std::get<SystemError>(notThere).cause, std::strerror(ENOENT));
+  const auto notThere = loadOrder(missing, UnitLayout{});
+  ASSERT_TRUE(std::holds_alternative<Failure>(notThere));
+  const auto& system = std::get<SystemError>(std::get<Failure>(notThere));
+  EXPECT_EQ(system.prefix, missing);
+  EXPECT_EQ(system.cause, std::strerror(ENOENT));
 
   const std::string value = write("bad.tbl", "41=a\n8140=b\n");
-  const auto bad = loadOrder(value, 1, false);
-  ASSERT_TRUE(std::holds_alternative<AlphabetError>(bad));
-  EXPECT_EQ(std::get<AlphabetError>(bad).message,
-            "Error: Alphabet \"" + value +
-                "\" has a 2-byte key where units are 1 byte (line 2).\n");
+  const auto bad = loadOrder(value, UnitLayout{});
+  ASSERT_TRUE(std::holds_alternative<Failure>(bad));
+  EXPECT_EQ(std::get<UserError>(std::get<Failure>(bad)).text,
+            "Alphabet \"" + value + "\" has a 2-byte key where units are 1 byte (line 2).");
 }
 
 }  // namespace

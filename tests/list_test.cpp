@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "prepare.h"
+#include "compile.h"
 
 namespace quorvel {
 namespace {
@@ -83,21 +83,23 @@ struct FailingStream {
 };
 
 // A list of thousands of hits into a stream that refuses the first write: the list ends there,
-// with status 1, and no further write reaches the stream.
+// its output failed, and no further write reaches the stream.
 TEST(ListOccurrences, StopsAtTheFirstFailedWrite) {
-  std::FILE* rom = std::tmpfile();
+  const platform::OwnedFile rom(std::tmpfile());
   ASSERT_NE(rom, nullptr);
   const std::vector<std::uint8_t> bytes(100000, 0x05);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), rom), bytes.size());
-  std::rewind(rom);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), rom.get()), bytes.size());
+  std::rewind(rom.get());
   const Search search = wordSearch("aaaaa");
-  RomScan scan(rom, makeScanPattern(search), kPreviewBytes);
+  RomScan scan(rom.get(), makeScanPattern(search), kPreviewBytes);
 
   FailingStream failing;
   std::FILE* stream = fopencookie(&failing, "w", {nullptr, FailingStream::write, nullptr, nullptr});
   ASSERT_NE(stream, nullptr);
   Output out(stream);
-  EXPECT_EQ(listOccurrences(search, nullptr, scan, out), 1);
+  const auto listed = listOccurrences(search, nullptr, scan, out);
+  ASSERT_TRUE(std::holds_alternative<std::uint64_t>(listed));
+  EXPECT_TRUE(out.failed());
   EXPECT_EQ(failing.writes, 1);
   const auto error = out.finish();
   ASSERT_TRUE(error.has_value());

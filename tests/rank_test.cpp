@@ -7,13 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "list.h"
-#include "prepare.h"
+#include "compile.h"
+#include "platform.h"
 #include "rank.h"
 #include "romscan.h"
 
@@ -61,37 +63,43 @@ std::string romWithText(unsigned seed) {
   return rom;
 }
 
-std::FILE* fileWith(const std::string& bytes) {
-  std::FILE* file = std::tmpfile();
+platform::OwnedFile fileWith(const std::string& bytes) {
+  platform::OwnedFile file(std::tmpfile());
   EXPECT_NE(file, nullptr);
-  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  std::rewind(file);
+  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
+  std::rewind(file.get());
   return file;
 }
 
-std::FILE* pipeWith(const std::string& bytes) {
+platform::OwnedFile pipeWith(const std::string& bytes) {
   int ends[2];
   EXPECT_EQ(pipe(ends), 0);
   fcntl(ends[1], F_SETFL, O_NONBLOCK);
   EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   close(ends[1]);
-  return fdopen(ends[0], "rb");
+  return platform::OwnedFile(fdopen(ends[0], "rb"));
 }
 
-// What rankHits prints for `options` over `rom`, from a file or a pipe, holding `maxHeld` hits.
-std::string ranked(const Search& search, const Options& options, const std::string& rom,
-                   bool pipe, std::size_t maxHeld) {
+// What rankHits makes of `rom`, from a file or a pipe, holding `maxHeld` hits: its outcome and
+// the lines it wrote.
+struct Ranked {
+  RankOutcome outcome;
+  std::string printed;
+};
+
+Ranked ranked(const Search& search, std::optional<std::uint64_t> nth, const std::string& rom,
+              bool pipe, std::size_t maxHeld) {
   char* text = nullptr;
   std::size_t size = 0;
   std::FILE* stream = open_memstream(&text, &size);
   Output out(stream);
-  const RankRun run{options, search, nullptr, nullptr, maxHeld};
-  rankHits(run, pipe ? pipeWith(rom) : fileWith(rom), out);
+  const platform::OwnedFile file = pipe ? pipeWith(rom) : fileWith(rom);
+  Ranked result{rankHits(RankRequest{search, nth, nullptr, maxHeld}, file.get(), out), ""};
   EXPECT_FALSE(out.finish().has_value());
   std::fclose(stream);
-  std::string printed(text, size);
+  result.printed.assign(text, size);
   std::free(text);
-  return printed;
+  return result;
 }
 
 // The list in the order the scores give, made here from a plain scan of every hit.
@@ -103,7 +111,9 @@ std::string expectedList(const Search& search, const std::string& rom) {
   };
   std::vector<Scored> hits;
   HitScorer scorer(search);
-  RomScan scan(fileWith(rom), makeScanPattern(search), std::max(scoreContextBytes(search.unit), kPreviewBytes));
+  const platform::OwnedFile file = fileWith(rom);
+  RomScan scan(file.get(), makeScanPattern(search),
+               std::max(scoreContextBytes(search.unit), kPreviewBytes));
   for (std::uint64_t number = 1;; ++number) {
     std::uint64_t remaining = 1;
     ScanStep step = scan.next(remaining);
@@ -122,7 +132,7 @@ std::string expectedList(const Search& search, const std::string& rom) {
     preview.after.assign(after.begin(), after.begin() + std::min(after.size(), kPreviewBytes));
     list += lines.line(hit.number, preview, hit.score);
   }
-  return list + "Occurrences: " + std::to_string(hits.size()) + "\n";
+  return list;
 }
 
 // The list in rank order is the same whether the hits are held in one batch or in many, from a
@@ -131,54 +141,72 @@ TEST(RankHits, ListsInRankOrderInBatchesOfAnySize) {
   const unsigned seed = 7;
   const std::string rom = romWithText(seed);
   const Search search = wordSearch("abc");
-  Options options;
-  options.listAll = true;
   const std::string expected = expectedList(search, rom);
-  ASSERT_GT(std::count(expected.begin(), expected.end(), '\n'), 40) << "seed " << seed;
+  const auto total = static_cast<std::uint64_t>(std::count(expected.begin(), expected.end(), '\n'));
+  ASSERT_GT(total, 40u) << "seed " << seed;
   for (const std::size_t maxHeld : {1, 2, 3, 7, 100, 100000}) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(maxHeld) + " held");
-    EXPECT_EQ(ranked(search, options, rom, false, maxHeld), expected);
+    const Ranked list = ranked(search, std::nullopt, rom, false, maxHeld);
+    EXPECT_EQ(list.printed, expected);
+    ASSERT_TRUE(std::holds_alternative<RankedList>(list.outcome));
+    EXPECT_EQ(std::get<RankedList>(list.outcome).total, total);
+    EXPECT_EQ(std::get<RankedList>(list.outcome).listed, total);
   }
-  EXPECT_EQ(ranked(search, options, rom, true, 100000), expected);
+  const Ranked piped = ranked(search, std::nullopt, rom, true, 100000);
+  EXPECT_EQ(piped.printed, expected);
+  ASSERT_TRUE(std::holds_alternative<RankedList>(piped.outcome));
+  EXPECT_EQ(std::get<RankedList>(piped.outcome).listed, total);
+
+  // A pipe keeps the best it can hold, lists those and says how many there were.
+  const Ranked best = ranked(search, std::nullopt, rom, true, 5);
+  std::size_t fifthLineEnd = 0;
+  for (int i = 0; i < 5; ++i) fifthLineEnd = expected.find('\n', fifthLineEnd) + 1;
+  EXPECT_EQ(best.printed, expected.substr(0, fifthLineEnd));
+  ASSERT_TRUE(std::holds_alternative<RankedList>(best.outcome));
+  EXPECT_EQ(std::get<RankedList>(best.outcome).total, total);
+  EXPECT_EQ(std::get<RankedList>(best.outcome).listed, 5u);
 }
 
-// "-disp N" reports the N-th line of that list, whatever the batch, and says where it stands in
-// file order; beyond the last hit there is nothing to report.
+// "-disp N" picks the N-th line of that list, whatever the batch, with its place in file order;
+// beyond the last hit there is nothing to report.
 TEST(RankHits, ReportsTheNthBest) {
   const std::string rom = romWithText(8);
   const Search search = wordSearch("abc");
-  Options listAll;
-  listAll.listAll = true;
-  const std::string list = ranked(search, listAll, rom, false, 100000);
+  const std::string list = ranked(search, std::nullopt, rom, false, 100000).printed;
   std::vector<std::string> lines;
   for (std::size_t from = 0, end; (end = list.find('\n', from)) != std::string::npos; from = end + 1) {
     lines.push_back(list.substr(from, end - from));
   }
-  const std::size_t total = lines.size() - 1;
+  const std::size_t total = lines.size();
   for (const std::size_t n : {std::size_t{1}, std::size_t{2}, total / 2, total}) {
     for (const std::size_t maxHeld : {1, 3, 100000}) {
       for (const bool pipe : {false, true}) {
         SCOPED_TRACE("n " + std::to_string(n) + ", " + std::to_string(maxHeld) + " held" +
                      (pipe ? ", pipe" : ", file"));
-        Options options;
-        options.disp = static_cast<std::int32_t>(n);
-        const std::string line = lines[n - 1];
+        const std::string& line = lines[n - 1];
         const std::string number = line.substr(0, line.find(':'));
-        const std::string offset = line.substr(line.find("0x"), line.find(')') - line.find("0x") + 1);
+        const std::string offset = line.substr(line.find("(") + 1, line.find(')') - line.find("(") - 1);
         const std::string score = line.substr(line.find("score ") + 6, line.find("  \"") - line.find("score ") - 6);
-        const std::string report = ranked(search, options, rom, pipe, pipe ? std::max<std::size_t>(maxHeld, n) : maxHeld);
-        EXPECT_NE(report.find("Offset: " + offset + "\n"), std::string::npos) << report;
-        EXPECT_NE(report.find("Hit: " + number + " of " + std::to_string(total) +
-                              " in file order, score " + score + "\n"),
-                  std::string::npos)
-            << report;
+        const Ranked report =
+            ranked(search, n, rom, pipe, pipe ? std::max<std::size_t>(maxHeld, n) : maxHeld);
+        EXPECT_EQ(report.printed, "");
+        ASSERT_TRUE(std::holds_alternative<RankedReport>(report.outcome));
+        const RankedReport& chosen = std::get<RankedReport>(report.outcome);
+        EXPECT_EQ(std::to_string(chosen.occurrence.offset), offset);
+        EXPECT_EQ(std::to_string(chosen.hit.number()), number);
+        EXPECT_EQ(std::to_string(chosen.hit.score()), score);
+        EXPECT_EQ(chosen.total, total);
+        EXPECT_EQ(chosen.occurrence.bytes.size(), 3u);
       }
     }
   }
-  Options beyond;
-  beyond.disp = static_cast<std::int32_t>(total + 1);
-  EXPECT_EQ(ranked(search, beyond, rom, false, 100000), "String not found!\n");
-  EXPECT_EQ(ranked(search, beyond, rom, true, 100000), "String not found!\n");
+  EXPECT_TRUE(std::holds_alternative<NotFound>(ranked(search, total + 1, rom, false, 100000).outcome));
+  EXPECT_TRUE(std::holds_alternative<NotFound>(ranked(search, total + 1, rom, true, 100000).outcome));
+  // A pipe cannot reach past the hits it holds.
+  const Ranked beyond = ranked(search, 4, rom, true, 3);
+  ASSERT_TRUE(std::holds_alternative<Failure>(beyond.outcome));
+  EXPECT_EQ(std::get<UserError>(std::get<Failure>(beyond.outcome)).text,
+            "From a pipe \"-rank\" keeps the best 3 hits: \"-disp\" cannot reach further.");
 }
 
 }  // namespace

@@ -12,25 +12,26 @@
 #include <variant>
 #include <vector>
 
-#include "prepare.h"
+#include "compile.h"
+#include "platform.h"
 
 namespace quorvel {
 namespace {
 
 // A temporary file holding `bytes`, positioned at its start: a regular file, which is mapped.
-std::FILE* fileWith(const std::vector<std::uint8_t>& bytes) {
-  std::FILE* file = std::tmpfile();
+platform::OwnedFile fileWith(const std::vector<std::uint8_t>& bytes) {
+  platform::OwnedFile file(std::tmpfile());
   EXPECT_NE(file, nullptr);
   if (!bytes.empty()) {
-    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
   }
-  std::rewind(file);
+  std::rewind(file.get());
   return file;
 }
 
 // The reading end of a pipe that holds `bytes` and is closed behind them: read, not mapped. The
 // bytes must fit in the pipe's buffer; the write does not block, so a smaller buffer fails.
-std::FILE* pipeWith(const std::vector<std::uint8_t>& bytes) {
+platform::OwnedFile pipeWith(const std::vector<std::uint8_t>& bytes) {
   int ends[2];
   EXPECT_EQ(pipe(ends), 0);
   fcntl(ends[1], F_SETFL, O_NONBLOCK);
@@ -38,12 +39,12 @@ std::FILE* pipeWith(const std::vector<std::uint8_t>& bytes) {
     EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   close(ends[1]);
-  return fdopen(ends[0], "rb");
+  return platform::OwnedFile(fdopen(ends[0], "rb"));
 }
 
 struct Source {
   const char* name;
-  std::FILE* (*open)(const std::vector<std::uint8_t>&);
+  platform::OwnedFile (*open)(const std::vector<std::uint8_t>&);
 };
 const Source kSources[] = {{"file", fileWith}, {"pipe", pipeWith}};
 
@@ -100,7 +101,8 @@ TEST(RomScan, FindsEachOccurrenceWithItsContext) {
           SCOPED_TRACE(std::string(source.name) + ", seed " + std::to_string(seed) + ", text " +
                        text + ", chunk size " + std::to_string(chunkSize) + ", context " +
                        std::to_string(context));
-          RomScan scan(source.open(bytes), makeScanPattern(wordSearch(text)), context, chunkSize);
+          const platform::OwnedFile file = source.open(bytes);
+          RomScan scan(file.get(), makeScanPattern(wordSearch(text)), context, chunkSize);
           for (const std::size_t offset : expected) {
             std::uint64_t remaining = 1;
             ScanStep step = scan.next(remaining);
@@ -137,7 +139,8 @@ TEST(RomScan, CountsOccurrencesAcrossChunks) {
         SCOPED_TRACE(std::string(source.name) + ", seed " + std::to_string(seed) + ", text " +
                      text + ", chunk size " + std::to_string(chunkSize));
         for (const std::size_t n : numbers) {
-          RomScan scan(source.open(bytes), makeScanPattern(wordSearch(text)), 0, chunkSize);
+          const platform::OwnedFile file = source.open(bytes);
+          RomScan scan(file.get(), makeScanPattern(wordSearch(text)), 0, chunkSize);
           std::uint64_t remaining = n;
           ScanStep step = scan.next(remaining);
           if (n <= expected.size()) {
@@ -149,7 +152,8 @@ TEST(RomScan, CountsOccurrencesAcrossChunks) {
           }
         }
         // Steps of 1, 2, 3, ... occurrences from where the last one stopped.
-        RomScan scan(source.open(bytes), makeScanPattern(wordSearch(text)), 0, chunkSize);
+        const platform::OwnedFile file = source.open(bytes);
+        RomScan scan(file.get(), makeScanPattern(wordSearch(text)), 0, chunkSize);
         std::size_t index = 0;
         for (std::size_t stride = 1; index + stride <= expected.size(); ++stride) {
           std::uint64_t remaining = stride;
@@ -172,10 +176,10 @@ TEST(RomScan, ReadsAGrowingFileUpToItsSizeAtTheStart) {
   const std::vector<std::size_t> expected = referenceOffsets("abc", slice(bytes, 1, bytes.size()));
   for (const long start : {0L, 1L}) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", stream at " + std::to_string(start));
-    std::FILE* file = fileWith(bytes);
-    ASSERT_EQ(std::fseek(file, start, SEEK_SET), 0);
-    RomScan scan(file, makeScanPattern(wordSearch("abc")), 0, 64);
-    ASSERT_EQ(::pwrite(fileno(file), bytes.data(), bytes.size(), static_cast<off_t>(bytes.size())),
+    const platform::OwnedFile file = fileWith(bytes);
+    ASSERT_EQ(std::fseek(file.get(), start, SEEK_SET), 0);
+    RomScan scan(file.get(), makeScanPattern(wordSearch("abc")), 0, 64);
+    ASSERT_EQ(::pwrite(fileno(file.get()), bytes.data(), bytes.size(), static_cast<off_t>(bytes.size())),
               static_cast<ssize_t>(bytes.size()));
     std::vector<std::size_t> found;
     for (;;) {
@@ -200,9 +204,11 @@ TEST(RomScan, TellsAnEmptyFileFromAShortOne) {
   for (const Source& source : kSources) {
     SCOPED_TRACE(source.name);
     std::uint64_t remaining = 1;
-    RomScan empty(source.open({}), makeScanPattern(wordSearch("abc")), 0, 16);
+    const platform::OwnedFile emptyFile = source.open({});
+    RomScan empty(emptyFile.get(), makeScanPattern(wordSearch("abc")), 0, 16);
     EXPECT_TRUE(std::holds_alternative<SystemError>(empty.next(remaining)));
-    RomScan shorter(source.open({1, 2}), makeScanPattern(wordSearch("abc")), 2, 1);
+    const platform::OwnedFile shortFile = source.open({1, 2});
+    RomScan shorter(shortFile.get(), makeScanPattern(wordSearch("abc")), 2, 1);
     EXPECT_TRUE(std::holds_alternative<NotFound>(shorter.next(remaining)));
   }
 }

@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "phrase.h"
-#include "prepare.h"
-#include "utf8.h"
+#include "compile.h"
 
 namespace quorvel {
 namespace {
@@ -359,13 +357,13 @@ TEST(ScanBlock, AgreesWithTheReferenceOnRandomCases) {
 // The search of `text` (UTF-8) as a phrase: every case of the class rule.
 Search phraseSearch(const std::string& text, UnitLayout unit,
                     std::optional<char> autoCaps = std::nullopt) {
-  ClassSearchRequest request;
-  request.text = *decodeUtf8(text);
+  SearchRequest request;
+  request.text = text;
   request.unit = unit;
   request.phrase = true;
   request.autoCaps = autoCaps;
-  std::string messages;
-  auto search = classSearch(request, messages);
+  Notices notices;
+  auto search = compileSearch(request, notices);
   EXPECT_TRUE(std::holds_alternative<Search>(search)) << text;
   return std::get<Search>(search);
 }
@@ -481,6 +479,71 @@ TEST(ScanReference, FollowsTheClassRule) {
   }
 }
 
+// Searches with codes pinned by a table: the absolute tests of the kernels, the swapped value of
+// big-endian units included, held against the reference at every offset. The pins are the codes
+// one occurrence of the search gives its characters; with `gap`, the last one pinned is moved off
+// its class's order, as a table of a font with gaps gives it, and the codes a table pins are
+// found as they are.
+TEST(ScanBlock, FindsAPinnedSearchAtEveryOffset) {
+  const unsigned seed = 6;
+  std::mt19937 random(seed);
+  struct PinCase {
+    const char* text;
+    bool phrase;
+    const char* pinned;  // the characters the table holds
+    bool gap;
+  };
+  const PinCase cases[] = {
+      {"princess", false, "ps", false},
+      {"princess", false, "princes", true},
+      {"*rincess", false, "e", false},
+      {"ab", false, "b", false},
+      {"The Princess", true, " T", false},
+      {"The Princess", true, "Thercs", true},
+      {"a.b.c", true, ".", false},
+      {"*ello there", true, "eo", true},
+  };
+  for (const UnitLayout unit : kLayouts) {
+    for (const PinCase& c : cases) {
+      const std::string text = c.text;
+      const std::string what = (c.phrase ? "phrase \"" : "text \"") + text + "\" pinned \"" +
+                               c.pinned + (c.gap ? "\" with a gap in " : "\" in ") +
+                               layoutName(unit);
+      SCOPED_TRACE(what);
+      const Search unpinned = c.phrase ? phraseSearch(text, unit) : wordSearch(text, unit);
+      std::vector<std::uint8_t> bytes =
+          c.phrase ? phraseOccurrence(unpinned, random) : occurrenceOf(text, unit, random);
+      auto codeOf = [&](char ch) { return unitAt(&bytes[text.find(ch) * unit.bytes], unit); };
+      Pins pins;
+      for (const char* ch = c.pinned; *ch != '\0'; ++ch) pins[*ch] = codeOf(*ch);
+      const std::string pinned = c.pinned;
+      if (c.gap) {
+        // Every cell of the last character pinned moves by a few codes.
+        const char moved = pinned.back();
+        const std::uint32_t code = codeOf(moved);
+        pins[moved] = code + 3 <= unit.maxValue() ? code + 3 : code - 3;
+        for (std::size_t k = 0; k < text.size(); ++k) {
+          if (text[k] == moved) putUnit(&bytes[k * unit.bytes], pins[moved], unit);
+        }
+      }
+      SearchRequest request{text, unit, std::nullopt, c.phrase, {}, pins};
+      Notices notices;
+      const auto compiled = compileSearch(request, notices);
+      ASSERT_TRUE(std::holds_alternative<Search>(compiled));
+      const Search& search = std::get<Search>(compiled);
+      const auto pinnedCells = std::count_if(search.cells.begin(), search.cells.end(),
+                                             [](const Cell& cell) { return cell.pin.has_value(); });
+      ASSERT_EQ(static_cast<std::size_t>(pinnedCells),
+                static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [&](char ch) {
+                  return pinned.find(ch) != std::string::npos;
+                })));
+      ASSERT_TRUE(isOccurrence(search, bytes.data()));
+      placeAtEveryStart(
+          search, what, [&](std::mt19937&) { return bytes; }, {0, 3}, 0, 1, random, seed);
+    }
+  }
+}
+
 // Random phrases and blocks over few values, so that candidates are frequent and the symbol
 // checks after the kernels decide many of them.
 TEST(ScanBlock, AgreesWithTheReferenceOnRandomPhrases) {
@@ -493,12 +556,12 @@ TEST(ScanBlock, AgreesWithTheReferenceOnRandomPhrases) {
     std::string text;
     const std::size_t length = 2 + random() % 20;
     for (std::size_t i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
-    ClassSearchRequest request;
-    request.text = *decodeUtf8(text);
+    SearchRequest request;
+    request.text = text;
     request.unit = unit;
     request.phrase = true;
-    std::string messages;
-    auto search = classSearch(request, messages);
+    Notices notices;
+    auto search = compileSearch(request, notices);
     if (!std::holds_alternative<Search>(search)) continue;  // nothing to compare
     std::vector<std::uint8_t> block(random() % 300);
     for (std::uint8_t& b : block) b = dataBytes[random() % std::size(dataBytes)];

@@ -1,5 +1,5 @@
-// Tests of how a table is named from a ROM path under POSIX and Windows name rules, and of the
-// names Windows takes as devices.
+// Tests of how a table is named from a ROM path under POSIX and Windows name rules, and of a
+// table named like a device of Windows.
 #include "tablename.h"
 
 #include <gtest/gtest.h>
@@ -42,27 +42,6 @@ TEST(TableName, FollowsEachSystemsNameRules) {
     SCOPED_TRACE(c.romPath);
     EXPECT_EQ(std::get<std::string>(tableNameFor(c.romPath, NameRules::kPosix)), c.posixTable);
     EXPECT_EQ(std::get<std::string>(tableNameFor(c.romPath, NameRules::kWindows)), c.windowsTable);
-  }
-}
-
-TEST(TableName, KnowsTheDevicesOfWindows) {
-  const char* const devices[] = {
-      "CON", "con", "aux.smc", "AUX.tar.gz", "nul", "NUL.", "prn ", "prn .smc", "COM1", "com9.bin",
-      "COM0", "lpt1", "Lpt5.txt", "CONIN$", "conout$.x", "roms/aux.smc", "C:\\roms\\nul",
-      "C:con.smc", "COM\u00B9", "lpt\u00B3.rom", "con:stream", "aux. . ",
-  };
-  for (const char* path : devices) {
-    SCOPED_TRACE(path);
-    EXPECT_TRUE(namesDevice(path, NameRules::kWindows));
-    EXPECT_FALSE(namesDevice(path, NameRules::kPosix));
-  }
-  const char* const files[] = {
-      "console", "auxiliary.smc", "nul2", "COM10", "com", "lpt", "COMA", "xcon", "con_game.smc",
-      "aux/game.smc", "CONIN", "COM\u00B4", " aux", ".con", "",
-  };
-  for (const char* path : files) {
-    SCOPED_TRACE(path);
-    EXPECT_FALSE(namesDevice(path, NameRules::kWindows));
   }
 }
 

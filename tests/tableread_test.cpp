@@ -20,7 +20,6 @@ struct Line {
   std::string text;
   bool hasText;
   std::size_t lineNumber;
-  std::string raw;
 };
 
 struct Case {
@@ -35,63 +34,63 @@ const Case kCases[] = {
     {"nothing", "", {}},
     {"a byte-order mark only", "\xEF\xBB\xBF", {}},
     {"entries", "41=a\n42=b\n",
-     {{Kind::kEntry, {0x41}, "a", true, 1, "41=a"}, {Kind::kEntry, {0x42}, "b", true, 2, "42=b"}}},
+     {{Kind::kEntry, {0x41}, "a", true, 1}, {Kind::kEntry, {0x42}, "b", true, 2}}},
     {"hex digits in either case, no line end at the end", "ff=x\nFf=y\nfE=z",
-     {{Kind::kEntry, {0xFF}, "x", true, 1, "ff=x"},
-      {Kind::kEntry, {0xFF}, "y", true, 2, "Ff=y"},
-      {Kind::kEntry, {0xFE}, "z", true, 3, "fE=z"}}},
+     {{Kind::kEntry, {0xFF}, "x", true, 1},
+      {Kind::kEntry, {0xFF}, "y", true, 2},
+      {Kind::kEntry, {0xFE}, "z", true, 3}}},
     {"keys of several bytes, in file order", "FC00=[color]\n0102030405=five\n",
-     {{Kind::kEntry, {0xFC, 0x00}, "[color]", true, 1, "FC00=[color]"},
-      {Kind::kEntry, {1, 2, 3, 4, 5}, "five", true, 2, "0102030405=five"}}},
+     {{Kind::kEntry, {0xFC, 0x00}, "[color]", true, 1},
+      {Kind::kEntry, {1, 2, 3, 4, 5}, "five", true, 2}}},
     {"values of several characters, UTF-8", "82A0=\xE3\x81\x82\n8140=\xE3\x80\x80\nA0=ed\n",
-     {{Kind::kEntry, {0x82, 0xA0}, "\xE3\x81\x82", true, 1, "82A0=\xE3\x81\x82"},
-      {Kind::kEntry, {0x81, 0x40}, "\xE3\x80\x80", true, 2, "8140=\xE3\x80\x80"},
-      {Kind::kEntry, {0xA0}, "ed", true, 3, "A0=ed"}}},
+     {{Kind::kEntry, {0x82, 0xA0}, "\xE3\x81\x82", true, 1},
+      {Kind::kEntry, {0x81, 0x40}, "\xE3\x80\x80", true, 2},
+      {Kind::kEntry, {0xA0}, "ed", true, 3}}},
     {"a value holding '='", "3D==\n41=a=b\n",
-     {{Kind::kEntry, {0x3D}, "=", true, 1, "3D=="},
-      {Kind::kEntry, {0x41}, "a=b", true, 2, "41=a=b"}}},
+     {{Kind::kEntry, {0x3D}, "=", true, 1},
+      {Kind::kEntry, {0x41}, "a=b", true, 2}}},
     {"spaces in values are kept", "41=a  \n20= \n42= b\n",
-     {{Kind::kEntry, {0x41}, "a  ", true, 1, "41=a  "},
-      {Kind::kEntry, {0x20}, " ", true, 2, "20= "},
-      {Kind::kEntry, {0x42}, " b", true, 3, "42= b"}}},
-    {"an empty value", "00=\n", {{Kind::kEntry, {0x00}, "", true, 1, "00="}}},
+     {{Kind::kEntry, {0x41}, "a  ", true, 1},
+      {Kind::kEntry, {0x20}, " ", true, 2},
+      {Kind::kEntry, {0x42}, " b", true, 3}}},
+    {"an empty value", "00=\n", {{Kind::kEntry, {0x00}, "", true, 1}}},
     {"end codes with and without text", "/FF=<END>\n/fe\n/FD=\n",
-     {{Kind::kEnd, {0xFF}, "<END>", true, 1, "/FF=<END>"},
-      {Kind::kEnd, {0xFE}, "", false, 2, "/fe"},
-      {Kind::kEnd, {0xFD}, "", true, 3, "/FD="}}},
+     {{Kind::kEnd, {0xFF}, "<END>", true, 1},
+      {Kind::kEnd, {0xFE}, "", false, 2},
+      {Kind::kEnd, {0xFD}, "", true, 3}}},
     {"line breaks with and without text", "*FE=\\n\n*FD\n*0A0D=\n",
-     {{Kind::kLineBreak, {0xFE}, "\\n", true, 1, "*FE=\\n"},
-      {Kind::kLineBreak, {0xFD}, "", false, 2, "*FD"},
-      {Kind::kLineBreak, {0x0A, 0x0D}, "", true, 3, "*0A0D="}}},
+     {{Kind::kLineBreak, {0xFE}, "\\n", true, 1},
+      {Kind::kLineBreak, {0xFD}, "", false, 2},
+      {Kind::kLineBreak, {0x0A, 0x0D}, "", true, 3}}},
     {"a byte-order mark before the first line", "\xEF\xBB\xBF" "41=a\n",
-     {{Kind::kEntry, {0x41}, "a", true, 1, "41=a"}}},
+     {{Kind::kEntry, {0x41}, "a", true, 1}}},
     {"CR LF line ends", "41=a\r\n/FF\r\n42=b\r\n",
-     {{Kind::kEntry, {0x41}, "a", true, 1, "41=a"},
-      {Kind::kEnd, {0xFF}, "", false, 2, "/FF"},
-      {Kind::kEntry, {0x42}, "b", true, 3, "42=b"}}},
-    {"a CR at the end of the file", "41=a\r", {{Kind::kEntry, {0x41}, "a", true, 1, "41=a"}}},
+     {{Kind::kEntry, {0x41}, "a", true, 1},
+      {Kind::kEnd, {0xFF}, "", false, 2},
+      {Kind::kEntry, {0x42}, "b", true, 3}}},
+    {"a CR at the end of the file", "41=a\r", {{Kind::kEntry, {0x41}, "a", true, 1}}},
     {"a CR inside a line is text", "41=a\rb\n",
-     {{Kind::kEntry, {0x41}, "a\rb", true, 1, "41=a\rb"}}},
+     {{Kind::kEntry, {0x41}, "a\rb", true, 1}}},
     {"only one CR belongs to the line end", "41=a\r\r\n",
-     {{Kind::kEntry, {0x41}, "a\r", true, 1, "41=a\r"}}},
+     {{Kind::kEntry, {0x41}, "a\r", true, 1}}},
     {"blank lines are numbered but neither kept nor counted", "\n\n41=a\n   \n\t \r\n42=b",
-     {{Kind::kEntry, {0x41}, "a", true, 3, "41=a"}, {Kind::kEntry, {0x42}, "b", true, 6, "42=b"}}},
+     {{Kind::kEntry, {0x41}, "a", true, 3}, {Kind::kEntry, {0x42}, "b", true, 6}}},
     {"lines of no form are counted, the first one noted",
      "4=a\n414=b\nGG=c\n@name\n$text\n41\n=a\n/\n*\n/4\n 41=a\n41 =a\n/41 \n*4G\n41=ok",
-     {{Kind::kEntry, {0x41}, "ok", true, 15, "41=ok"}}, 14, 1},
+     {{Kind::kEntry, {0x41}, "ok", true, 15}}, 14, 1},
     {"a skipped line after entries", "41=a\n\n@x\n42=b\n$y\n",
-     {{Kind::kEntry, {0x41}, "a", true, 1, "41=a"}, {Kind::kEntry, {0x42}, "b", true, 4, "42=b"}},
+     {{Kind::kEntry, {0x41}, "a", true, 1}, {Kind::kEntry, {0x42}, "b", true, 4}},
      2, 3},
     {"a byte-order mark after the first line is text", "41=a\n\xEF\xBB\xBF" "42=b\n",
-     {{Kind::kEntry, {0x41}, "a", true, 1, "41=a"}}, 1, 2},
+     {{Kind::kEntry, {0x41}, "a", true, 1}}, 1, 2},
 };
 
 TEST(ParseTable, ReadsEachForm) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    const auto parsed = parseTable("game.tbl", c.bytes);
+    const auto parsed = parseTable(c.bytes);
     ASSERT_TRUE(std::holds_alternative<ParsedTable>(parsed))
-        << std::get<TableTextError>(parsed).message;
+        << "not UTF-8 on line " << std::get<NotUtf8>(parsed).lineNumber;
     const ParsedTable& table = std::get<ParsedTable>(parsed);
     ASSERT_EQ(table.lines.size(), c.lines.size());
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
@@ -103,7 +102,6 @@ TEST(ParseTable, ReadsEachForm) {
       EXPECT_EQ(got.text, want.text);
       EXPECT_EQ(got.hasText, want.hasText);
       EXPECT_EQ(got.lineNumber, want.lineNumber);
-      EXPECT_EQ(got.raw, want.raw);
     }
     EXPECT_EQ(table.skipped, c.skipped);
     EXPECT_EQ(table.firstSkippedLine, c.firstSkippedLine);
@@ -122,14 +120,14 @@ TEST(ParseTable, ReadsNothingPastTheEndOfTheTable) {
   const Case cases[] = {
       {"/4A", 2, {}, 1},
       {"*123=x", 4, {}, 1},
-      {"/41A", 3, {{Kind::kEnd, {0x41}, "", false, 1, "/41"}}, 0},
-      {"41=ab", 4, {{Kind::kEntry, {0x41}, "a", true, 1, "41=a"}}, 0},
-      {"41=\r\n", 4, {{Kind::kEntry, {0x41}, "", true, 1, "41="}}, 0},
+      {"/41A", 3, {{Kind::kEnd, {0x41}, "", false, 1}}, 0},
+      {"41=ab", 4, {{Kind::kEntry, {0x41}, "a", true, 1}}, 0},
+      {"41=\r\n", 4, {{Kind::kEntry, {0x41}, "", true, 1}}, 0},
       {"4", 0, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.buffer, c.length));
-    const auto parsed = parseTable("part.tbl", std::string_view(c.buffer, c.length));
+    const auto parsed = parseTable(std::string_view(c.buffer, c.length));
     ASSERT_TRUE(std::holds_alternative<ParsedTable>(parsed));
     const ParsedTable& table = std::get<ParsedTable>(parsed);
     ASSERT_EQ(table.lines.size(), c.lines.size());
@@ -138,7 +136,6 @@ TEST(ParseTable, ReadsNothingPastTheEndOfTheTable) {
       EXPECT_EQ(table.lines[i].key, c.lines[i].key);
       EXPECT_EQ(table.lines[i].text, c.lines[i].text);
       EXPECT_EQ(table.lines[i].hasText, c.lines[i].hasText);
-      EXPECT_EQ(table.lines[i].raw, c.lines[i].raw);
     }
     EXPECT_EQ(table.skipped, c.skipped);
   }
@@ -163,12 +160,9 @@ TEST(ParseTable, RefusesBytesThatAreNotUtf8AndNamesTheLine) {
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto parsed = parseTable("roms/game.tbl", c.bytes);
-    ASSERT_TRUE(std::holds_alternative<TableTextError>(parsed));
-    const TableTextError& error = std::get<TableTextError>(parsed);
-    EXPECT_EQ(error.message, "Error: Table \"roms/game.tbl\" is not valid UTF-8 (line " +
-                                 std::to_string(c.line) + ").\n");
-    EXPECT_EQ(error.lineNumber, c.line);
+    const auto parsed = parseTable(c.bytes);
+    ASSERT_TRUE(std::holds_alternative<NotUtf8>(parsed));
+    EXPECT_EQ(std::get<NotUtf8>(parsed).lineNumber, c.line);
   }
 }
 
@@ -180,7 +174,7 @@ TEST(ParseTable, ReadsEveryLineOfALargeTable) {
     std::snprintf(line, sizeof line, "%04X=c%u\r\n", code, code);
     bytes += line;
   }
-  const auto parsed = parseTable("big.tbl", bytes);
+  const auto parsed = parseTable(bytes);
   ASSERT_TRUE(std::holds_alternative<ParsedTable>(parsed));
   const ParsedTable& table = std::get<ParsedTable>(parsed);
   ASSERT_EQ(table.lines.size(), 0x10000u);

@@ -10,6 +10,13 @@
 namespace quorvel {
 namespace {
 
+// The UTF-8 form of a whole text, a character at a time.
+std::string encoded(std::u32string_view text) {
+  std::string bytes;
+  for (const char32_t c : text) appendUtf8(bytes, c);
+  return bytes;
+}
+
 struct ValidCase {
   std::string bytes;
   std::u32string expected;
@@ -43,7 +50,7 @@ TEST(Utf8, DecodesWellFormedText) {
     EXPECT_TRUE(isValidUtf8(c.bytes, &badOffset));
     EXPECT_EQ(decodeUtf8(c.bytes, &badOffset), c.expected);
     EXPECT_EQ(badOffset, 12345u) << "touched on success";
-    EXPECT_EQ(encodeUtf8(c.expected), c.bytes);
+    EXPECT_EQ(encoded(c.expected), c.bytes);
   }
 }
 
@@ -139,7 +146,7 @@ TEST(Utf8, RoundTripsRandomText) {
       if (c >= 0xD800 && c <= 0xDFFF) c -= 0x800;
       text += c;
     }
-    const std::string bytes = encodeUtf8(text);
+    const std::string bytes = encoded(text);
     ASSERT_EQ(decodeUtf8(bytes), text) << "round " << round;
   }
 }

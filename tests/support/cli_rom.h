@@ -8,14 +8,16 @@
 
 namespace quorvel::testing {
 
-inline const std::string kBanner = "Quorvel 0.1  Copyright (c) 2026 the Quorvel developers\n";
+// The version is the project's, as the build passes it on.
+inline const std::string kBanner =
+    "Quorvel " QUORVEL_VERSION "  Copyright (c) 2026 the Quorvel developers\n";
 
 inline const std::string kUsage =
     "Usage: {prog} <filename> <string>\n"
     "For an explanation of optional arguments, type \"{prog} -help\".\n";
 
 inline const std::string kHelp =
-    "Quorvel 0.1 - optional arguments:\n"
+    "Quorvel " QUORVEL_VERSION " - optional arguments:\n"
     "  -mktbl              Create the table file for the English alphabet in the\n"
     "                      case that was searched for.\n"
     "  -autocaps <letter>  Automatically generate the uppercase alphabet of the ROM\n"

@@ -1,0 +1,243 @@
+// The run: help and usage, the banner, the option scan, the search, then the report of one
+// occurrence (and its table), the list of all of them or their ranking. Every failure and
+// report is printed here, once, through the printer of messages.h.
+#include "run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "alphabet.h"
+#include "compile.h"
+#include "giventable.h"
+#include "list.h"
+#include "maketable.h"
+#include "messages.h"
+#include "options.h"
+#include "output.h"
+#include "pins.h"
+#include "rankrun.h"
+#include "report.h"
+#include "romscan.h"
+#include "scan.h"
+#include "version.h"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kBanner =
+    "Quorvel " QUORVEL_VERSION "  Copyright (c) 2026 the Quorvel developers\n";
+constexpr const char* kHelp =
+    "Quorvel " QUORVEL_VERSION " - optional arguments:\n"
+    "  -mktbl              Create the table file for the English alphabet in the\n"
+    "                      case that was searched for.\n"
+    "  -autocaps <letter>  Automatically generate the uppercase alphabet of the ROM\n"
+    "                      and include it in your table file.\n"
+    "  -disp <number>      Specify which occurrence of the string you want to\n"
+    "                      be returned (and subsequently used to make a table file).\n"
+    "  -f                  Allows for overwriting of an existing table file.\n"
+    "  -all                List every occurrence with a preview of the text around it\n"
+    "                      instead of reporting one.\n"
+    "  -16le               Read the text as 16-bit codes, low byte first, at every\n"
+    "                      byte offset.\n"
+    "  -16be               Read the text as 16-bit codes, high byte first, at every\n"
+    "                      byte offset.\n"
+    "  -phrase             Search the string as it is written: capitals, small\n"
+    "                      letters and digits each in their own order, every other\n"
+    "                      character standing for itself.\n"
+    "  -alphabet <name>    Search in another order of characters: hiragana, katakana,\n"
+    "                      hiragana-0201, katakana-0201, hiragana-jis, katakana-jis,\n"
+    "                      or a file: a .tbl table or a text of the characters in order.\n"
+    "  -tbl <file>         Search, preview and grow with a table you have: its codes\n"
+    "                      fix the characters it holds, and \"-mktbl\" adds what a hit\n"
+    "                      reveals to its lines.\n"
+    "  -rank               Put the hits whose surroundings read most like text first;\n"
+    "                      \"-disp\" then picks the n-th best.\n";
+
+// What the run has made of the command line by the time the ROM is read.
+struct Prepared {
+  const Options& options;
+  const Search& search;
+  const GivenTable* given;   // "-tbl", or null
+  const TableReader* table;  // its reader for previews, or null
+};
+
+void printNotFound(Output& out) { out.write("String not found!\n"); }
+
+// The end of a list: its count, or that there was nothing to list.
+void printCount(std::uint64_t count, Output& out) {
+  if (count == 0) {
+    printNotFound(out);
+  } else {
+    out.print("Occurrences: %llu\n", static_cast<unsigned long long>(count));
+  }
+}
+
+// The report of the chosen occurrence, where it stands among ranked hits, and its table when
+// asked for.
+void reportHit(const Prepared& run, const Occurrence& found, const RankedReport* ranked,
+               Output& out) {
+  out.write(reportText(run.search, found.bytes.span(), found.offset));
+  if (ranked != nullptr) {
+    out.print("Hit: %llu of %llu in file order, score %d\n",
+              static_cast<unsigned long long>(ranked->hit.number()),
+              static_cast<unsigned long long>(ranked->total), static_cast<int>(ranked->hit.score()));
+  }
+  if (!run.options.makeTable) return;
+  const TableOutcome table = makeTable(
+      run.search, found.bytes.span(),
+      TableRequest{run.options.romPath, run.options.overwrite, run.given});
+  printNotices(table.notices, out);
+  if (table.created) out.write("Creating table... ");
+  if (table.failure) {
+    printFailure(*table.failure, out);  // the run still ends as a run that found its hit
+  } else if (table.created) {
+    out.write("Done!\n");
+  }
+}
+
+int reportOccurrence(const Prepared& run, RomScan& scan, Output& out) {
+  std::uint64_t remaining = static_cast<std::uint64_t>(run.options.disp);
+  const ScanStep step = scan.next(remaining);
+  if (const auto* error = std::get_if<SystemError>(&step)) return printFailure(*error, out);
+  if (std::holds_alternative<NotFound>(step)) {
+    printNotFound(out);
+    return 0;
+  }
+  reportHit(run, std::get<Occurrence>(step), nullptr, out);
+  return 0;
+}
+
+int listAll(const Prepared& run, RomScan& scan, Output& out) {
+  const auto listed = listOccurrences(run.search, run.table, scan, out);
+  if (const auto* error = std::get_if<SystemError>(&listed)) return printFailure(*error, out);
+  if (out.failed()) return 1;
+  printCount(std::get<std::uint64_t>(listed), out);
+  return 0;
+}
+
+int rank(const Prepared& run, std::FILE* file, Output& out) {
+  std::optional<std::uint64_t> nth;
+  if (!run.options.listAll) nth = static_cast<std::uint64_t>(run.options.disp);
+  const RankOutcome outcome = rankHits(RankRequest{run.search, nth, run.table}, file, out);
+  if (const auto* failure = std::get_if<Failure>(&outcome)) return printFailure(*failure, out);
+  if (std::holds_alternative<NotFound>(outcome)) {
+    printNotFound(out);
+    return 0;
+  }
+  if (const auto* chosen = std::get_if<RankedReport>(&outcome)) {
+    reportHit(run, chosen->occurrence, chosen, out);
+    return 0;
+  }
+  if (out.failed()) return 1;
+  const RankedList& list = std::get<RankedList>(outcome);
+  if (list.listed < list.total) {
+    printNotice(Warning{"Only the best " + std::to_string(list.listed) +
+                        " of the hits read from a pipe are listed."},
+                out);
+  }
+  printCount(list.total, out);
+  return 0;
+}
+
+// Opens the ROM and reports, lists or ranks what the search finds in it.
+int searchRom(const Prepared& run, Output& out) {
+  auto opened = openRomFile(run.options.romPath);
+  if (const auto* error = std::get_if<SystemError>(&opened)) return printFailure(*error, out);
+  const platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
+  if (run.options.rank) return rank(run, file.get(), out);
+  RomScan scan(file.get(), makeScanPattern(run.search), run.options.listAll ? kPreviewBytes : 0);
+  if (run.options.listAll) return listAll(run, scan, out);
+  return reportOccurrence(run, scan, out);
+}
+
+// The search the options ask for, the table given and the alphabets loaded on the way; the
+// failure that ends the run otherwise.
+int prepareAndSearch(const Options& options, Output& out) {
+  std::optional<GivenTable> given;
+  SearchRequest request{options.text, options.unit, options.autoCaps, options.phrase, {}, {}};
+  if (options.tablePath) {
+    Notices notices;
+    auto loaded = loadGivenTable(*options.tablePath, notices);
+    printNotices(notices, out);
+    if (const auto* failure = std::get_if<Failure>(&loaded)) return printFailure(*failure, out);
+    given = std::move(std::get<GivenTable>(loaded));
+    request.pins = tablePins(*given, options.unit);
+  }
+  for (const std::string& value : options.alphabets) {
+    auto loaded = loadOrder(value, options.unit);
+    if (const auto* failure = std::get_if<Failure>(&loaded)) return printFailure(*failure, out);
+    request.alphabets.push_back(std::move(std::get<CharOrder>(loaded)));
+  }
+  Notices notices;
+  const auto compiled = compileSearch(request, notices);
+  printNotices(notices, out);
+  if (const auto* error = std::get_if<UserError>(&compiled)) return printFailure(*error, out);
+  if (options.listAll && options.makeTable) {
+    printNotice(Warning{"\"-mktbl\" is ignored with \"-all\"."}, out);
+  }
+  std::optional<TableReader> reader;
+  if (given) reader.emplace(*given);
+  const Prepared run{options, std::get<Search>(compiled), given ? &*given : nullptr,
+                     reader ? &*reader : nullptr};
+  return searchRom(run, out);
+}
+
+bool isAny(const char* arg, std::initializer_list<const char*> words) {
+  for (const char* word : words) {
+    if (std::strcmp(arg, word) == 0) return true;
+  }
+  return false;
+}
+
+int run(int argc, char** argv, Output& out) {
+  if (argc > 1 && argv[1] != nullptr) {
+    if (isAny(argv[1], {"-help", "--help", "-h"})) {
+      out.write(kHelp);
+      return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+      out.write("quorvel " QUORVEL_VERSION "\n");
+      return 0;
+    }
+  }
+  if (argc <= 2) {
+    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "quorvel";
+    out.print("Usage: %s <filename> <string>\n", program);
+    out.print("For an explanation of optional arguments, type \"%s -help\".\n", program);
+    return 1;
+  }
+  // Before anything is written: standard output may be the ROM itself.
+  if (const auto error = refuseRomAsOutput(argv[1])) return printFailure(*error, out);
+  out.write(kBanner);
+  const ParsedOptions parsed = parseOptions(argc, argv);
+  printNotices(parsed.notices, out);
+  if (parsed.fatal) return 1;
+  return prepareAndSearch(parsed.options, out);
+}
+
+}  // namespace
+
+int runQuorvel(int argc, char** argv) {
+  std::clearerr(stdout);
+  Output out(stdout);
+  int status;
+  try {
+    status = run(argc, argv, out);
+  } catch (const std::bad_alloc&) {
+    printSystemError(systemError("Allocating memory", ENOMEM));
+    status = 1;
+  }
+  // A report that could not be written has not been seen: that is a failure of its own.
+  if (const auto error = out.finish()) {
+    printSystemError(*error);
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,68 @@
+// The list of "-all": a line per occurrence with its number, its offset and a preview of the text
+// around it, read through the table that occurrence implies, then the count.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "giventable.h"
+#include "implied.h"
+#include "output.h"
+#include "romscan.h"
+#include "search.h"
+
+namespace quorvel {
+
+// Bytes of the file shown on either side of an occurrence: 16 bytes, or 8 units of 16 bits.
+inline constexpr std::size_t kPreviewBytes = 16;
+
+// Puts the list's lines together. Lines are made by hand into one buffer, grown to the longest a
+// line can be: with millions of hits, formatted printing would be what the run waits for.
+class ListLines {
+ public:
+  // With `table`, previews are read through it first, and through the hit's own table where it
+  // has no key.
+  explicit ListLines(const Search& search, const TableReader* table = nullptr)
+      : search_(search), table_(table) {}
+
+  // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`, with "score S  " in front
+  // of the preview when a score is given; valid until the next call.
+  std::string_view line(std::uint64_t number, const Occurrence& occurrence,
+                        std::optional<std::int32_t> score = std::nullopt);
+
+ private:
+  // A character of a preview in UTF-8: at most 4 bytes.
+  struct Shown {
+    char bytes[4];
+    std::uint8_t size;
+  };
+
+  // Makes the byte table for `basis` unless it is the one made last.
+  void readBytesWith(const HitBasis& basis);
+  // Writes the preview of the units in `bytes` from `from` on, read with `basis` (and for bytes
+  // with the byte table made for it), at `out`.
+  char* putUnits(char* out, const ByteRun& bytes, std::size_t from, const HitBasis& basis);
+  // Writes the whole preview of `occurrence` read through the given table.
+  char* putThroughTable(char* out, const Occurrence& occurrence, const HitBasis& basis);
+
+  const Search& search_;
+  const TableReader* table_;
+  std::string line_;
+  // Bytes are read through the characters their glyphs show, made again with the glyphs.
+  ByteGlyphs glyphs_;
+  bool byteTableAscii_ = false;  // every entry one byte: asciiTable_ holds them
+  std::array<Shown, 256> byteTable_{};
+  std::array<char, 256> asciiTable_{};
+};
+
+// Lists every occurrence the scan finds into `out`, stopping at the first failed write: the
+// number listed, or the failure to read the ROM after the lines before it.
+std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
+                                                         const TableReader* table, RomScan& scan,
+                                                         Output& out);
+
+}  // namespace quorvel

@@ -1,0 +1,55 @@
+// "-rank" over a ROM: every hit scored, then the N-th best handed back to be reported (with its
+// place in file order) or all of them listed best first, in bounded memory on files and pipes of
+// any size.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <variant>
+
+#include "giventable.h"
+#include "message.h"
+#include "output.h"
+#include "rank.h"
+#include "romscan.h"
+#include "search.h"
+
+namespace quorvel {
+
+// The memory the ranking may hold hits in: 12 bytes a hit of a file, which is read again for the
+// lines it prints; a whole occurrence a hit of a pipe, which cannot be.
+inline constexpr std::size_t kRankedHitsBytes = std::size_t{200} << 20;
+inline constexpr std::size_t kPipeHitsBytes = std::size_t{128} << 20;
+
+struct RankRequest {
+  const Search& search;
+  // Which hit, and what to do with it: the n-th best to report, or none to list every hit.
+  std::optional<std::uint64_t> nth;
+  const TableReader* table = nullptr;  // the previews of a list read through a given table
+  // The most hits held at once: a file with more is read once more for each further batch of
+  // that many, in rank order; a pipe lists only the best that many. 0 for the defaults above.
+  std::size_t maxHeld = 0;
+};
+
+// The hit to report: its bytes, its place in file order and score, and the number of hits.
+struct RankedReport {
+  Occurrence occurrence;
+  RankedHit hit;
+  std::uint64_t total = 0;
+};
+
+// A list written: the number of hits, and how many were listed (fewer when a pipe held only the
+// best, or a write failed).
+struct RankedList {
+  std::uint64_t total = 0;
+  std::uint64_t listed = 0;
+};
+
+using RankOutcome = std::variant<RankedReport, RankedList, NotFound, Failure>;
+
+// Ranks the hits of the ROM opened as `file`, which stays the caller's: the hit to report, or the
+// list written into `out`; NotFound when there is no such hit.
+RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out);
+
+}  // namespace quorvel

@@ -1,0 +1,33 @@
+// Standard output as the run writes it: text goes out until the first write fails, and the failure
+// is kept to be reported once, at the end of the run.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "message.h"
+
+namespace quorvel {
+
+class Output {
+ public:
+  explicit Output(std::FILE* stream) : stream_(stream) {}
+
+  // Writes `text`; once a write has failed, writes nothing more.
+  void write(std::string_view text);
+  // printf-style formatting, for the few lines that are not put together by hand.
+  [[gnu::format(printf, 2, 3)]] void print(const char* format, ...);
+
+  // Whether a write has failed: a run that lists must stop there.
+  bool failed() const { return error_ != 0; }
+
+  // Flushes the stream; the failure of any write, as "Writing standard output: <cause>".
+  std::optional<SystemError> finish();
+
+ private:
+  std::FILE* stream_;
+  int error_ = 0;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,98 @@
+// The POSIX side of the platform unit: arguments are bytes as they came, files go through the C
+// library and the POSIX calls, paths are passed on unchanged.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform.h"
+
+namespace quorvel::platform {
+
+CommandLine::CommandLine(int argc, char** argv) : args_(argv, argv + argc) {
+  for (std::string& arg : args_) pointers_.push_back(arg.data());
+  pointers_.push_back(nullptr);
+}
+
+int openClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is `fd` itself: those below it are open by now.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened < 0) return errno;
+    if (opened != fd) {
+      const bool moved = ::dup2(opened, fd) == fd;
+      const int code = errno;
+      ::close(opened);
+      if (!moved) return code;
+    }
+  }
+  return 0;
+}
+
+NameRules nameRules() { return NameRules::kPosix; }
+
+OpenedFile openBinaryForReading(const std::string& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return errno != 0 ? errno : ENOENT;
+  return file;
+}
+
+bool entryExists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+bool isStandardOutput(const std::string& path) {
+  struct stat output {};
+  struct stat file {};
+  if (::fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) return false;
+  if (::stat(path.c_str(), &file) != 0) return false;
+  return file.st_dev == output.st_dev && file.st_ino == output.st_ino;
+}
+
+std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file) {
+  const int fd = ::fileno(file);
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    return std::nullopt;
+  }
+  const off_t position = ::ftello(file);
+  if (position < 0 || position > status.st_size) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size - position);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isSameFile(const std::string& path, const std::string& linkPath) {
+  struct stat file {};
+  struct stat link {};
+  if (::stat(path.c_str(), &file) != 0 || ::lstat(linkPath.c_str(), &link) != 0) return false;
+  return file.st_dev == link.st_dev && file.st_ino == link.st_ino;
+}
+
+int copyPermissions(std::FILE* file, const std::string& path) {
+  struct stat old {};
+  if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return 0;
+  return ::fchmod(::fileno(file), old.st_mode & 0777) == 0 ? 0 : errno;
+}
+
+int replaceFile(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
+int seekFile(std::FILE* file, std::uint64_t offset) {
+  return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+}  // namespace quorvel::platform

@@ -1,0 +1,264 @@
+// The Windows side of the platform unit: arguments come from the wide-character command line and
+// are held as UTF-8; paths are turned into UTF-16 at each call into the system. The temporary
+// table file is deleted by a console control handler when Ctrl+C or the like ends the run.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+
+#include "platform.h"
+
+namespace quorvel::platform {
+namespace {
+
+std::wstring widen(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string narrow(const wchar_t* wide) {
+  const int size = static_cast<int>(std::wcslen(wide));
+  if (size == 0) return {};
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide, size, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+// The errno value for a failure the system reported as a Windows error code.
+int errnoFor(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+DWORD attributesOf(const std::string& path) { return ::GetFileAttributesW(widen(path).c_str()); }
+
+bool isDirectoryAttribute(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The volume and file index that name one file, read through a handle that asks for no access.
+bool fileIdentity(const std::string& path, DWORD flags, BY_HANDLE_FILE_INFORMATION& info) {
+  const HANDLE handle = ::CreateFileW(widen(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
+                                      nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+  ::CloseHandle(handle);
+  return known;
+}
+
+// The temporary file to delete when a console event ends the run. The console's handler runs on a
+// thread of its own and can reach nothing else, so these live at namespace scope: the name is
+// written only while `armed` is false.
+wchar_t pendingName[MAX_PATH];
+std::atomic<bool> armed = false;
+
+// Ctrl+C, Ctrl+Break, the closing of the console, logoff or shutdown: delete the pending file
+// (it was opened with FILE_SHARE_DELETE, so that works while it is open: it goes once the process
+// has closed it), then let the default handler end the process.
+BOOL WINAPI onConsoleEvent(DWORD) {
+  if (armed.exchange(false)) ::DeleteFileW(pendingName);
+  return FALSE;
+}
+
+}  // namespace
+
+CommandLine::CommandLine(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide != nullptr) {
+    for (int i = 0; i < count; ++i) args_.push_back(narrow(wide[i]));
+    ::LocalFree(wide);
+  } else {
+    // Out of memory for the split line: the C runtime's own arguments are better than none.
+    args_.assign(argv, argv + argc);
+  }
+  for (std::string& arg : args_) pointers_.push_back(arg.data());
+  pointers_.push_back(nullptr);
+}
+
+int openClosedStandardDescriptors() {
+  // The C runtime keeps descriptors 0, 1 and 2 for the standard handles even when the process
+  // started without one, so no file the run opens can take them. Without a handle, writes to it
+  // fail; the null device takes its place where it can, and nothing is lost where it cannot.
+  for (int fd = 0; fd <= 2; ++fd) {
+    // -2: the descriptor has no handle behind it.
+    const intptr_t handle = ::_get_osfhandle(fd);
+    if (handle != -1 && handle != -2) continue;
+    const int opened = ::_open("NUL", _O_RDWR | _O_BINARY);
+    if (opened < 0) continue;
+    if (opened != fd) {
+      ::_dup2(opened, fd);
+      ::_close(opened);
+    }
+  }
+  return 0;
+}
+
+NameRules nameRules() { return NameRules::kWindows; }
+
+OpenedFile openBinaryForReading(const std::string& path) {
+  // Windows does not open a directory as a file; say what it is, as reading it does elsewhere.
+  if (isDirectoryAttribute(attributesOf(path))) return EISDIR;
+  errno = 0;
+  std::FILE* file = ::_wfopen(widen(path).c_str(), L"rb");
+  if (file == nullptr) return errno != 0 ? errno : ENOENT;
+  return file;
+}
+
+bool entryExists(const std::string& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool isStandardOutput(const std::string& path) {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE ||
+      ::GetFileType(output) != FILE_TYPE_DISK) {
+    return false;
+  }
+  const HANDLE file = ::CreateFileW(widen(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // The 128-bit file id and its volume, which ask for no access to either handle. Wine knows no
+  // volume for a handle made from a Unix descriptor and gives 0: the id alone decides then.
+  FILE_ID_INFO out{};
+  FILE_ID_INFO rom{};
+  bool same = false;
+  if (::GetFileInformationByHandleEx(output, FileIdInfo, &out, sizeof out) != 0 &&
+      ::GetFileInformationByHandleEx(file, FileIdInfo, &rom, sizeof rom) != 0) {
+    same = std::memcmp(&out.FileId, &rom.FileId, sizeof out.FileId) == 0 &&
+           (out.VolumeSerialNumber == 0 || out.VolumeSerialNumber == rom.VolumeSerialNumber);
+  } else {
+    // Systems before Windows 8 have no file ids of 128 bits.
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    same = ::GetFileInformationByHandle(output, &a) != 0 &&
+           ::GetFileInformationByHandle(file, &b) != 0 &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  }
+  ::CloseHandle(file);
+  return same;
+}
+
+std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file) {
+  const int fd = ::_fileno(file);
+  struct _stat64 status {};
+  if (fd < 0 || ::_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG ||
+      status.st_size <= 0) {
+    return std::nullopt;
+  }
+  const long long position = ::_ftelli64(file);
+  if (position < 0 || position > status.st_size) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size - position);
+}
+
+bool isDirectory(const std::string& path) { return isDirectoryAttribute(attributesOf(path)); }
+
+bool isSameFile(const std::string& path, const std::string& linkPath) {
+  BY_HANDLE_FILE_INFORMATION file{};
+  BY_HANDLE_FILE_INFORMATION link{};
+  if (!fileIdentity(path, 0, file) || !fileIdentity(linkPath, FILE_FLAG_OPEN_REPARSE_POINT, link)) {
+    return false;
+  }
+  return file.dwVolumeSerialNumber == link.dwVolumeSerialNumber &&
+         file.nFileIndexHigh == link.nFileIndexHigh && file.nFileIndexLow == link.nFileIndexLow;
+}
+
+OpenedFile createTemporaryFile(const std::string& path) {
+  static const bool installed = ::SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
+  (void)installed;
+  const std::wstring wide = widen(path);
+  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return errnoFor(::GetLastError());
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
+  if (fd < 0) {
+    const int code = errno;
+    ::CloseHandle(handle);
+    ::DeleteFileW(wide.c_str());
+    return code;
+  }
+  std::FILE* file = ::_fdopen(fd, "w");
+  if (file == nullptr) {
+    const int code = errno;
+    ::_close(fd);
+    ::DeleteFileW(wide.c_str());
+    return code;
+  }
+  if (wide.size() < MAX_PATH) {
+    std::wmemcpy(pendingName, wide.c_str(), wide.size() + 1);
+    armed = true;
+  }
+  return file;
+}
+
+void releaseTemporaryFile() { armed = false; }
+
+int copyPermissions(std::FILE*, const std::string&) { return 0; }
+
+int replaceFile(const std::string& from, const std::string& to) {
+  if (::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+    return 0;
+  }
+  return errnoFor(::GetLastError());
+}
+
+Utf8Console::Utf8Console() {
+  DWORD mode = 0;
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE || ::GetConsoleMode(output, &mode) == 0) {
+    return;
+  }
+  const UINT current = ::GetConsoleOutputCP();
+  if (current != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8) != 0) previous_ = current;
+}
+
+Utf8Console::~Utf8Console() {
+  std::fflush(stdout);
+  if (previous_ != 0) ::SetConsoleOutputCP(previous_);
+}
+
+int seekFile(std::FILE* file, std::uint64_t offset) {
+  return ::_fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
+void removeFile(const std::string& path) { ::_wremove(widen(path).c_str()); }
+
+}  // namespace quorvel::platform

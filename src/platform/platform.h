@@ -1,0 +1,116 @@
+// What the tool needs from the operating system that differs between POSIX systems and Windows:
+// the command line as UTF-8, the standard descriptors, and the few file operations on paths held
+// as UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quorvel::platform {
+
+// The program's arguments as UTF-8 strings, program path first, in the form `main` hands on.
+// POSIX systems pass the bytes as they came; on Windows they are read from the wide-character
+// command line, and file-name patterns such as *ello are never expanded.
+class CommandLine {
+ public:
+  CommandLine(int argc, char** argv);
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+  int argc() const { return static_cast<int>(args_.size()); }
+  char** argv() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> args_;
+  std::vector<char*> pointers_;  // into args_, ending in a null pointer
+};
+
+// Opens the null device, for reading and writing, on each of the standard descriptors 0, 1 and 2
+// that is closed, so that no file the run opens later takes one of their numbers (the program's
+// messages would go into it). Called first thing; 0, or the errno value when it fails. On
+// Windows, where the C runtime never gives those numbers to other files, a missing standard
+// handle is replaced where it can be and the call never fails.
+int openClosedStandardDescriptors();
+
+// While it lives, a console that standard output writes to shows UTF-8, as the tool writes it:
+// on Windows the console's output code page is UTF-8 until the object ends; elsewhere, and when
+// standard output is no console, nothing changes.
+class Utf8Console {
+ public:
+  Utf8Console();
+  ~Utf8Console();
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+
+ private:
+  [[maybe_unused]] unsigned previous_ = 0;  // the code page to give back, or 0
+};
+
+// Which rules make a path into a file: POSIX systems take a name as it is; Windows drops the
+// trailing dots and spaces of a name, reads "C:" in front as a drive, and takes names such as
+// CON, AUX or NUL (with any extension) as devices.
+enum class NameRules { kPosix, kWindows };
+
+// The file name rules of this system.
+NameRules nameRules();
+
+// A file opened, or the errno value for why it was not.
+using OpenedFile = std::variant<std::FILE*, int>;
+
+// Closes the file it holds when it ends.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens `path` for binary reading. A directory gives EISDIR where it does not open at all;
+// where it opens, reading it fails instead.
+OpenedFile openBinaryForReading(const std::string& path);
+
+// Whether there is an entry of any kind at `path`: a file, a directory, a link (dangling or not),
+// a FIFO, a socket. Nothing is followed or opened, so nothing can block.
+bool entryExists(const std::string& path);
+
+// Whether standard output is the regular file at `path` (followed through links): a scan of it
+// would read what it writes itself.
+bool isStandardOutput(const std::string& path);
+
+// How much of `file` a scan may read: for a regular file, its size from where the stream stands,
+// as it is now; none for other files, and for a regular file that gives its size as 0 (such as
+// the files of /proc), which are read to their end.
+std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file);
+
+// Whether `path` itself, not what a link there points to, is a directory.
+bool isDirectory(const std::string& path);
+
+// Whether `linkPath` is the file at `path`: `path` is followed through links, `linkPath` is not.
+bool isSameFile(const std::string& path, const std::string& linkPath);
+
+// Creates `path`, which must not exist yet (EEXIST), and opens it for text writing: lines end as
+// the system's text files do. Until releaseTemporaryFile, the file is removed when the run is
+// interrupted: by SIGINT, SIGTERM or SIGHUP on POSIX systems, whose default action then ends the
+// process as before; by Ctrl+C, Ctrl+Break or the closing of the console on Windows.
+OpenedFile createTemporaryFile(const std::string& path);
+
+// The file made by createTemporaryFile is no longer removed on an interrupt: it has been renamed
+// or removed.
+void releaseTemporaryFile();
+
+// Gives `file` the permission bits of the regular file at `path`, when there is one there (the
+// file it is to replace); 0, or the errno value. Windows keeps no such bits: nothing to do there.
+int copyPermissions(std::FILE* file, const std::string& path);
+
+// Moves `from` over `to`, replacing a file there in one step; 0 or the errno value.
+int replaceFile(const std::string& from, const std::string& to);
+
+// Moves the read position of `file` to `offset` from its start; 0 or the errno value.
+int seekFile(std::FILE* file, std::uint64_t offset);
+
+// Removes the file at `path` if it can; what is left behind is not an error.
+void removeFile(const std::string& path);
+
+}  // namespace quorvel::platform

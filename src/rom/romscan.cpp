@@ -1,0 +1,140 @@
+// Streams a ROM file through the relative scan in fixed-size chunks.
+//
+// The window holds a stretch of the file. Each round scans every start offset whose occurrence
+// (and the context asked for behind it) lies wholly in the window, then keeps the bytes that later
+// starts and the context in front of them still need: a read window moves them to the front of
+// its buffer and reads on behind them, a mapped one is mapped anew from just before them.
+#include "romscan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "platform.h"
+#include "namerules.h"
+
+namespace quorvel {
+
+RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context,
+                 std::size_t chunkSize)
+    : file_(file),
+      pattern_(pattern),
+      context_(std::min(context, ByteRun::kCapacity)),
+      chunkSize_(chunkSize) {
+  if (!startMapping()) {
+    sizeLeft_ = platform::regularFileSizeLeft(file_);
+    // Without exceptions: too little memory for the buffer must not end in an abort, however
+    // little is left. next() reports it.
+    bufferSize_ = chunkSize_ + pattern_.length + 2 * context_;
+    buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
+    window_ = buffer_.get();
+  }
+}
+
+RomScan::~RomScan() { stopMapping(); }
+
+std::optional<SystemError> RomScan::fill() {
+  const std::size_t keepFrom = nextStart_ > context_ ? nextStart_ - context_ : 0;
+  if (mapping_ != nullptr) return slideMapping(keepFrom);
+  std::memmove(buffer_.get(), buffer_.get() + keepFrom, filled_ - keepFrom);
+  filled_ -= keepFrom;
+  nextStart_ -= keepFrom;
+  base_ += keepFrom;
+
+  std::size_t room = bufferSize_ - filled_;
+  bool last = false;
+  if (sizeLeft_ && *sizeLeft_ - total_ <= room) {
+    room = static_cast<std::size_t>(*sizeLeft_ - total_);
+    last = true;
+  }
+  errno = 0;
+  const std::size_t got = std::fread(buffer_.get() + filled_, 1, room, file_);
+  if (got < room && std::ferror(file_)) {
+    return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
+  }
+  filled_ += got;
+  total_ += got;
+  if (got < room || last) atEnd_ = true;
+  if (atEnd_ && total_ == 0) return SystemError{"Copying ROM into RAM", "File is empty"};
+  return std::nullopt;
+}
+
+void RomScan::readOccurrence(std::size_t index, Occurrence& occurrence) const {
+  const std::uint8_t* data = window_;
+  const std::size_t end = index + pattern_.length;
+  const std::size_t beforeFrom = index > context_ ? index - context_ : 0;
+  const std::size_t afterTo = std::min(filled_, end + context_);
+  occurrence.offset = base_ + index;
+  occurrence.bytes.assign(data + index, data + end);
+  occurrence.before.assign(data + beforeFrom, data + index);
+  occurrence.after.assign(data + end, data + afterTo);
+}
+
+ScanStep RomScan::next(std::uint64_t& remaining) {
+  if (window_ == nullptr) return systemError("Allocating space for ROM in RAM", ENOMEM);
+  const std::size_t length = pattern_.length;
+  // The one object every path returns, so that it is built in place: it holds an Occurrence
+  // until the last moment, and a hit is read straight into it.
+  ScanStep step;
+  for (;;) {
+    // Starts below scanEnd have their occurrence and its context in the window.
+    const std::size_t needed = length + (atEnd_ ? 0 : context_);
+    const std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
+    if (nextStart_ < scanEnd) {
+      const std::size_t span = scanEnd - nextStart_ + length - 1;
+      // Everything that reads the window, and nothing that owns memory: a mapped window that
+      // fails a read ends this at once (mapfault.h).
+      std::optional<std::size_t> found;
+      auto read = [&] {
+        found = scanBlock(pattern_, window_ + nextStart_, span, remaining);
+        if (found) readOccurrence(nextStart_ + *found, std::get<Occurrence>(step));
+      };
+      using Read = decltype(read);
+      if (!readWindow([](void* body) { (*static_cast<Read*>(body))(); }, &read)) {
+        step = windowFault();
+        return step;
+      }
+      if (found) {
+        nextStart_ += *found + 1;
+        return step;
+      }
+      nextStart_ = scanEnd;
+    }
+    if (atEnd_) {
+      step = NotFound{};
+      return step;
+    }
+    if (auto error = fill()) {
+      step = std::move(*error);
+      return step;
+    }
+  }
+}
+
+std::variant<platform::OwnedFile, SystemError> openRomFile(const std::string& path) {
+  if (namesDevice(path, platform::nameRules())) return deviceNameError(path);
+  const platform::OpenedFile opened = platform::openBinaryForReading(path);
+  if (const int* code = std::get_if<int>(&opened)) {
+    // A directory fails where reading it fails on systems that open it.
+    if (*code == EISDIR) return systemError("Copying ROM into RAM", EISDIR);
+    return systemError(path, *code);
+  }
+  return platform::OwnedFile(std::get<std::FILE*>(opened));
+}
+
+std::optional<SystemError> refuseRomAsOutput(const char* path) {
+  try {
+    // A device is never opened, not even to learn what it is.
+    if (namesDevice(path, platform::nameRules()) || !platform::isStandardOutput(path)) {
+      return std::nullopt;
+    }
+    return SystemError{path, "Input file is also the output"};
+  } catch (const std::bad_alloc&) {
+    // No memory for a copy of the path: its opening will say so.
+    return std::nullopt;
+  }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,121 @@
+// Streams a ROM file through the relative scan in fixed-size chunks, so that files of any size,
+// pipes included, are searched in bounded memory; occurrences across chunk edges are found.
+// Regular files are mapped a window at a time where the platform can (romscan-posix.cpp), and
+// read into a buffer otherwise; either way a regular file is read up to the size it had when the
+// scan started, so that a file that grows while it is read (even by the run's own output) ends.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "scan.h"
+#include "message.h"
+#include "platform.h"
+
+namespace quorvel {
+
+// A short run of bytes held in place: a list of millions of occurrences takes nothing from the
+// heap for them.
+class ByteRun {
+ public:
+  static constexpr std::size_t kCapacity = 128;
+
+  void assign(const std::uint8_t* first, const std::uint8_t* last) {
+    size_ = std::min(static_cast<std::size_t>(last - first), kCapacity);
+    std::copy(first, first + size_, data_);
+  }
+  const std::uint8_t* begin() const { return data_; }
+  const std::uint8_t* end() const { return data_ + size_; }
+  std::size_t size() const { return size_; }
+  std::uint8_t operator[](std::size_t i) const { return data_[i]; }
+  std::span<const std::uint8_t> span() const { return {data_, size_}; }
+  bool operator==(const std::vector<std::uint8_t>& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
+
+ private:
+  std::uint8_t data_[kCapacity] = {};
+  std::size_t size_ = 0;
+};
+
+struct Occurrence {
+  std::uint64_t offset = 0;  // start of the occurrence in the file
+  ByteRun bytes;             // its bytes, one per search character
+  ByteRun before;            // up to `context` bytes in front of it, within the file
+  ByteRun after;             // up to `context` bytes behind it, within the file
+};
+
+struct NotFound {};
+
+using ScanStep = std::variant<Occurrence, NotFound, SystemError>;
+
+class RomScan {
+ public:
+  // Reads `file`, opened for binary reading, which stays the caller's and must outlive the scan.
+  // `context` bytes (at most ByteRun::kCapacity) around each occurrence are kept for the caller;
+  // they are read ahead only as far as that asks.
+  RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context = 0,
+          std::size_t chunkSize = kDefaultChunkSize);
+  ~RomScan();
+  RomScan(const RomScan&) = delete;
+  RomScan& operator=(const RomScan&) = delete;
+
+  // Goes on from where the last call stopped and counts `remaining` down (at least 1 on entry)
+  // over the occurrences that follow; returns the one that brings it to 0, NotFound at the end of
+  // the file, or the failure to read it. An empty file is a read failure, and so are a buffer
+  // that could not be had and a mapped file that shrinks or cannot deliver a page while it is
+  // read.
+  ScanStep next(std::uint64_t& remaining);
+
+  static constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
+
+ private:
+  std::optional<SystemError> fill();
+  // Fills `occurrence` with the one starting at window index `index`.
+  void readOccurrence(std::size_t index, Occurrence& occurrence) const;
+  // The platform's part: maps the first window of a regular file, and gives false (nothing
+  // mapped) where the file or the platform does not allow it; moves the mapped window on to start
+  // at or before buffer index `keepFrom`; unmaps.
+  bool startMapping();
+  std::optional<SystemError> slideMapping(std::size_t keepFrom);
+  void stopMapping();
+  // Runs `body(context)`, which reads the window, and gives false when a mapped window could not
+  // serve a page it read; the failure for that.
+  bool readWindow(void (*body)(void*), void* context);
+  SystemError windowFault() const;
+
+  std::FILE* file_;
+  ScanPattern pattern_;
+  std::size_t context_;
+  std::size_t chunkSize_;
+  std::unique_ptr<std::uint8_t[]> buffer_;  // the window when the file is read, not mapped
+  std::size_t bufferSize_ = 0;
+  const std::uint8_t* window_ = nullptr;  // the bytes from file offset base_ on
+  void* mapping_ = nullptr;    // the mapped window, if any
+  std::size_t mappingSize_ = 0;
+  std::uint64_t fileSize_ = 0;  // of a mapped file
+  std::size_t filled_ = 0;     // bytes of the window that hold data
+  std::size_t nextStart_ = 0;  // index in the window of the next start offset to try
+  std::uint64_t base_ = 0;     // file offset of window_[0]
+  std::uint64_t total_ = 0;    // bytes read so far
+  std::optional<std::uint64_t> sizeLeft_;  // of a regular file read, not mapped: bytes to read
+  bool atEnd_ = false;
+};
+
+// Opens the ROM file for binary reading; the failure carries the path as its prefix. A path that
+// names a device (on Windows: AUX, CON, NUL, ...) is refused before anything is opened.
+std::variant<platform::OwnedFile, SystemError> openRomFile(const std::string& path);
+
+// The refusal to scan a ROM that is standard output itself (it would read what it writes), with
+// the path as its prefix; none when it is not. To be called before anything is written to
+// standard output.
+std::optional<SystemError> refuseRomAsOutput(const char* path);
+
+}  // namespace quorvel

@@ -1,0 +1,197 @@
+// The relative scan over one block of bytes: compiles a search into the kernels' tests, handles
+// what every kernel shares (short blocks, searches without tests, the distinctness of symbols)
+// and hands the rest to the chosen kernel.
+#include "scan.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace quorvel {
+namespace {
+
+// Adds the tests of a pattern one at a time; a test that no unit of the width can pass marks the
+// pattern impossible.
+class TestList {
+ public:
+  explicit TestList(ScanPattern& pattern) : pattern_(pattern) {}
+
+  // unit[j] - unit[i] == delta.
+  void relate(std::size_t i, std::size_t j, std::int64_t delta) {
+    if (std::llabs(delta) > pattern_.unit.maxValue()) {
+      pattern_.impossible = true;
+      return;
+    }
+    PairTest test;
+    test.kind = delta == 0 ? TestKind::kEqual : TestKind::kDifference;
+    test.high = static_cast<std::uint8_t>(delta >= 0 ? j : i);
+    test.low = static_cast<std::uint8_t>(delta >= 0 ? i : j);
+    test.value = static_cast<std::uint16_t>(std::llabs(delta));
+    add(test);
+  }
+
+  // unit[i] == code.
+  void fix(std::size_t i, std::int64_t code) {
+    if (code < 0 || code > pattern_.unit.maxValue()) {
+      pattern_.impossible = true;
+      return;
+    }
+    PairTest test;
+    test.kind = TestKind::kAbsolute;
+    test.high = test.low = static_cast<std::uint8_t>(i);
+    test.value = static_cast<std::uint16_t>(code);
+    add(test);
+  }
+
+ private:
+  void add(const PairTest& test) {
+    if (pattern_.testCount < kMaxTests) pattern_.tests[pattern_.testCount++] = test;
+  }
+  ScanPattern& pattern_;
+};
+
+// The neighbour rule: each pair of neighbouring literals differs as its characters do, unless
+// a table pins both: their codes are known, however the table spaces them.
+void addNeighbourTests(const Search& search, TestList& tests) {
+  const std::vector<Cell>& cells = search.cells;
+  for (std::size_t k = 0; k + 1 < cells.size(); ++k) {
+    const Cell& a = cells[k];
+    const Cell& b = cells[k + 1];
+    if (a.kind == CellKind::kLiteral && b.kind == CellKind::kLiteral && !(a.pin && b.pin)) {
+      tests.relate(k, k + 1, b.value - a.value);
+    }
+  }
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (cells[k].pin) tests.fix(k, *cells[k].pin);
+  }
+}
+
+// The cells of one group (a class, or one symbol), in order, linked: each to the one before it
+// by the difference of their values, or all fixed when a member is pinned.
+void addGroupTests(const Search& search, const std::vector<std::size_t>& group, bool symbol,
+                   TestList& tests) {
+  const std::vector<Cell>& cells = search.cells;
+  const auto pinned = std::find_if(group.begin(), group.end(),
+                                   [&](std::size_t k) { return cells[k].pin.has_value(); });
+  auto valueOf = [&](std::size_t k) { return symbol ? 0 : cells[k].value; };
+  if (pinned != group.end()) {
+    const std::int64_t base = std::int64_t{*cells[*pinned].pin} - valueOf(*pinned);
+    for (const std::size_t k : group) {
+      tests.fix(k, cells[k].pin ? std::int64_t{*cells[k].pin} : base + valueOf(k));
+    }
+    return;
+  }
+  for (std::size_t i = 1; i < group.size(); ++i) {
+    tests.relate(group[i - 1], group[i], valueOf(group[i]) - valueOf(group[i - 1]));
+  }
+}
+
+// The class rule: members of a class linked by their indices, equal symbols equal, and the cells
+// whose units must differ noted for the check after the tests.
+void addClassTests(const Search& search, ScanPattern& pattern, TestList& tests) {
+  const std::vector<Cell>& cells = search.cells;
+  std::vector<std::vector<std::size_t>> classes(search.classes.size());
+  std::vector<std::vector<std::size_t>> symbols(search.symbols.size());
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (cells[k].kind == CellKind::kMember) classes[cells[k].group].push_back(k);
+    if (cells[k].kind == CellKind::kSymbol) {
+      symbols[static_cast<std::size_t>(cells[k].value)].push_back(k);
+    }
+  }
+  for (const auto& group : classes) addGroupTests(search, group, false, tests);
+  for (const auto& group : symbols) addGroupTests(search, group, true, tests);
+
+  const std::size_t distinctSymbols = static_cast<std::size_t>(
+      std::count_if(symbols.begin(), symbols.end(), [](const auto& g) { return !g.empty(); }));
+  const bool anyMember = std::any_of(classes.begin(), classes.end(),
+                                     [](const auto& g) { return !g.empty(); });
+  if (distinctSymbols == 0 || (distinctSymbols == 1 && !anyMember)) return;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (cells[k].kind != CellKind::kMember && cells[k].kind != CellKind::kSymbol) continue;
+    pattern.distinctCells[pattern.distinctCount] = static_cast<std::uint8_t>(k);
+    pattern.distinctSymbol[pattern.distinctCount] =
+        cells[k].kind == CellKind::kSymbol ? static_cast<std::int16_t>(cells[k].value) : -1;
+    ++pattern.distinctCount;
+  }
+}
+
+// Whether the symbols of the candidate at `at` differ from each other and from its members.
+bool symbolsDistinct(const ScanPattern& pattern, const std::uint8_t* at) {
+  std::uint32_t units[kMaxCells];
+  for (std::size_t i = 0; i < pattern.distinctCount; ++i) {
+    units[i] = unitAt(at + pattern.distinctCells[i] * pattern.unit.bytes, pattern.unit);
+  }
+  for (std::size_t i = 0; i < pattern.distinctCount; ++i) {
+    const std::int16_t a = pattern.distinctSymbol[i];
+    for (std::size_t j = i + 1; j < pattern.distinctCount; ++j) {
+      const std::int16_t b = pattern.distinctSymbol[j];
+      if (a == b) continue;  // the same symbol, or two members: equal units are allowed
+      if (units[i] == units[j]) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ScanPattern makeScanPattern(const Search& search) {
+  ScanPattern pattern;
+  pattern.unit = search.unit;
+  pattern.cells = std::min(search.cells.size(), kMaxCells);
+  pattern.length = pattern.cells * pattern.unit.bytes;
+  TestList tests(pattern);
+  if (search.rule == SearchRule::kClasses) {
+    addClassTests(search, pattern, tests);
+  } else {
+    addNeighbourTests(search, tests);
+  }
+  auto order = [](const PairTest& t) { return static_cast<int>(t.kind); };
+  std::stable_sort(pattern.tests, pattern.tests + pattern.testCount,
+                   [&](const PairTest& x, const PairTest& y) {
+                     if (order(x) != order(y)) return order(x) < order(y);
+                     return x.kind == TestKind::kDifference && x.value > y.value;
+                   });
+  return pattern;
+}
+
+std::optional<std::size_t> scanBlockWith(const ScanImplementation& implementation,
+                                         const ScanPattern& pattern, const std::uint8_t* data,
+                                         std::size_t size, std::uint64_t& remaining) {
+  if (pattern.length == 0 || size < pattern.length || pattern.impossible) return std::nullopt;
+  const std::size_t starts = size - pattern.length + 1;
+  if (pattern.distinctCount == 0) {
+    if (pattern.testCount == 0) {
+      // Wildcards only: every start is an occurrence.
+      if (starts < remaining) {
+        remaining -= starts;
+        return std::nullopt;
+      }
+      const std::size_t found = static_cast<std::size_t>(remaining - 1);
+      remaining = 0;
+      return found;
+    }
+    const std::size_t found = implementation.kernel(pattern, data, size, remaining);
+    if (found == kNoOccurrence) return std::nullopt;
+    return found;
+  }
+  // The kernel finds the candidates one at a time; each is checked before it counts.
+  for (std::size_t from = 0; from < starts;) {
+    std::size_t candidate = from;
+    if (pattern.testCount != 0) {
+      std::uint64_t one = 1;
+      const std::size_t found = implementation.kernel(pattern, data + from, size - from, one);
+      if (found == kNoOccurrence) return std::nullopt;
+      candidate = from + found;
+    }
+    if (symbolsDistinct(pattern, data + candidate) && --remaining == 0) return candidate;
+    from = candidate + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> scanBlock(const ScanPattern& pattern, const std::uint8_t* data,
+                                     std::size_t size, std::uint64_t& remaining) {
+  static const ScanImplementation chosen = scanImplementations().front();
+  return scanBlockWith(chosen, pattern, data, size, remaining);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,189 @@
+// Phrases and words of other alphabets: the characters of the search string sorted into classes
+// and symbols, and the checks of what is left to search for.
+#include "phrase.h"
+
+#include <algorithm>
+
+#include "kana.h"
+#include "stringchecks.h"
+#include "utf8.h"
+
+namespace quorvel {
+namespace {
+
+// The classes of a search in the order a code that two would share goes to: the Latin ones of a
+// phrase, then the alphabets given.
+struct ClassTable {
+  std::vector<CharClass> classes;
+  std::size_t firstAlphabet = 0;
+  std::optional<std::size_t> lower, upper, digits;
+};
+
+ClassTable classTable(const SearchRequest& request) {
+  ClassTable table;
+  if (request.phrase) {
+    table.lower = table.classes.size();
+    table.classes.push_back(latinLetters('a'));
+    table.upper = table.classes.size();
+    table.classes.push_back(latinLetters('A'));
+    table.digits = table.classes.size();
+    CharClass digits;
+    digits.kind = ClassKind::kDigit;
+    for (std::uint32_t i = 0; i < 10; ++i) digits.members.emplace_back(i, U'0' + i);
+    table.classes.push_back(digits);
+  }
+  table.firstAlphabet = table.classes.size();
+  for (const CharOrder& alphabet : request.alphabets) {
+    CharClass charClass;
+    charClass.kind = ClassKind::kOther;
+    charClass.members = alphabet.members;
+    table.classes.push_back(charClass);
+  }
+  return table;
+}
+
+class CellBuilder {
+ public:
+  CellBuilder(const SearchRequest& request, ClassTable& table, Search& search)
+      : request_(request), table_(table), search_(search) {}
+
+  // Adds the cells of `c`; false when it belongs nowhere.
+  bool add(char32_t c) {
+    if (c == U'*') {
+      Cell cell;
+      cell.text = "*";
+      search_.cells.push_back(cell);
+      return true;
+    }
+    if (addMember(c)) return true;
+    if (const auto split = splitVoiced(c)) {
+      if (!addMember(split->first) && !addSymbol(split->first)) return false;
+      return addSymbol(split->second);
+    }
+    return addSymbol(c);
+  }
+
+ private:
+  bool addMember(char32_t c) {
+    for (std::size_t a = 0; a < request_.alphabets.size(); ++a) {
+      if (const auto index = request_.alphabets[a].indexOf(c)) {
+        push(table_.firstAlphabet + a, *index, c);
+        return true;
+      }
+    }
+    if (table_.lower && c >= U'a' && c <= U'z') return push(*table_.lower, c - U'a', c);
+    if (table_.upper && c >= U'A' && c <= U'Z') return push(*table_.upper, c - U'A', c);
+    if (table_.digits && c >= U'0' && c <= U'9') return push(*table_.digits, c - U'0', c);
+    return false;
+  }
+
+  bool push(std::size_t group, std::uint32_t index, char32_t c) {
+    Cell cell;
+    cell.kind = CellKind::kMember;
+    cell.group = group;
+    cell.value = index;
+    cell.text = encodeUtf8(c);
+    pin(cell, c);
+    search_.cells.push_back(cell);
+    return true;
+  }
+
+  void pin(Cell& cell, char32_t c) const {
+    if (const auto found = request_.pins.find(c); found != request_.pins.end()) {
+      cell.pin = found->second;
+    }
+  }
+
+  // Marks are symbols in every mode; other characters only in a phrase.
+  bool addSymbol(char32_t c) {
+    if (!isVoicingMark(c) && !request_.phrase) return false;
+    Cell cell;
+    cell.kind = CellKind::kSymbol;
+    cell.text = encodeUtf8(c);
+    const char32_t symbol = isVoicingMark(c) ? spacingMark(c) : c;
+    const auto known = std::find(search_.symbols.begin(), search_.symbols.end(), symbol);
+    cell.value = known - search_.symbols.begin();
+    if (known == search_.symbols.end()) search_.symbols.push_back(symbol);
+    pin(cell, symbol);
+    search_.cells.push_back(cell);
+    return true;
+  }
+
+  const SearchRequest& request_;
+  ClassTable& table_;
+  Search& search_;
+};
+
+// Whether any test is left: two members of one class, a symbol twice, or a pinned cell.
+bool hasSomethingToCompare(const Search& search) {
+  std::vector<std::size_t> members(search.classes.size());
+  std::vector<std::size_t> symbols(search.symbols.size());
+  for (const Cell& cell : search.cells) {
+    if (cell.pin) return true;
+    if (cell.kind == CellKind::kMember && ++members[cell.group] >= 2) return true;
+    if (cell.kind == CellKind::kSymbol && ++symbols[static_cast<std::size_t>(cell.value)] >= 2) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::variant<Search, UserError> classSearch(const SearchRequest& request, Notices& notices) {
+  const std::optional<std::u32string> text = decodeUtf8(request.text);
+  if (!text) return UserError{"The search string is not valid UTF-8."};
+  Search search;
+  search.unit = request.unit;
+  search.rule = SearchRule::kClasses;
+  ClassTable table = classTable(request);
+  CellBuilder builder(request, table, search);
+  for (const char32_t c : *text) {
+    if (!builder.add(c)) {
+      // Appended, not added up from a literal: GCC 12 takes the sum for an overlapping copy.
+      std::string text = "\"";
+      appendUtf8(text, c);
+      return UserError{text + "\" is in none of the alphabets given."};
+    }
+  }
+  if (search.cells.size() > kMaxCells) {
+    search.cells.resize(kMaxCells);
+    notices.push_back(Warning{"Only the first 64 characters of the search string are searched."});
+  }
+  if (auto error = checkLength(search.cells.size(), notices)) return std::move(*error);
+
+  std::vector<Cell>& cells = search.cells;
+  const auto leading = std::find_if(cells.begin(), cells.end(),
+                                    [](const Cell& c) { return c.kind != CellKind::kWildcard; });
+  if (request.autoCaps) {
+    if (!request.phrase) {
+      notices.push_back(Warning{"\"-autocaps\" is ignored without \"-phrase\"."});
+    } else if (leading == cells.begin()) {
+      notices.push_back(noAutoCapsWildcard());
+    } else {
+      // The last leading wildcard stands for the AutoCaps letter, a capital like any other.
+      Cell& caps = *(leading - 1);
+      caps.kind = CellKind::kMember;
+      caps.group = *table.upper;
+      caps.value = *request.autoCaps - 'A';
+    }
+  }
+
+  search.classes = std::move(table.classes);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (cells[k].kind != CellKind::kMember) continue;
+    CharClass& charClass = search.classes[cells[k].group];
+    if (!charClass.anchorCell) {
+      charClass.anchorCell = k;
+      charClass.anchorIndex = cells[k].value;
+    }
+  }
+  if (!hasSomethingToCompare(search)) {
+    return UserError{
+        "Nothing to compare: the search string needs two characters of one class or a symbol "
+        "twice."};
+  }
+  return search;
+}
+
+}  // namespace quorvel

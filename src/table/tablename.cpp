@@ -1,0 +1,16 @@
+// Table names from ROM paths.
+#include "tablename.h"
+
+#include "filename.h"
+#include "namerules.h"
+
+namespace quorvel {
+
+std::variant<std::string, SystemError> tableNameFor(std::string_view romPath,
+                                                    platform::NameRules rules) {
+  std::string name = fileNameNoExt(systemFileName(romPath, rules)) + ".tbl";
+  if (namesDevice(name, rules)) return deviceNameError(name);
+  return name;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,19 @@
+// How the table file is named from the ROM path: its file name under the system's rules, without
+// directories and its last extension, then ".tbl".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "message.h"
+#include "platform.h"
+
+namespace quorvel {
+
+// The table file's name for the ROM at `romPath`: the file name without its directories and its
+// last extension, then ".tbl", in the current directory; or the failure when that names a device.
+std::variant<std::string, SystemError> tableNameFor(
+    std::string_view romPath, platform::NameRules rules = platform::nameRules());
+
+}  // namespace quorvel

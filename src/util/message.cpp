@@ -1,0 +1,12 @@
+// Failures of the system as values.
+#include "message.h"
+
+#include <cstring>
+
+namespace quorvel {
+
+SystemError systemError(std::string prefix, int code) {
+  return SystemError{std::move(prefix), std::strerror(code)};
+}
+
+}  // namespace quorvel
