@@ -1,7 +1,8 @@
 // Measures how often the text score puts text first: every hit of many short words in the
-// fixtures of rankfixtures.h, found by a plain relative search and scored by textScore; prints
-// per encoding how often the first hit in file order is text and how often the best-scored is.
-// `rank_eval [SEED] [--failures]`.
+// fixtures of rankfixtures.h, searched, scanned and scored by the tool's own code as "-rank"
+// does; prints per encoding how often the first hit in file order is text and how often the
+// best-scored is, and fails when the best is text for fewer words than kMinimumBestIsText on the
+// seed the figures of bench/README.md were measured on. `rank_eval [SEED] [--failures]`.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -13,13 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include "compile.h"
+#include "implied.h"
+#include "rank.h"
 #include "rankfixtures.h"
+#include "scan.h"
 #include "score.h"
 
 namespace quorvel {
 namespace {
 
 constexpr std::size_t kFixtureSize = std::size_t{2} << 20;
+
+// The share of words whose best-ranked hit must be text, in percent: on seeds 1 and 2 it is
+// 98.2 % (bench/README.md, "Ranking"); a change to the score that costs more than a few words of
+// 4688 fails the run.
+constexpr double kMinimumBestIsText = 98.0;
 constexpr std::size_t kRegionCount = 5;
 
 // The windows compared, as units before and after the hit; score.h's is among them.
@@ -111,117 +121,54 @@ std::vector<Query> absentQueries() {
   return queries;
 }
 
-// The fixture as units: unit(i) is the unit that starts at byte i, so that 16-bit text is found
-// at either parity.
-struct Units {
-  std::vector<std::uint32_t> at;
-  std::size_t width = 1;
-  std::uint32_t mask = 0xFF;
-};
-
-Units unitsOf(const RankFixture& fixture, const TextEncoding& encoding) {
-  Units units;
-  units.width = encoding.unitBytes;
-  units.mask = units.width == 1 ? 0xFF : 0xFFFF;
-  const std::vector<std::uint8_t>& b = fixture.bytes;
-  for (std::size_t i = 0; i + units.width <= b.size(); ++i) {
-    if (units.width == 1) {
-      units.at.push_back(b[i]);
-    } else {
-      units.at.push_back(encoding.bigEndian ? b[i] << 8 | b[i + 1] : b[i + 1] << 8 | b[i]);
-    }
-  }
-  return units;
+// The search the tool compiles for a query in the unit of `encoding`.
+Search searchFor(const Query& query, const TextEncoding& encoding) {
+  SearchRequest request;
+  request.text = query.text;
+  request.unit = UnitLayout{encoding.unitBytes, encoding.bigEndian};
+  if (query.caps != 0) request.autoCaps = query.caps;
+  Notices notices;
+  auto compiled = compileSearch(request, notices);
+  if (!std::holds_alternative<Search>(compiled)) std::abort();  // every query is a plain word
+  return std::move(std::get<Search>(compiled));
 }
 
-// Every start where the units' differences equal the differences of the query's neighbouring
-// characters (no wildcard in the pair), in full integer width.
-std::vector<std::size_t> relativeHits(const Units& units, const std::string& text) {
-  struct Pair {
-    std::size_t k;
-    int difference;
-  };
-  std::vector<Pair> pairs;
-  for (std::size_t k = 0; k + 1 < text.size(); ++k) {
-    if (text[k] != '*' && text[k + 1] != '*') pairs.push_back({k, text[k + 1] - text[k]});
-  }
+// Every hit of `search` in the fixture, by the tool's scan.
+std::vector<std::size_t> hitsOf(const Search& search, const std::vector<std::uint8_t>& bytes) {
+  const ScanPattern pattern = makeScanPattern(search);
   std::vector<std::size_t> hits;
-  const std::size_t span = (text.size() - 1) * units.width;
-  for (std::size_t s = 0; s + span < units.at.size(); ++s) {
-    bool match = true;
-    for (const Pair& p : pairs) {
-      const std::size_t at = s + p.k * units.width;
-      if (static_cast<int>(units.at[at + units.width]) - static_cast<int>(units.at[at]) !=
-          p.difference) {
-        match = false;
-        break;
-      }
-    }
-    if (match) hits.push_back(s);
+  for (std::size_t from = 0; from < bytes.size();) {
+    std::uint64_t remaining = 1;
+    const auto found = scanBlock(pattern, bytes.data() + from, bytes.size() - from, remaining);
+    if (!found) break;
+    hits.push_back(from + *found);
+    from += *found + 1;
   }
   return hits;
 }
 
-// The table the hit at `s` implies: the searched case from its first letter, and with AutoCaps
-// the capitals from the unit under the wildcard.
-struct Implied {
-  std::uint32_t base = 0;  // the code of 'a' or 'A', the searched case
-  Glyph::Kind kind = Glyph::Kind::kLower;
-  bool caps = false;
-  std::uint32_t capsBase = 0;  // the code of 'A', with AutoCaps
-};
-
-Implied impliedAt(const Units& units, const Query& query, std::size_t s) {
-  const std::size_t ref = query.text.find_first_not_of('*');
-  const char c = query.text[ref];
-  const bool upper = std::isupper(static_cast<unsigned char>(c));
-  Implied implied;
-  implied.kind = upper ? Glyph::Kind::kUpper : Glyph::Kind::kLower;
-  implied.base = (units.at[s + ref * units.width] - (c - (upper ? 'A' : 'a'))) & units.mask;
-  if (query.caps != 0) {
-    implied.caps = true;
-    implied.capsBase = (units.at[s] - (query.caps - 'A')) & units.mask;
-  }
-  return implied;
-}
-
-Glyph decode(const Units& units, const Implied& implied, std::uint32_t code) {
-  Glyph glyph;
-  glyph.code = code;
-  const std::uint32_t index = (code - implied.base) & units.mask;
-  const std::uint32_t capsIndex = (code - implied.capsBase) & units.mask;
-  if (index < 26) {
-    glyph.kind = implied.kind;
-    glyph.ch = (implied.kind == Glyph::Kind::kUpper ? U'A' : U'a') + index;
-  } else if (implied.caps && capsIndex < 26) {
-    glyph.kind = Glyph::Kind::kUpper;
-    glyph.ch = U'A' + capsIndex;
-  }
-  return glyph;
-}
-
-// The window of `window` around the hit at `s`, decoded; sets the hit's place inside it.
-void windowAt(const Units& units, const Implied& implied, std::size_t s, std::size_t length,
-              const Window& window, std::vector<Glyph>& glyphs, std::size_t& hitBegin) {
-  glyphs.clear();
-  const std::size_t before = std::min(window.before, s / units.width);
-  hitBegin = before;
-  const std::size_t first = s - before * units.width;
-  for (std::size_t j = 0; j < before + length + window.after; ++j) {
-    const std::size_t at = first + j * units.width;
-    if (at >= units.at.size()) break;
-    glyphs.push_back(decode(units, implied, units.at[at]));
-  }
+// The hit at `s` as the scan hands it on: its bytes, and `context` bytes on either side where the
+// fixture has them.
+Occurrence occurrenceAt(const std::vector<std::uint8_t>& bytes, std::size_t s, std::size_t length,
+                        std::size_t context) {
+  Occurrence occurrence;
+  occurrence.offset = s;
+  const std::uint8_t* at = bytes.data() + s;
+  occurrence.before.assign(at - std::min(s, context), at);
+  occurrence.bytes.assign(at, at + length);
+  const std::size_t after = std::min(bytes.size() - s - length, context);
+  occurrence.after.assign(at + length, at + length + after);
+  return occurrence;
 }
 
 // A hit is text when it starts on a character of an inserted run and the run holds the word
 // there, letter case aside, the capital under the wildcard included; without `capitalToo`, when
 // the run holds the letters after the wildcard there.
-bool isText(const RankFixture& fixture, const Units& units, const Query& query, std::size_t s,
+bool isText(const RankFixture& fixture, std::size_t width, const Query& query, std::size_t s,
             bool capitalToo = true) {
   for (const TextRegion& region : fixture.regions) {
-    if (s < region.begin || (s - region.begin) % units.width != 0) continue;
-    const std::size_t index = (s - region.begin) / units.width;
+    if (s < region.begin || (s - region.begin) % width != 0) continue;
+    const std::size_t index = (s - region.begin) / width;
     if (index + query.text.size() > region.text.size()) continue;
     bool same = true;
     for (std::size_t k = 0; k < query.text.size() && same; ++k) {
@@ -236,17 +183,26 @@ bool isText(const RankFixture& fixture, const Units& units, const Query& query, 
 }
 
 // Whether the hit at `s` starts inside an inserted run, where the word is or not.
-bool inText(const RankFixture& fixture, const Units& units, std::size_t s) {
+bool inText(const RankFixture& fixture, std::size_t width, std::size_t s) {
   for (const TextRegion& region : fixture.regions) {
-    if (s >= region.begin && s < region.begin + region.text.size() * units.width) return true;
+    if (s >= region.begin && s < region.begin + region.text.size() * width) return true;
   }
   return false;
 }
 
-std::string preview(const std::vector<Glyph>& glyphs) {
+// The chosen window around the hit at `s` as the table it implies reads it, undecoded units as
+// dots.
+std::string preview(const Search& search, const std::vector<std::uint8_t>& bytes, std::size_t s) {
+  const std::size_t width = search.unit.bytes;
+  const HitBasis basis = hitBasis(search, bytes.data() + s);
+  const std::size_t first = s - std::min(s / width, kScoreUnitsBefore) * width;
+  const std::size_t end =
+      std::min(bytes.size(), s + (search.cells.size() + kScoreUnitsAfter) * width);
   std::string out;
-  for (const Glyph& g : glyphs) {
-    out += g.kind == Glyph::Kind::kUnknown ? '.' : static_cast<char>(g.ch);
+  for (std::size_t at = first; at + width <= end; at += width) {
+    const Glyph g = readCode(search, basis, unitAt(bytes.data() + at, search.unit));
+    const bool shown = g.kind != Glyph::Kind::kUnknown && g.ch >= 0x20 && g.ch <= 0x7E;
+    out += shown ? static_cast<char>(g.ch) : '.';
   }
   return out;
 }
@@ -262,66 +218,57 @@ struct Outcome {
   std::size_t hits = 0;
 };
 
-// The window of the hit at `s` under the window width `window`, decoded, and its score.
-std::int32_t scoreAt(const Units& units, const Query& query, std::size_t s, const Window& window,
-                     std::vector<Glyph>& glyphs) {
-  std::size_t hitBegin = 0;
-  windowAt(units, impliedAt(units, query, s), s, query.text.size(), window, glyphs, hitBegin);
-  return textScore(glyphs, hitBegin, hitBegin + query.text.size());
-}
-
 // One line for the best hit, which is not text, and one for the first hit that is: what each
 // reads as under its own table (undecoded units as dots) and its score. CAPS marks a best hit on
 // the searched letters under another capital, TEXT one elsewhere in the inserted text.
-void printMiss(const RankFixture& fixture, const Units& units, const Query& query,
+void printMiss(const RankFixture& fixture, const Search& search, const Query& query,
                const char* encodingName, const std::vector<std::size_t>& hits,
-               const std::vector<bool>& text, std::size_t bestHit) {
-  const Window& window = kWindows[chosenWindow()];
-  std::vector<Glyph> glyphs;
+               const std::vector<std::int32_t>& scores, const std::vector<bool>& text,
+               std::size_t bestHit) {
+  const std::size_t width = search.unit.bytes;
   const std::size_t s = hits[bestHit];
-  const char* where = isText(fixture, units, query, s, false) ? "CAPS"
-                      : inText(fixture, units, s)             ? "TEXT"
+  const char* where = isText(fixture, width, query, s, false) ? "CAPS"
+                      : inText(fixture, width, s)             ? "TEXT"
                                                               : "best";
-  const std::int32_t best = scoreAt(units, query, s, window, glyphs);
   std::printf("miss %-16s %-8s %s 0x%06zX %5d \"%s\"\n", encodingName, query.text.c_str(), where, s,
-              best, preview(glyphs).c_str());
-  const auto firstText = std::find(text.begin(), text.end(), true);
-  const std::size_t t = hits[static_cast<std::size_t>(firstText - text.begin())];
-  const std::int32_t score = scoreAt(units, query, t, window, glyphs);
-  std::printf("     %-16s %-8s text 0x%06zX %5d \"%s\"\n", "", "", t, score,
-              preview(glyphs).c_str());
+              scores[bestHit], preview(search, fixture.bytes, s).c_str());
+  const auto t = static_cast<std::size_t>(std::find(text.begin(), text.end(), true) - text.begin());
+  std::printf("     %-16s %-8s text 0x%06zX %5d \"%s\"\n", "", "", hits[t], scores[t],
+              preview(search, fixture.bytes, hits[t]).c_str());
 }
 
-Outcome evaluate(const RankFixture& fixture, const Units& units, const Query& query,
-                 bool showFailures, const char* encodingName) {
+Outcome evaluate(const RankFixture& fixture, const TextEncoding& encoding, const Query& query,
+                 bool showFailures) {
   Outcome outcome;
-  const std::vector<std::size_t> hits = relativeHits(units, query.text);
+  const Search search = searchFor(query, encoding);
+  const std::size_t width = search.unit.bytes;
+  const std::vector<std::size_t> hits = hitsOf(search, fixture.bytes);
   outcome.hits = hits.size();
   if (hits.empty()) return outcome;
   std::vector<bool> text(hits.size());
   for (std::size_t h = 0; h < hits.size(); ++h) {
-    text[h] = isText(fixture, units, query, hits[h]);
+    text[h] = isText(fixture, width, query, hits[h]);
     outcome.textInFile = outcome.textInFile || text[h];
   }
   outcome.firstIsText = text[0];
-  std::vector<Glyph> glyphs;
+  const std::size_t length = search.cells.size() * width;
   for (std::size_t w = 0; w < kWindowCount; ++w) {
-    std::int32_t best = INT32_MIN;
+    const ScoreWindow window{kWindows[w].before, kWindows[w].after};
+    HitScorer scorer(search, window);
+    const std::size_t context = scoreContextBytes(search.unit, window);
+    std::vector<std::int32_t> scores(hits.size());
     std::size_t bestHit = 0;
     for (std::size_t h = 0; h < hits.size(); ++h) {
-      const std::int32_t score = scoreAt(units, query, hits[h], kWindows[w], glyphs);
-      if (score > best) {
-        best = score;
-        bestHit = h;
-      }
+      scores[h] = scorer.score(occurrenceAt(fixture.bytes, hits[h], length, context));
+      if (scores[h] > scores[bestHit]) bestHit = h;  // ties to the earlier offset, as -rank does
     }
     outcome.bestIsText[w] = text[bestHit];
-    outcome.bestAboveZero[w] = best > 0;
+    outcome.bestAboveZero[w] = scores[bestHit] > 0;
     if (w == chosenWindow() && !text[bestHit]) {
-      outcome.bestInOtherText = inText(fixture, units, hits[bestHit]);
-      outcome.bestOtherCapital = isText(fixture, units, query, hits[bestHit], false);
+      outcome.bestInOtherText = inText(fixture, width, hits[bestHit]);
+      outcome.bestOtherCapital = isText(fixture, width, query, hits[bestHit], false);
       if (showFailures && outcome.textInFile) {
-        printMiss(fixture, units, query, encodingName, hits, text, bestHit);
+        printMiss(fixture, search, query, encoding.name, hits, scores, text, bestHit);
       }
     }
   }
@@ -413,15 +360,12 @@ int main(int argc, char** argv) {
   for (std::size_t e = 0; e < encodings.size(); ++e) {
     const RankFixture fixture =
         makeRankFixture(encodings[e], seed * 100 + e, kFixtureSize, kRegionCount);
-    const Units units = unitsOf(fixture, encodings[e]);
     Tally forms[3];
     for (const Query& q : present) {
-      forms[static_cast<int>(q.form)].add(
-          evaluate(fixture, units, q, showFailures, encodings[e].name), false);
+      forms[static_cast<int>(q.form)].add(evaluate(fixture, encodings[e], q, showFailures), false);
     }
     for (const Query& q : absent) {
-      forms[static_cast<int>(q.form)].add(evaluate(fixture, units, q, false, encodings[e].name),
-                                          true);
+      forms[static_cast<int>(q.form)].add(evaluate(fixture, encodings[e], q, false), true);
     }
     Tally all;
     for (int f = 0; f < 3; ++f) {
@@ -446,5 +390,11 @@ int main(int argc, char** argv) {
       "best hit elsewhere in the text: %zu, %zu of them on the letters under another capital\n",
       total.noiseFirst, total.textAboveZero, total.bestText[chosenWindow()], total.bestInOtherText,
       total.bestOtherCapital);
+  const double best = percent(total.bestText[chosenWindow()], total.words);
+  if (best < kMinimumBestIsText) {
+    std::printf("\nFAILED: the best hit is text for %.1f %% of the words, below %.1f %%\n", best,
+                kMinimumBestIsText);
+    return 1;
+  }
   return 0;
 }

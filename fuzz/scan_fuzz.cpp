@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   const std::uint64_t number =
       input[0] < 0xF0 ? 1 + input[0] % 40 : std::uint64_t{1} << (input[0] - 0xC0);
   const bool phrase = input[2] % 2 == 1;
-  const std::size_t length = 2 + (input[1] & 0x3F) % (phrase ? kMaxCells - 1 : kMaxSearchLength - 1);
+  const std::size_t longest = phrase ? kMaxCells : kMaxSearchLength;
+  const std::size_t length = 2 + (input[1] & 0x3F) % (longest - 1);
   const UnitLayout units[] = {{1, false}, {2, false}, {2, true}};
   const UnitLayout unit = units[(input[1] >> 6) % 3];
   if (size < 3 + length) return 0;

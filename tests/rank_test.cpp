@@ -174,8 +174,9 @@ TEST(RankHits, ReportsTheNthBest) {
   const Search search = wordSearch("abc");
   const std::string list = ranked(search, std::nullopt, rom, false, 100000).printed;
   std::vector<std::string> lines;
-  for (std::size_t from = 0, end; (end = list.find('\n', from)) != std::string::npos; from = end + 1) {
+  for (std::size_t from = 0, end; (end = list.find('\n', from)) != std::string::npos;) {
     lines.push_back(list.substr(from, end - from));
+    from = end + 1;
   }
   const std::size_t total = lines.size();
   for (const std::size_t n : {std::size_t{1}, std::size_t{2}, total / 2, total}) {
@@ -185,8 +186,13 @@ TEST(RankHits, ReportsTheNthBest) {
                      (pipe ? ", pipe" : ", file"));
         const std::string& line = lines[n - 1];
         const std::string number = line.substr(0, line.find(':'));
-        const std::string offset = line.substr(line.find("(") + 1, line.find(')') - line.find("(") - 1);
-        const std::string score = line.substr(line.find("score ") + 6, line.find("  \"") - line.find("score ") - 6);
+        // "N: 0xHEX (DECIMAL)  score S  "PREVIEW""
+        auto between = [&](const std::string& from, const std::string& to) {
+          const std::size_t start = line.find(from) + from.size();
+          return line.substr(start, line.find(to, start) - start);
+        };
+        const std::string offset = between("(", ")");
+        const std::string score = between("score ", "  \"");
         const Ranked report =
             ranked(search, n, rom, pipe, pipe ? std::max<std::size_t>(maxHeld, n) : maxHeld);
         EXPECT_EQ(report.printed, "");
@@ -200,8 +206,10 @@ TEST(RankHits, ReportsTheNthBest) {
       }
     }
   }
-  EXPECT_TRUE(std::holds_alternative<NotFound>(ranked(search, total + 1, rom, false, 100000).outcome));
-  EXPECT_TRUE(std::holds_alternative<NotFound>(ranked(search, total + 1, rom, true, 100000).outcome));
+  for (const bool pipe : {false, true}) {
+    const Ranked beyond = ranked(search, total + 1, rom, pipe, 100000);
+    EXPECT_TRUE(std::holds_alternative<NotFound>(beyond.outcome)) << (pipe ? "pipe" : "file");
+  }
   // A pipe cannot reach past the hits it holds.
   const Ranked beyond = ranked(search, 4, rom, true, 3);
   ASSERT_TRUE(std::holds_alternative<Failure>(beyond.outcome));

@@ -69,6 +69,9 @@ std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::siz
           bytes.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
+// The bytes a run holds.
+std::vector<std::uint8_t> held(const ByteRun& run) { return {run.begin(), run.end()}; }
+
 // Random bytes over few values, so that "abc" and "a*a" occur often and overlap, with rising
 // bytes at both ends so that occurrences start the file and end it. Several pages long, so that
 // a mapped window moves on a few times.
@@ -110,9 +113,9 @@ TEST(RomScan, FindsEachOccurrenceWithItsContext) {
             const Occurrence& found = std::get<Occurrence>(step);
             ASSERT_EQ(found.offset, offset);
             EXPECT_EQ(remaining, 0u);
-            EXPECT_EQ(found.bytes, slice(bytes, offset, offset + length));
-            EXPECT_EQ(found.before, slice(bytes, offset >= context ? offset - context : 0, offset));
-            EXPECT_EQ(found.after, slice(bytes, offset + length,
+            EXPECT_EQ(held(found.bytes), slice(bytes, offset, offset + length));
+            EXPECT_EQ(held(found.before), slice(bytes, offset >= context ? offset - context : 0, offset));
+            EXPECT_EQ(held(found.after), slice(bytes, offset + length,
                                          std::min(bytes.size(), offset + length + context)));
           }
           std::uint64_t remaining = 1;

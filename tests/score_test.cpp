@@ -1,6 +1,6 @@
 // Tests of the text score: a hit amid text outscores the same hit amid each kind of noise, the
-// right AutoCaps table outscores one that reads lower case under the capital, and equal windows
-// tie exactly.
+// right AutoCaps table outscores one that reads lower case under the capital, and small windows
+// score what their weights add up to.
 #include "score.h"
 
 #include <gtest/gtest.h>
@@ -145,14 +145,46 @@ TEST(TextScore, TextOutscoresTheSameHitAmidNoise) {
   }
 }
 
-TEST(TextScore, EqualWindowsTieExactlyAndEveryCallAgrees) {
-  for (const Ordered& c : orderedCases()) {
+// Glyphs of a table that reads ASCII.
+Glyph letter(Glyph::Kind kind, char c) {
+  return {kind, static_cast<char32_t>(c), static_cast<std::uint32_t>(c)};
+}
+Glyph lower(char c) { return letter(Glyph::Kind::kLower, c); }
+Glyph upper(char c) { return letter(Glyph::Kind::kUpper, c); }
+Glyph space() { return {Glyph::Kind::kSymbol, U' ', 0x20}; }
+Glyph unknown(std::uint32_t code) { return {Glyph::Kind::kUnknown, 0, code}; }
+
+// Small windows whose scores are added up by hand from the weights of score.cpp: each unit
+// outside the hit earns its credit, and each run of letters its shape's weight where it ends.
+TEST(TextScore, AddsUpTheWeightsOfSmallWindows) {
+  struct Case {
+    const char* name;
+    std::vector<Glyph> window;
+    std::size_t hitBegin, hitEnd;
+    std::int32_t score;
+  };
+  const Case cases[] = {
+      // a 32, the blank after a word 40, the blank after the hit "he" 40 and its length 8, t 33.
+      {"letters and blanks", {lower('a'), space(), lower('h'), lower('e'), space(), lower('t')},
+       2, 4, 32 + 40 + 40 + 8 + 33},
+      // Three undecoded units -29 each, the third rising from the two before a run of -48 instead;
+      // the hit "ab" weighs 8 when the undecoded unit after it (-29) ends it.
+      {"undecoded units and tile numbers",
+       {unknown(0x10), unknown(0x11), unknown(0x12), lower('a'), lower('b'), unknown(0x90)},
+       3, 5, -29 - 29 - 48 + 8 - 29},
+      // c 19, a 32, t 33; the code between "cat" and the hit is undecoded (-29), and is learnt as
+      // the separator: after the hit the same code earns 40, and the hit "dog" weighs 8; a 32.
+      {"an undecoded separator learnt",
+       {lower('c'), lower('a'), lower('t'), unknown(0x00), lower('d'), lower('o'), lower('g'),
+        unknown(0x00), lower('a')},
+       4, 7, 19 + 32 + 33 - 29 + 40 + 8 + 32},
+      // A blank after no letter -29; the hit "To" starts with its capital, 768, weighs 8 for its
+      // length, and the blank after it earns 40.
+      {"the hit's capital", {space(), upper('T'), lower('o'), space()}, 1, 3, -29 + 768 + 8 + 40},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Glyph> window = decode(c.text, c.textTable);
-    const std::vector<Glyph> copy = decode(c.text, c.textTable);
-    const std::int32_t first = textScore(window, kSide, kSide + c.hitLength);
-    EXPECT_EQ(textScore(copy, kSide, kSide + c.hitLength), first);
-    EXPECT_EQ(textScore(window, kSide, kSide + c.hitLength), first);
+    EXPECT_EQ(textScore(c.window, c.hitBegin, c.hitEnd), c.score);
   }
 }
 

@@ -85,7 +85,8 @@ void reportHit(const Prepared& run, const Occurrence& found, const RankedReport*
   if (ranked != nullptr) {
     out.print("Hit: %llu of %llu in file order, score %d\n",
               static_cast<unsigned long long>(ranked->hit.number()),
-              static_cast<unsigned long long>(ranked->total), static_cast<int>(ranked->hit.score()));
+              static_cast<unsigned long long>(ranked->total),
+              static_cast<int>(ranked->hit.score()));
   }
   if (!run.options.makeTable) return;
   const TableOutcome table = makeTable(

@@ -70,7 +70,9 @@ TableOutcome makeTable(const Search& search, std::span<const std::uint8_t> hit,
     return outcome;
   }
   outcome.created = true;
-  if (auto error = finishTable(std::get<PendingTable>(created), text)) outcome.failure = std::move(*error);
+  if (auto error = finishTable(std::get<PendingTable>(created), text)) {
+    outcome.failure = std::move(*error);
+  }
   return outcome;
 }
 

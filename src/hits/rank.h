@@ -8,6 +8,7 @@
 
 #include "implied.h"
 #include "romscan.h"
+#include "score.h"
 #include "search.h"
 
 namespace quorvel {
@@ -37,13 +38,21 @@ class RankedHit {
 // The largest offset and number a RankedHit holds.
 inline constexpr std::uint64_t kMaxRankedOffset = (std::uint64_t{1} << 40) - 1;
 
-// Bytes of context the scan must keep around each hit for its score.
-std::size_t scoreContextBytes(UnitLayout unit);
+// The units a score reads before a hit and after it: the ranking's, or others to compare them
+// with (bench/rank_eval.cpp).
+struct ScoreWindow {
+  std::size_t before = kScoreUnitsBefore;
+  std::size_t after = kScoreUnitsAfter;
+};
+
+// Bytes of context the scan must keep around each hit for the score of `window`.
+std::size_t scoreContextBytes(UnitLayout unit, ScoreWindow window = {});
 
 // Scores occurrences of one search: the window around each, read through the table it implies.
 class HitScorer {
  public:
-  explicit HitScorer(const Search& search) : search_(search) {}
+  explicit HitScorer(const Search& search, ScoreWindow window = {})
+      : search_(search), window_(window) {}
 
   // The score of `occurrence`, whose context holds at least scoreContextBytes on either side
   // where the file has them.
@@ -51,13 +60,14 @@ class HitScorer {
 
  private:
   const Search& search_;
-  std::vector<Glyph> window_;
+  ScoreWindow window_;
+  std::vector<Glyph> glyphs_;
   // The bytes of the last window scored, and its score: in a run of one byte every hit has the
   // window of the one before, and the score costs far more than comparing the bytes.
   std::vector<std::uint8_t> lastBytes_;
   std::int32_t lastScore_ = 0;
   std::vector<std::uint8_t> bytes_;
-  ByteGlyphs glyphs_;  // for bytes
+  ByteGlyphs byteGlyphs_;  // for bytes
 };
 
 }  // namespace quorvel

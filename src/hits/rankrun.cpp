@@ -140,7 +140,8 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
     RankedHit hit;
     Occurrence occurrence;
   };
-  const std::size_t maxHeld = request.maxHeld != 0 ? request.maxHeld : kPipeHitsBytes / sizeof(Held);
+  const std::size_t maxHeld =
+      request.maxHeld != 0 ? request.maxHeld : kPipeHitsBytes / sizeof(Held);
   if (request.nth && *request.nth > maxHeld) {
     return Failure(UserError{"From a pipe \"-rank\" keeps the best " + std::to_string(maxHeld) +
                              " hits: \"-disp\" cannot reach further."});

@@ -13,7 +13,6 @@
 #include <span>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "scan.h"
 #include "message.h"
@@ -36,9 +35,6 @@ class ByteRun {
   std::size_t size() const { return size_; }
   std::uint8_t operator[](std::size_t i) const { return data_[i]; }
   std::span<const std::uint8_t> span() const { return {data_, size_}; }
-  bool operator==(const std::vector<std::uint8_t>& other) const {
-    return std::equal(begin(), end(), other.begin(), other.end());
-  }
 
  private:
   std::uint8_t data_[kCapacity] = {};

@@ -30,10 +30,6 @@ struct CharOrder {
   // character, made by the constructor: change `members` only by making a new order.
   std::optional<std::uint32_t> indexOf(char32_t c) const;
 
-  bool operator==(const CharOrder& other) const {
-    return name == other.name && members == other.members;
-  }
-
  private:
   std::vector<std::pair<char32_t, std::uint32_t>> byCharacter_;
 };

@@ -37,10 +37,9 @@ std::variant<GivenTable, Failure> loadGivenTable(const std::string& path, Notice
   table.parsed = std::move(std::get<ParsedTable>(parsed));
   if (const std::size_t skipped = table.parsed.skipped; skipped > 0) {
     const bool one = skipped == 1;
+    const char* what = one ? "is not a table entry and was" : "are not table entries and were";
     notices.push_back(Warning{std::to_string(skipped) + (one ? " line" : " lines") +
-                              " of table \"" + path + "\" " +
-                              (one ? "is not a table entry and was" : "are not table entries and were") +
-                              " skipped, the first on line " +
+                              " of table \"" + path + "\" " + what + " skipped, the first on line " +
                               std::to_string(table.parsed.firstSkippedLine) + "."});
   }
   return table;
