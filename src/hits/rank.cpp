@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-
 namespace quorvel {
 
 RankedHit::RankedHit(std::uint64_t offset, std::uint64_t number, std::int32_t score) {
