@@ -40,16 +40,14 @@ bool isOneLine(const std::string& text, std::string_view start) {
          text.find('\n') == std::string::npos;
 }
 
-// The lines of `text` as the table reader numbers them: ended by LF, with a CR before it (or
-// before the end of the text) left out.
+// The lines of `text` as the table reader numbers them: each ended by LF, CR LF or a lone CR.
 std::vector<std::string_view> linesOf(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    text.remove_prefix(std::min(end + 1, text.size()));
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    lines.push_back(text.substr(0, end));
+    const bool crlf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+    text.remove_prefix(std::min(end + (crlf ? 2 : 1), text.size()));
   }
   return lines;
 }

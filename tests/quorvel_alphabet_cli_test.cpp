@@ -59,7 +59,36 @@ const std::string kGojuonRom = rom({0x09, 0x03, 0x05, 0x90, 0x06, 0x09, 0x03, 0x
 // ゲームオーバー in JIS X 0201: ア is B1, ー B0, ゛ DE.
 const std::string k0201Rom = rom({0xB9, 0xDE, 0xB0, 0xD1, 0xB5, 0xB0, 0xCA, 0xDE, 0xB0});
 
+// An order file that holds the mark ゛ after こ: か 10, き 11, く 12, け 13, こ 14, ゛ 15.
+const std::string kMarkOrder = "かきくけこ゛\n";
+
 const CliCase kAlphabetCases[] = {
+    // A mark that an alphabet holds is that member, typed on its own, split off a voiced kana or
+    // in its combining form; the table holds it once.
+    {.name = "a mark the alphabet holds, split off a voiced kana",
+     .args = {"mark.smc", "がき", "-alphabet", "marks.txt", "-mktbl"},
+     .files = {{"mark.smc", rom({0x10, 0x15, 0x11})}, {"marks.txt", kMarkOrder}},
+     .out = kBanner + kShortWarning + report(" か ゛ き", " 10 15 11", "0x4 (4)") + kDone,
+     .written = {{"mark.tbl", orderLines("かきくけこ゛", 0x10)}}},
+    {.name = "a mark the alphabet holds, typed on its own",
+     .args = {"mark.smc", "か゛き", "-alphabet", "marks.txt", "-mktbl"},
+     .files = {{"mark.smc", rom({0x10, 0x15, 0x11})}, {"marks.txt", kMarkOrder}},
+     .out = kBanner + kShortWarning + report(" か ゛ き", " 10 15 11", "0x4 (4)") + kDone,
+     .written = {{"mark.tbl", orderLines("かきくけこ゛", 0x10)}}},
+    {.name = "a mark the alphabet holds, in its combining form",
+     .args = {"mark.smc", "か\u3099き", "-alphabet", "marks.txt"},
+     .files = {{"mark.smc", rom({0x10, 0x15, 0x11})}, {"marks.txt", kMarkOrder}},
+     .out = kBanner + kShortWarning + report(" か ゛ き", " 10 15 11", "0x4 (4)")},
+    {.name = "kana on a terminal show as kana",
+     // A Windows console is written in wide characters: bytes would show in its code page.
+     .args = {"kana.smc", "かきくけこ", "-alphabet", "hiragana", "-all"},
+     .files = {{"kana.smc", "\x10\x11\x12\x13\x14"}},
+     .out = kBanner + "1: 0x0 (0)  \"かきくけこ\"\nOccurrences: 1\n"s,
+     .terminal = true},
+    {.name = "a mark the alphabet holds is not free to be any code",
+     .args = {"mark.smc", "がき", "-alphabet", "marks.txt"},
+     .files = {{"mark.smc", rom({0x10, 0x20, 0x11})}, {"marks.txt", kMarkOrder}},
+     .out = kBanner + kShortWarning + "String not found!\n"s},
     {.name = "gojuon order, a voiced kana as its base and its mark",
      .args = {"kana.smc", "こえがきこえる", "-alphabet", "hiragana", "-mktbl"},
      .files = {{"kana.smc", kGojuonRom}},
@@ -134,6 +163,26 @@ const CliCase kAlphabetCases[] = {
 const std::string kHugeOrder = std::string(1 << 20, 'a') + "b";
 
 const CliCase kBadAlphabetCases[] = {
+    {.name = "a built-in name mistyped is named among the built-in ones",
+     .args = {"kana.smc", "こえ", "-alphabet", "Hiragana"},
+     .files = {{"kana.smc", kGojuonRom}},
+     .out = kBanner +
+            "Error: Alphabet \"Hiragana\" is neither a file nor a built-in name: hiragana, "
+            "katakana, hiragana-0201, katakana-0201, hiragana-jis, katakana-jis.\n"s,
+     .status = 1},
+    {.name = "a file name that is not there is a file that cannot be opened",
+     .args = {"kana.smc", "こえ", "-alphabet", "kana.txt"},
+     .files = {{"kana.smc", kGojuonRom}},
+     .out = kBanner,
+     .err = "kana.txt: No such file or directory\n",
+     .status = 1},
+    {.name = "an order file named like a device of Windows is refused",
+     .args = {"kana.smc", "こえ", "-alphabet", "aux.txt"},
+     .files = {{"kana.smc", kGojuonRom}},
+     .out = kBanner,
+     .err = "aux.txt: Names a device, not a file\n",
+     .status = 1,
+     .needs = {Need::kWindowsNames}},
     {.name = "no alphabet after the word",
      .args = {"kana.smc", "こえ", "-alphabet"},
      .files = {{"kana.smc", kGojuonRom}},

@@ -267,6 +267,21 @@ const CliCase kTemporaryFileCases[] = {
      .strace = signalBeforeRename("SIGHUP"),
      .signal = SIGHUP,
      .needs = {Need::kSyscallInjection}},
+    // A closed pipe on standard output, or the limit on file sizes, end a run too.
+    {.name = "SIGPIPE while the table is written leaves no file behind",
+     .args = {"game.smc", "*ello", "-mktbl"},
+     .files = {{"game.smc", kGame}},
+     .status = -1,
+     .strace = signalBeforeRename("SIGPIPE"),
+     .signal = SIGPIPE,
+     .needs = {Need::kSyscallInjection}},
+    {.name = "SIGXFSZ while a table is replaced leaves the old one as it was",
+     .args = {"game.smc", "*ello", "-mktbl", "-f"},
+     .files = {{"game.smc", kGame}, {"game.tbl", "old table\n"}},
+     .status = -1,
+     .strace = signalBeforeRename("SIGXFSZ"),
+     .signal = SIGXFSZ,
+     .needs = {Need::kSyscallInjection}},
 };
 
 // A replaced table is a new file with the old one's permission bits.

@@ -14,6 +14,8 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kDone = "Creating table... Done!\n";
+const std::string kCutWarning =
+    "Warning: Only the first 64 characters of the search string are searched.\n";
 
 // Where an encoding puts each class, and the codes of its other characters.
 struct Encoding {
@@ -61,6 +63,39 @@ const Encoding kDigitsFirst{0x24, 0x0A, 0x00, {{' ', 0x3E}, {'.', 0x3F}}};
 const Encoding kOneCase{0x10, 0x10, 0x30, {{' ', 0xFF}, {'!', 0xFE}}};
 
 const std::string kHelloWorld = rom("Hello, World.", kLowerFirst);
+
+// Symbols past the 64 cells a phrase keeps: a line of 73 different ideographs pasted in, the
+// first of them again as the 64th character. The ROM holds 01 to 3F and 01 again; the table
+// gets a line for each of the 63 symbols the cells hold, and none for the ten cut off.
+std::string ideograph(int i) {
+  std::string text;
+  const char32_t c = U'\u4E00' + static_cast<char32_t>(i);
+  text += static_cast<char>(0xE0 | c >> 12);
+  text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  text += static_cast<char>(0x80 | (c & 0x3F));
+  return text;
+}
+struct ManySymbols {
+  std::string phrase, rom, input, cells, table;
+};
+const ManySymbols kManySymbols = [] {
+  ManySymbols many;
+  for (int i = 0; i < 73; ++i) many.phrase += ideograph(i == 63 ? 0 : i < 63 ? i : i - 1);
+  char hex[8];
+  for (int i = 0; i < 64; ++i) {
+    const int code = i == 63 ? 1 : i + 1;
+    many.rom += static_cast<char>(code);
+    many.input += ' ';
+    many.input += ideograph(i == 63 ? 0 : i);
+    std::snprintf(hex, sizeof hex, " %02X", code);
+    many.cells += hex;
+    if (i < 63) {
+      std::snprintf(hex, sizeof hex, "%02X=", code);
+      many.table += hex + ideograph(i) + "\n";
+    }
+  }
+  return many;
+}();
 
 const CliCase kPhraseCases[] = {
     {.name = "a phrase with both cases and punctuation, and its table",
@@ -167,8 +202,17 @@ const CliCase kPhraseCases[] = {
     {.name = "a phrase longer than 64 characters is cut",
      .args = {"run.smc", std::string(70, 'a'), "-phrase"},
      .files = {{"run.smc", std::string(70, '\x05')}},
-     .out = kBanner + "Warning: Only the first 64 characters of the search string are searched.\n"s +
-            report(repeat("  a", 64), repeat(" 05", 64), "0x0 (0)")},
+     .out = kBanner + kCutWarning + report(repeat("  a", 64), repeat(" 05", 64), "0x0 (0)")},
+    {.name = "symbols past the 64 cells are not searched and get no table line",
+     .args = {"many.smc", kManySymbols.phrase, "-phrase", "-mktbl"},
+     .files = {{"many.smc", kManySymbols.rom}},
+     .out = kBanner + kCutWarning + report(kManySymbols.input, kManySymbols.cells, "0x0 (0)") +
+            kDone,
+     .written = {{"many.tbl", kManySymbols.table}}},
+    {.name = "a control character of a phrase shows as a dot in its cell",
+     .args = {"tab.smc", "a\tb", "-phrase"},
+     .files = {{"tab.smc", "\x20\x05\x21"}},
+     .out = kBanner + kShortWarning + report("  a  .  b", " 20 05 21", "0x0 (0)")},
     {.name = "the list reads every hit through the table it implies",
      .args = {"hw.smc", "o, Wo", "-phrase", "-all"},
      .files = {{"hw.smc", kHelloWorld}},

@@ -53,12 +53,12 @@ const CliCase kRankCases[] = {
      .out = kBanner +
             "2: 0x50 (80)  score 382  \".....so.we.said.hello.to.the.old.man.\"\n"
             "3: 0x66 (102)  score 316  \"to.the.old.man..hello.again..........\"\n"
-            "1: 0x14 (20)  score -942  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
+            "1: 0x14 (20)  score -851  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
             "Occurrences: 3\n"s},
     {.name = "disp picks the n-th best",
      .args = {"mixed.smc", "hello", "-rank", "-disp", "3"},
      .files = {{"mixed.smc", kMixed}},
-     .out = kBanner + kNoiseHit + "Hit: 1 of 3 in file order, score -942\n"},
+     .out = kBanner + kNoiseHit + "Hit: 1 of 3 in file order, score -851\n"},
     {.name = "disp past the number of hits",
      .args = {"mixed.smc", "hello", "-rank", "-disp", "4"},
      .files = {{"mixed.smc", kMixed}},
@@ -81,6 +81,17 @@ const CliCase kRankCases[] = {
             "1: 0x2D (45)  score -1138  \"............the.hello.is.here........\"\n"
             "2: 0x68 (104)  score -1138  \"............the.hello.is.here........\"\n"
             "Occurrences: 2\n"s},
+    {.name = "a run of one code: the windows cut short by the file's ends score as whole ones",
+     // Every window is the same run of 05 however near an end it lies: the hits tie and stay in
+     // file order, the first one best.
+     .args = {"run.smc", "aaaaa", "-rank", "-all"},
+     .files = {{"run.smc", std::string(8, '\x05')}},
+     .out = kBanner +
+            "1: 0x0 (0)  score -2936  \"aaaaaaaa\"\n"
+            "2: 0x1 (1)  score -2936  \"aaaaaaaa\"\n"
+            "3: 0x2 (2)  score -2936  \"aaaaaaaa\"\n"
+            "4: 0x3 (3)  score -2936  \"aaaaaaaa\"\n"
+            "Occurrences: 4\n"s},
     {.name = "the table is the best hit's",
      .args = {"mixed.smc", "hello", "-rank", "-mktbl"},
      .files = {{"mixed.smc", kMixed}},
@@ -96,21 +107,21 @@ const CliCase kRankCases[] = {
      .files = {{"wide.smc", "\x07\x02\x04\x02\x0B\x02\x0B\x02\x0E\x02\x99"
                             "\x00\x00\x27\x01\x24\x01\x2B\x01\x2B\x01\x2E\x01\x00\x00\x33\x01\x2E\x01"s}},
      .out = kBanner + report("   68   65   6C   6C   6F", " 2701 2401 2B01 2B01 2E01", "0xD (13)") +
-            "Hit: 2 of 2 in file order, score -931\n"},
+            "Hit: 2 of 2 in file order, score 204\n"},
     {.name = "with a table given the list reads blanks and full stops",
      .args = {"mixed.smc", "hello", "-rank", "-all", "-tbl", "known.tbl"},
      .files = {{"mixed.smc", kMixed}, {"known.tbl", "00= \n1F=.\n"}},
      .out = kBanner +
             "2: 0x50 (80)  score 382  \".....so we said hello to the old man.\"\n"
             "3: 0x66 (102)  score 316  \"to the old man. hello again..........\"\n"
-            "1: 0x14 (20)  score -942  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
+            "1: 0x14 (20)  score -851  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
             "Occurrences: 3\n"s},
     {.name = "a pipe gives the same order",
      .args = {"/dev/stdin", "hello", "-rank", "-all"},
      .out = kBanner +
             "2: 0x50 (80)  score 382  \".....so.we.said.hello.to.the.old.man.\"\n"
             "3: 0x66 (102)  score 316  \"to.the.old.man..hello.again..........\"\n"
-            "1: 0x14 (20)  score -942  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
+            "1: 0x14 (20)  score -851  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
             "Occurrences: 3\n"s,
      .input = kMixed,
      .needs = {Need::kDevicePaths}},

@@ -2,10 +2,12 @@
 // it, the table grown by a hit, every mode with it, and bad tables.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "support/cli_case.h"
 #include "support/cli_rom.h"
+#include "support/process.h"
 
 namespace quorvel::testing {
 namespace {
@@ -18,6 +20,15 @@ const std::string kDone = "Creating table... Done!\n";
 const std::string kTwoHellos =
     "\xEE\xEE\x37\x34\x3B\x3B\x3E\xEE\xEE\x27\x24\x2B\x2B\x2E\xEE\xEE"s;
 const std::string kSecondHello = report(" 68 65 6C 6C 6F", " 27 24 2B 2B 2E", "0x9 (9)");
+
+// `lines` with their line ends made CR LF, or CR.
+std::string withEnds(const std::string& lines, const std::string& end) {
+  std::string out;
+  for (const char c : lines) out += c == '\n' ? end : std::string(1, c);
+  return out;
+}
+std::string crlf(const std::string& lines) { return withEnds(lines, "\r\n"); }
+std::string cr(const std::string& lines) { return withEnds(lines, "\r"); }
 
 // The lines of letters `from` to `to` from code `start` on for 'a', leaving out those in `skip`.
 std::string letters(char from, char to, int start, const std::string& skip = "") {
@@ -68,7 +79,9 @@ const CliCase kTblCases[] = {
             "on line 1.\n"s +
             kSecondHello + "Warning: 3 deduced lines disagree with the table given; its own lines "
                            "are kept.\n" + kDone,
-     .written = {{"game.tbl", "# my table\n24=e\n2B=l\n7F=z\n20=q\n" + letters('a', 'y', 0x20, "aelq")}}},
+     // Its bytes as they were, its CR LF line among them, and the new lines ending as its first.
+     .writtenBytes = {{"game.tbl", "# my table\n24=e\r\n2B=l\n7F=z\n20=q\n" +
+                                       letters('a', 'y', 0x20, "aelq")}}},
     {.name = "a table grown in place needs -f",
      .args = {"game.smc", "hello", "-tbl", "game.tbl", "-mktbl"},
      .files = {{"game.smc", kTwoHellos}, {"game.tbl", "24=e\n2B=l\n"}},
@@ -78,7 +91,46 @@ const CliCase kTblCases[] = {
      .args = {"game.smc", "hello", "-tbl", "game.tbl", "-mktbl", "-f"},
      .files = {{"game.smc", kTwoHellos}, {"game.tbl", "24=e\n2B=l\n"}},
      .out = kBanner + kSecondHello + kDone,
-     .written = {{"game.tbl", "24=e\n2B=l\n" + letters('a', 'z', 0x20, "el")}}},
+     .writtenBytes = {{"game.tbl", "24=e\n2B=l\n" + letters('a', 'z', 0x20, "el")}}},
+    // A grown table keeps its bytes, and its lines end as its first does on every system.
+    {.name = "a table of CR LF lines grows in CR LF lines",
+     .args = {"game.smc", "hello", "-tbl", "game.tbl", "-mktbl", "-f"},
+     .files = {{"game.smc", kTwoHellos}, {"game.tbl", "24=e\r\n2B=l\r\n"}},
+     .out = kBanner + kSecondHello + kDone,
+     .writtenBytes = {{"game.tbl", "24=e\r\n2B=l\r\n" + crlf(letters('a', 'z', 0x20, "el"))}}},
+    {.name = "a table of CR lines is read line by line and grows in CR lines",
+     .args = {"game.smc", "hello", "-tbl", "game.tbl", "-mktbl", "-f"},
+     .files = {{"game.smc", kTwoHellos}, {"game.tbl", "24=e\r2B=l"}},
+     .out = kBanner + kSecondHello + kDone,
+     .writtenBytes = {{"game.tbl", "24=e\r2B=l\r" + cr(letters('a', 'z', 0x20, "el"))}}},
+    {.name = "a table of a byte-order mark alone gains no empty line",
+     .args = {"game.smc", "hello", "-tbl", "game.tbl", "-mktbl", "-f"},
+     .files = {{"game.smc", kTwoHellos}, {"game.tbl", "\xEF\xBB\xBF"}},
+     .out = kBanner + report(" 68 65 6C 6C 6F", " 37 34 3B 3B 3E", "0x2 (2)") + kDone,
+     .written = {{"game.tbl", "\xEF\xBB\xBF" + letters('a', 'z', 0x30)}}},
+    {.name = "control characters of table values preview as dots",
+     .args = {"codes.smc", "hello", "-tbl", "t.tbl", "-all"},
+     .files = {{"codes.smc", "\xEE\xA0\x27\x24\x2B\x2B\x2E\xA1\xEE"s},
+               {"t.tbl", "A0=\ttab\nA1=bell\x07\n"}},
+     .out = kBanner + "1: 0x2 (2)  \"..tabhellobell..\"\nOccurrences: 1\n"s},
+    {.name = "a 16-bit preview uses no key that would break the units' alignment",
+     .args = {"wide.smc", "hello", "-16le", "-tbl", "t.tbl", "-all"},
+     .files = {{"wide.smc", "\xEE\xEE\x27\x01\x24\x01\x2B\x01\x2B\x01\x2E\x01\x00\x00"s},
+               {"t.tbl", "27=[z]\n2401=E\n"}},
+     .out = kBanner + "1: 0x2 (2)  \".hEllo.\"\nOccurrences: 1\n"s},
+    // The capital under the AutoCaps wildcard is pinned like any character the table gives.
+    {.name = "the AutoCaps capital at the code the table gives it",
+     .args = {"game.smc", "*ello", "-autocaps", "H", "-tbl", "t.tbl"},
+     .files = {{"game.smc", kGame}, {"t.tbl", "07=H\n"}},
+     .out = kBanner + kElloReport},
+    {.name = "the AutoCaps capital at another code than the table gives it",
+     .args = {"game.smc", "*ello", "-autocaps", "H", "-tbl", "t.tbl"},
+     .files = {{"game.smc", kGame}, {"t.tbl", "08=H\n"}},
+     .out = kBanner + "String not found!\n"s},
+    {.name = "the AutoCaps capital of a phrase at the code the table gives it",
+     .args = {"game.smc", "*ello", "-phrase", "-autocaps", "H", "-tbl", "t.tbl"},
+     .files = {{"game.smc", kGame}, {"t.tbl", "08=H\n"}},
+     .out = kBanner + "String not found!\n"s},
     {.name = "the rightmost table counts",
      .args = {"game.smc", "hello", "-tbl", "t.tbl", "-tbl", "u.tbl"},
      .files = {{"game.smc", kTwoHellos}, {"t.tbl", "24=e\n"}, {"u.tbl", "34=e\n"}},
@@ -108,6 +160,30 @@ const CliCase kBadTblCases[] = {
      .files = {{"game.smc", kTwoHellos}, {"huge.tbl", std::string((16 << 20) + 1, '#')}},
      .out = kBanner + "Error: Table \"huge.tbl\" is over 16 MiB.\n"s,
      .status = 1},
+    {.name = "a table that a grown table would take past 16 MiB is not grown",
+     .args = {"game.smc", "hello", "-tbl", "game.tbl", "-mktbl", "-f"},
+     .files = {{"game.smc", kTwoHellos},
+               {"game.tbl", "24=e\n" + std::string((16 << 20) - 10, '#')}},
+     .out = kBanner +
+            "Warning: 1 line of table \"game.tbl\" is not a table entry and was skipped, the "
+            "first on line 2.\n"s + kSecondHello +
+            "Error: The table would be over 16 MiB, more than \"-tbl\" reads; it is not "
+            "written.\n"},
+    {.name = "a FIFO as the table is refused before anything waits for its writer",
+     .args = {"game.smc", "hello", "-tbl", "t.tbl"},
+     .files = {{"game.smc", kTwoHellos}},
+     .out = kBanner,
+     .err = "t.tbl: Is a FIFO, not a file\n",
+     .status = 1,
+     .special = {{"t.tbl", Special::kFifo}},
+     .needs = {Need::kPosixFiles}},
+    {.name = "a table named like a device of Windows is refused",
+     .args = {"game.smc", "hello", "-tbl", "aux.tbl"},
+     .files = {{"game.smc", kTwoHellos}},
+     .out = kBanner,
+     .err = "aux.tbl: Names a device, not a file\n",
+     .status = 1,
+     .needs = {Need::kWindowsNames}},
     {.name = "a table of nothing but other lines",
      .args = {"game.smc", "hello", "-tbl", "other.tbl"},
      .files = {{"game.smc", kTwoHellos}, {"other.tbl", "\n@names\n\nzz=x\n$1\n"}},
@@ -121,6 +197,25 @@ TEST_P(CliCaseTest, Run) { checkCliCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Tbl, CliCaseTest, ::testing::ValuesIn(kTblCases), cliCaseName);
 INSTANTIATE_TEST_SUITE_P(BadTbl, CliCaseTest, ::testing::ValuesIn(kBadTblCases), cliCaseName);
+
+// A table value of 15 MiB that no preview shows costs no memory beyond the table itself: the
+// line is made as long as what it shows, not as long as every unit showing the longest value.
+TEST(QuorvelTbl, ALongValueTakesNoMemoryWhereItIsNotShown) {
+  const CliSettings settings = cliSettings();
+  if (const auto reason = unmetNeed(Need::kOwnAddressSpace, settings)) GTEST_SKIP() << *reason;
+  TempDir dir;
+  std::ofstream(dir.path() + "/game.smc", std::ios::binary) << kTwoHellos;
+  std::ofstream(dir.path() + "/t.tbl", std::ios::binary)
+      << "A0=" << std::string(15 << 20, 'x') << "\n24=e\n";
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.addressSpaceLimit = 256L << 20;
+  const ProcessResult result =
+      runProcess({settings.binary, "game.smc", "hello", "-tbl", "t.tbl", "-all"}, options);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kBanner + "1: 0x9 (9)  \"..xu.....hello..\"\nOccurrences: 1\n");
+  EXPECT_EQ(result.status, 0);
+}
 
 // The README's workflow on the sample ROM: a phrase gives the letters and the blank, a phrase
 // with punctuation found through that table grows it, and the list reads through the grown one.

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <cstdio>
 #include <random>
@@ -165,6 +168,24 @@ TEST(RankHits, ListsInRankOrderInBatchesOfAnySize) {
   ASSERT_TRUE(std::holds_alternative<RankedList>(best.outcome));
   EXPECT_EQ(std::get<RankedList>(best.outcome).total, total);
   EXPECT_EQ(std::get<RankedList>(best.outcome).listed, 5u);
+}
+
+// Hits beyond what memory holds go to a scratch file: where none can be made, the ranking says
+// so in the form of a failure of the system.
+TEST(RankHits, SaysSoWhenNoScratchFileCanBeMade) {
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("TMPDIR", "/nonexistent/quorvel-test", 1);
+  const Ranked list = ranked(wordSearch("abc"), std::nullopt, romWithText(9), false, 3);
+  if (before != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  ASSERT_TRUE(std::holds_alternative<Failure>(list.outcome));
+  const SystemError& error = std::get<SystemError>(std::get<Failure>(list.outcome));
+  EXPECT_EQ(error.prefix, "Ranking hits");
+  EXPECT_EQ(error.cause, std::strerror(ENOENT));
 }
 
 // "-disp N" picks the N-th line of that list, whatever the batch, with its place in file order;

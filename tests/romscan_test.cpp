@@ -202,6 +202,36 @@ TEST(RomScan, ReadsAGrowingFileUpToItsSizeAtTheStart) {
   }
 }
 
+// A scan reads no more than its limit, mapped, read through its buffer or from a pipe: a run that
+// reads a file again reads as much as the first time, however it grew.
+TEST(RomScan, ReadsNoMoreThanItsLimit) {
+  const unsigned seed = 14;
+  const std::vector<std::uint8_t> bytes = romBytes(seed);
+  const std::size_t limit = bytes.size() / 2 + 3;
+  const std::vector<std::size_t> expected = referenceOffsets("abc", slice(bytes, 0, limit));
+  for (const Source& source : kSources) {
+    for (const std::size_t chunkSize : {std::size_t{7}, RomScan::kDefaultChunkSize}) {
+      SCOPED_TRACE(std::string(source.name) + ", seed " + std::to_string(seed) + ", chunk " +
+                   std::to_string(chunkSize));
+      const platform::OwnedFile file = source.open(bytes);
+      RomScan scan(file.get(), makeScanPattern(wordSearch("abc")), 2, chunkSize, limit);
+      std::vector<std::size_t> found;
+      for (;;) {
+        std::uint64_t remaining = 1;
+        const ScanStep step = scan.next(remaining);
+        if (!std::holds_alternative<Occurrence>(step)) {
+          EXPECT_TRUE(std::holds_alternative<NotFound>(step));
+          break;
+        }
+        const Occurrence& occurrence = std::get<Occurrence>(step);
+        found.push_back(occurrence.offset);
+        EXPECT_LE(occurrence.offset + 3 + occurrence.after.size(), limit);
+      }
+      EXPECT_EQ(found, expected);
+    }
+  }
+}
+
 // An empty file is a failure; one shorter than the string holds no occurrence and is none.
 TEST(RomScan, TellsAnEmptyFileFromAShortOne) {
   for (const Source& source : kSources) {

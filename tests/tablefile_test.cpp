@@ -72,7 +72,7 @@ std::function<std::uint64_t()> bitsRepeating(std::uint64_t first, int repeats) {
 
 TEST_F(TableFileTest, ATakenTemporaryNameIsPassedOver) {
   std::ofstream(temporaryTableName(7)) << "someone else's\n";
-  auto created = createTable("game.tbl", bitsRepeating(7, 3));
+  auto created = createTable("game.tbl", false, bitsRepeating(7, 3));
   ASSERT_TRUE(std::holds_alternative<PendingTable>(created));
   PendingTable& table = std::get<PendingTable>(created);
   EXPECT_EQ(table.tempName, temporaryTableName(104));
@@ -84,7 +84,7 @@ TEST_F(TableFileTest, ATakenTemporaryNameIsPassedOver) {
 
 TEST_F(TableFileTest, NamesThatAreAllTakenEndInAnError) {
   std::ofstream(temporaryTableName(7)) << "taken\n";
-  auto created = createTable("game.tbl", [] { return std::uint64_t{7}; });
+  auto created = createTable("game.tbl", false, [] { return std::uint64_t{7}; });
   ASSERT_TRUE(std::holds_alternative<SystemError>(created));
   EXPECT_EQ(std::get<SystemError>(created).prefix, "Creating table");
   EXPECT_EQ(std::get<SystemError>(created).cause, "File exists");
@@ -101,6 +101,27 @@ TEST_F(TableFileTest, TheReplacedEntryIsTheNameNotWhatALinkPointsTo) {
   EXPECT_EQ(contentOf("game.tbl"), "01=a\n");
   EXPECT_EQ(contentOf("target.txt"), "keep me\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"game.tbl", "target.txt"}));
+}
+
+// The last check before the name is replaced: a failure leaves the old table as it was and the
+// new file gone; a pass replaces it.
+TEST_F(TableFileTest, ACheckThatFailsLeavesTheOldTable) {
+  std::ofstream("game.tbl") << "old\n";
+  auto created = createTable("game.tbl");
+  ASSERT_TRUE(std::holds_alternative<PendingTable>(created));
+  const auto failure = finishTable(std::get<PendingTable>(created), "01=a\n",
+                                   [] { return std::optional<Failure>(UserError{"changed"}); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(std::get<UserError>(*failure).text, "changed");
+  EXPECT_EQ(names(), std::vector<std::string>{"game.tbl"});
+  EXPECT_EQ(contentOf("game.tbl"), "old\n");
+
+  created = createTable("game.tbl", true);
+  ASSERT_TRUE(std::holds_alternative<PendingTable>(created));
+  EXPECT_EQ(finishTable(std::get<PendingTable>(created), "01=a\r\n",
+                        [] { return std::optional<Failure>(); }),
+            std::nullopt);
+  EXPECT_EQ(contentOf("game.tbl"), "01=a\r\n");
 }
 
 TEST_F(TableFileTest, AReplacedTableKeepsItsPermissionBits) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform.h"
+
 namespace quorvel {
 namespace {
 
@@ -30,7 +32,12 @@ void printNotices(const Notices& notices, Output& out) {
 }
 
 void printSystemError(const SystemError& error) {
-  std::fprintf(stderr, "%s: %s\n", error.prefix.c_str(), error.cause.c_str());
+  const std::string line = error.prefix + ": " + error.cause + "\n";
+  if (platform::isConsole(stderr)) {
+    platform::writeConsole(stderr, line);
+  } else {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
 }
 
 int printFailure(const Failure& failure, Output& out) {

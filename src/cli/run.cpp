@@ -24,6 +24,7 @@
 #include "report.h"
 #include "romscan.h"
 #include "scan.h"
+#include "tablereader.h"
 #include "version.h"
 
 namespace quorvel {
@@ -78,9 +79,9 @@ void printCount(std::uint64_t count, Output& out) {
 }
 
 // The report of the chosen occurrence, where it stands among ranked hits, and its table when
-// asked for.
-void reportHit(const Prepared& run, const Occurrence& found, const RankedReport* ranked,
-               Output& out) {
+// asked for; the exit status.
+int reportHit(const Prepared& run, const Occurrence& found, const RankedReport* ranked,
+              Output& out) {
   out.write(reportText(run.search, found.bytes.span(), found.offset));
   if (ranked != nullptr) {
     out.print("Hit: %llu of %llu in file order, score %d\n",
@@ -88,17 +89,18 @@ void reportHit(const Prepared& run, const Occurrence& found, const RankedReport*
               static_cast<unsigned long long>(ranked->total),
               static_cast<int>(ranked->hit.score()));
   }
-  if (!run.options.makeTable) return;
+  if (!run.options.makeTable) return 0;
   const TableOutcome table = makeTable(
       run.search, found.bytes.span(),
       TableRequest{run.options.romPath, run.options.overwrite, run.given});
   printNotices(table.notices, out);
   if (table.created) out.write("Creating table... ");
   if (table.failure) {
-    printFailure(*table.failure, out);  // the run still ends as a run that found its hit
+    printFailure(*table.failure, out);  // mostly the run still ends as one that found its hit
   } else if (table.created) {
     out.write("Done!\n");
   }
+  return table.status;
 }
 
 int reportOccurrence(const Prepared& run, RomScan& scan, Output& out) {
@@ -109,8 +111,7 @@ int reportOccurrence(const Prepared& run, RomScan& scan, Output& out) {
     printNotFound(out);
     return 0;
   }
-  reportHit(run, std::get<Occurrence>(step), nullptr, out);
-  return 0;
+  return reportHit(run, std::get<Occurrence>(step), nullptr, out);
 }
 
 int listAll(const Prepared& run, RomScan& scan, Output& out) {
@@ -131,8 +132,7 @@ int rank(const Prepared& run, std::FILE* file, Output& out) {
     return 0;
   }
   if (const auto* chosen = std::get_if<RankedReport>(&outcome)) {
-    reportHit(run, chosen->occurrence, chosen, out);
-    return 0;
+    return reportHit(run, chosen->occurrence, chosen, out);
   }
   if (out.failed()) return 1;
   const RankedList& list = std::get<RankedList>(outcome);

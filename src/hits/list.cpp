@@ -96,7 +96,7 @@ char* ListLines::putUnits(char* out, const ByteRun& bytes, std::size_t from,
   return out;
 }
 
-char* ListLines::putThroughTable(char* out, const Occurrence& occurrence, const HitBasis& basis) {
+void ListLines::previewThroughTable(const Occurrence& occurrence, const HitBasis& basis) {
   const std::size_t width = search_.unit.bytes;
   const std::size_t skip = occurrence.before.size() % width;
   std::uint8_t window[3 * ByteRun::kCapacity];
@@ -106,24 +106,29 @@ char* ListLines::putThroughTable(char* out, const Occurrence& occurrence, const 
     std::copy(part->begin() + from, part->end(), window + size);
     size += part->size() - from;
   }
+  preview_.clear();
+  // Keys are matched at the hit's own alignment: one that would break it is not used.
   for (std::size_t at = 0; at + width <= size;) {
-    if (const TableLine* entry = table_->match(window + at, size - at)) {
-      out = putText(out, TableReader::shown(*entry));
+    if (const TableReader::Entry* entry = table_->match(window + at, size - at, width)) {
+      preview_ += entry->shown;
       at += entry->key.size();
     } else {
-      out = writeUtf8(out, shown(readCode(search_, basis, unitAt(window + at, search_.unit))));
+      appendUtf8(preview_, shown(readCode(search_, basis, unitAt(window + at, search_.unit))));
       at += width;
     }
   }
-  return out;
 }
 
 std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurrence,
                                  std::optional<std::int32_t> score) {
+  const HitBasis basis = hitBasis(search_, occurrence.bytes.begin());
+  if (search_.unit.bytes == 1) readBytesWith(basis);
+  if (table_ != nullptr) previewThroughTable(occurrence, basis);
   // The longest line: the numbers, and every byte of the window shown as the longest thing it
-  // can be, 4 bytes of UTF-8 or the longest text of the given table, with 4 bytes to spare.
-  const std::size_t units = occurrence.before.size() + occurrence.bytes.size() + occurrence.after.size();
-  const std::size_t most = 128 + units * std::max<std::size_t>(4, table_ ? table_->longestShown() : 0);
+  // can be, 4 bytes of UTF-8, with 4 bytes to spare; or the preview made through the table.
+  const std::size_t bytes =
+      occurrence.before.size() + occurrence.bytes.size() + occurrence.after.size();
+  const std::size_t most = 128 + (table_ != nullptr ? preview_.size() : bytes * 4);
   if (line_.size() < most) line_.resize(most);
   char* const start = line_.data();
   char* out = putNumber<10>(start, number);
@@ -139,10 +144,8 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
     out = putText(out, "  ");
   }
   *out++ = '"';
-  const HitBasis basis = hitBasis(search_, occurrence.bytes.begin());
-  if (search_.unit.bytes == 1) readBytesWith(basis);
   if (table_ != nullptr) {
-    out = putThroughTable(out, occurrence, basis);
+    out = putText(out, preview_);
   } else {
     // The units in front of the hit at its own alignment: a part of a unit at the start is left
     // out.

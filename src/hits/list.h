@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "giventable.h"
+#include "tablereader.h"
 #include "implied.h"
 #include "output.h"
 #include "romscan.h"
@@ -21,7 +21,8 @@ namespace quorvel {
 inline constexpr std::size_t kPreviewBytes = 16;
 
 // Puts the list's lines together. Lines are made by hand into one buffer, grown to the longest a
-// line can be: with millions of hits, formatted printing would be what the run waits for.
+// line can be: with millions of hits, formatted printing would be what the run waits for. A
+// preview through a given table is as long as its texts make it, and is put together first.
 class ListLines {
  public:
   // With `table`, previews are read through it first, and through the hit's own table where it
@@ -46,12 +47,14 @@ class ListLines {
   // Writes the preview of the units in `bytes` from `from` on, read with `basis` (and for bytes
   // with the byte table made for it), at `out`.
   char* putUnits(char* out, const ByteRun& bytes, std::size_t from, const HitBasis& basis);
-  // Writes the whole preview of `occurrence` read through the given table.
-  char* putThroughTable(char* out, const Occurrence& occurrence, const HitBasis& basis);
+  // The whole preview of `occurrence` read through the given table, into preview_: as long as
+  // the table's texts make it.
+  void previewThroughTable(const Occurrence& occurrence, const HitBasis& basis);
 
   const Search& search_;
   const TableReader* table_;
   std::string line_;
+  std::string preview_;
   // Bytes are read through the characters their glyphs show, made again with the glyphs.
   ByteGlyphs glyphs_;
   bool byteTableAscii_ = false;  // every entry one byte: asciiTable_ holds them

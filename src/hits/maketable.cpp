@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "implied.h"
+#include "platform.h"
 #include "tablefile.h"
 #include "tablename.h"
 
@@ -19,7 +20,7 @@ std::string tableContent(const Search& search, const HitBasis& basis, const Give
   std::erase_if(lines, [&](const CodeLine& line) {
     return readCode(search, basis, line.code).ch != line.ch;
   });
-  GrownTable grown = growTable(*given, lines, search.unit);
+  GrownTable grown = growTable(*given, lines, search.unit, platform::textLineEnd());
   if (grown.disagreements > 0) {
     const bool one = grown.disagreements == 1;
     notices.push_back(Warning{std::to_string(grown.disagreements) + " deduced " +
@@ -64,15 +65,31 @@ TableOutcome makeTable(const Search& search, std::span<const std::uint8_t> hit,
     outcome.failure = UserError{"No character of the table has a code within the unit's range."};
     return outcome;
   }
-  auto created = createTable(tableName);
+  if (text.size() > kMaxGivenTableBytes) {
+    // A table "-tbl" could not read again.
+    outcome.failure =
+        UserError{"The table would be over 16 MiB, more than \"-tbl\" reads; it is not written."};
+    return outcome;
+  }
+  // A table grown keeps its bytes as they are; a new one is text in the system's line ends.
+  const GivenTable* given = request.given;
+  auto created = createTable(tableName, given != nullptr);
   if (auto* error = std::get_if<SystemError>(&created)) {
     outcome.failure = std::move(*error);
     return outcome;
   }
   outcome.created = true;
-  if (auto error = finishTable(std::get<PendingTable>(created), text)) {
-    outcome.failure = std::move(*error);
-  }
+  // The table given, grown in place, must still be what was read: what another run or the user
+  // wrote to it meanwhile would be lost.
+  auto unchanged = [&]() -> std::optional<Failure> {
+    if (given == nullptr || !isSameFile(given->path, tableName) || stillAsRead(*given)) {
+      return std::nullopt;
+    }
+    outcome.status = 1;
+    return UserError{"Table \"" + given->path +
+                     "\" changed after this run read it; it is left as it is."};
+  };
+  outcome.failure = finishTable(std::get<PendingTable>(created), text, unchanged);
   return outcome;
 }
 

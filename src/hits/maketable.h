@@ -25,6 +25,7 @@ struct TableOutcome {
   Notices notices;
   bool created = false;
   std::optional<Failure> failure;
+  int status = 0;  // 1 when the failure must end the run as one: a table changed meanwhile
 };
 
 // Writes `<ROM name>.tbl` for the occurrence whose bytes are `hit`: its lines, or the given table

@@ -33,30 +33,39 @@ std::int32_t HitScorer::score(const Occurrence& occurrence) {
   auto glyphAt = [&](const std::uint8_t* at) {
     return width == 1 ? byteGlyphs_[*at] : readCode(search_, basis, unitAt(at, search_.unit));
   };
-  // The units in front at the hit's own alignment, at most window_.before of them.
-  glyphs_.clear();
+  // The units around the hit at its own alignment, at most the window's on either side.
   const ByteRun& before = occurrence.before;
-  const std::size_t beforeUnits = std::min(before.size() / width, window_.before);
-  for (std::size_t i = before.size() - beforeUnits * width; i < before.size(); i += width) {
-    glyphs_.push_back(glyphAt(before.begin() + i));
-  }
-  const std::size_t hitBegin = glyphs_.size();
-  for (std::size_t i = 0; i + width <= occurrence.bytes.size(); i += width) {
-    glyphs_.push_back(glyphAt(occurrence.bytes.begin() + i));
-  }
-  const std::size_t hitEnd = glyphs_.size();
   const ByteRun& after = occurrence.after;
-  for (std::size_t i = 0; i + width <= after.size() && glyphs_.size() - hitEnd < window_.after;
-       i += width) {
-    glyphs_.push_back(glyphAt(after.begin() + i));
+  const std::size_t beforeUnits = std::min(before.size() / width, window_.before);
+  const std::size_t afterUnits = std::min(after.size() / width, window_.after);
+  const std::size_t hitUnits = occurrence.bytes.size() / width;
+  const std::uint8_t* const beforeStart = before.end() - beforeUnits * width;
+  // A window cut short by the start or the end of the file is filled out to a whole one with the
+  // units it has on that side, repeated outwards (those of the other side where it has none), so
+  // that it is scored as a whole one: the hits of a run of one code all score alike, and text at
+  // the file's edges keeps its place.
+  auto beforeUnit = [&](std::size_t i) {  // i-th unit of the filled side, 0 farthest out
+    if (beforeUnits > 0) {
+      const std::size_t missing = window_.before - beforeUnits;
+      const std::size_t k = (i + beforeUnits - missing % beforeUnits) % beforeUnits;
+      return glyphAt(beforeStart + k * width);
+    }
+    return glyphAt(after.begin() + i % afterUnits * width);
+  };
+  auto afterUnit = [&](std::size_t i) {
+    if (afterUnits > 0) return glyphAt(after.begin() + i % afterUnits * width);
+    return glyphAt(beforeStart + i % beforeUnits * width);
+  };
+  glyphs_.clear();
+  const bool nothingAround = beforeUnits + afterUnits == 0;
+  const std::size_t beforeShown = nothingAround ? 0 : window_.before;
+  const std::size_t afterShown = nothingAround ? 0 : window_.after;
+  for (std::size_t i = 0; i < beforeShown; ++i) glyphs_.push_back(beforeUnit(i));
+  for (std::size_t i = 0; i < hitUnits; ++i) {
+    glyphs_.push_back(glyphAt(occurrence.bytes.begin() + i * width));
   }
-  // A window cut short by the start or the end of the file has fewer units to count against it:
-  // its score is taken to the full window's, so that noise at the file's edges does not outrank
-  // noise in its middle, and text there keeps its place.
-  const auto full = static_cast<std::int64_t>(window_.before + window_.after);
-  const auto around = static_cast<std::int64_t>(glyphs_.size() - (hitEnd - hitBegin));
-  std::int64_t score = textScore(glyphs_, hitBegin, hitEnd);
-  if (around > 0 && around < full) score = score * full / around;
+  for (std::size_t i = 0; i < afterShown; ++i) glyphs_.push_back(afterUnit(i));
+  const std::int64_t score = textScore(glyphs_, beforeShown, beforeShown + hitUnits);
   lastScore_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(score, INT32_MIN, INT32_MAX));
   lastBytes_.swap(bytes_);
   return lastScore_;

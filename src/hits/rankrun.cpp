@@ -1,7 +1,8 @@
-// The runs of "-rank". A file is read three ways: once to count its hits, then in batches of the
-// best hits not yet printed, each batch scored from a scan of the whole file and printed in rank
-// order with its bytes read again by offset; with the default batch, millions of hits take one.
-// A pipe is read once, and the best hits are kept whole.
+// The runs of "-rank". A file is read twice, each time up to the size it had when the run began:
+// once to count its hits at the kernels' speed, then to score every hit; the hits are printed in
+// rank order with their bytes read again by offset. A report keeps only the best up to the one it
+// shows; a list keeps every hit, in sorted runs on a scratch file where more than 200 MiB of them
+// would be held, merged as they are printed. A pipe is read once, and the best hits kept whole.
 #include "rankrun.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "list.h"
 #include "platform.h"
+#include "rankruns.h"
 #include "romread.h"
 
 namespace quorvel {
@@ -39,16 +41,12 @@ class BestHits {
     }
   }
 
-  bool full() const { return held_.size() == capacity_; }
-
-  // The hits kept, best first, until clear().
+  // The hits kept, best first.
   const std::vector<Held>& sorted() {
     std::sort(held_.begin(), held_.end(),
               [this](const Held& a, const Held& b) { return hitOf_(a).ranksBefore(hitOf_(b)); });
     return held_;
   }
-
-  void clear() { held_.clear(); }
 
  private:
   std::size_t capacity_;
@@ -66,70 +64,105 @@ Occurrence trimmed(const Occurrence& occurrence, std::size_t context) {
   return cut;
 }
 
-// Counts the hits of the file from its start, at the kernels' speed, and rewinds it.
-std::variant<std::uint64_t, SystemError> countHits(std::FILE* file, const ScanPattern& pattern) {
+// Where a regular file is read from each time: its size then must still be there.
+struct RankedFile {
+  std::FILE* file;
+  std::uint64_t size;  // when the run opened it: every pass reads this much, no more
+};
+
+// Rewinds the file for the next pass; the failure when it holds less than at first.
+std::optional<SystemError> rewound(const RankedFile& rom) {
+  std::rewind(rom.file);
+  const std::optional<std::uint64_t> left = platform::regularFileSizeLeft(rom.file);
+  if (left.value_or(0) < rom.size) {
+    return SystemError{"Copying ROM into RAM", "File shrank while being read"};
+  }
+  return std::nullopt;
+}
+
+// Counts the hits of the file at the kernels' speed.
+std::variant<std::uint64_t, SystemError> countHits(const RankedFile& rom,
+                                                   const ScanPattern& pattern) {
   std::uint64_t remaining = UINT64_MAX;
-  ScanStep step = RomScan(file, pattern, 0).next(remaining);
-  std::rewind(file);
+  ScanStep step =
+      RomScan(rom.file, pattern, 0, RomScan::kDefaultChunkSize, rom.size).next(remaining);
   if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
   return UINT64_MAX - remaining;
 }
 
-RankOutcome rankFile(const RankRequest& request, std::FILE* file, std::uint64_t size,
-                     Output& out) {
-  if (size > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
+// Scans the file once more and hands every hit, scored, to `take`: the failure to read it, or
+// the one `take` gives.
+template <class Take>
+std::optional<SystemError> scoreEveryHit(const RankRequest& request, const RankedFile& rom,
+                                         const ScanPattern& pattern, Take take) {
+  if (auto error = rewound(rom)) return error;
+  HitScorer scorer(request.search);
+  const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
+  RomScan scan(rom.file, pattern, context, RomScan::kDefaultChunkSize, rom.size);
+  for (std::uint64_t number = 1;; ++number) {
+    std::uint64_t remaining = 1;
+    ScanStep step = scan.next(remaining);
+    if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
+    if (std::holds_alternative<NotFound>(step)) return std::nullopt;
+    const Occurrence& occurrence = std::get<Occurrence>(step);
+    if (auto error = take(RankedHit(occurrence.offset, number, scorer.score(occurrence)))) {
+      return error;
+    }
+  }
+}
+
+RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& out) {
+  if (rom.size > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
   const ScanPattern pattern = makeScanPattern(request.search);
-  auto counted = countHits(file, pattern);
+  auto counted = countHits(rom, pattern);
   if (auto* error = std::get_if<SystemError>(&counted)) return Failure(std::move(*error));
   const std::uint64_t total = std::get<std::uint64_t>(counted);
   if (total == 0 || (request.nth && *request.nth > total)) return NotFound{};
-
-  const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
   const std::size_t maxHeld =
       request.maxHeld != 0 ? request.maxHeld : kRankedHitsBytes / sizeof(RankedHit);
-  // A list needs every hit; a report only the best up to the one it shows.
-  const std::uint64_t needed = request.nth.value_or(total);
-  const std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(needed, maxHeld));
-  auto itself = [](const RankedHit& hit) -> const RankedHit& { return hit; };
-  BestHits<RankedHit, decltype(itself)> best(capacity, itself);
-  HitScorer scorer(request.search);
-  RomReader reader(file, size);
+  RomReader reader(rom.file, rom.size);
+
+  // The N-th best within what memory holds: the best N kept on the way.
+  if (request.nth && *request.nth <= maxHeld) {
+    auto itself = [](const RankedHit& hit) -> const RankedHit& { return hit; };
+    BestHits<RankedHit, decltype(itself)> best(static_cast<std::size_t>(*request.nth), itself);
+    auto error = scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) {
+      best.offer(hit);
+      return std::optional<SystemError>();
+    });
+    if (error) return Failure(std::move(*error));
+    const std::vector<RankedHit>& kept = best.sorted();
+    if (kept.size() < *request.nth) return NotFound{};  // the file changed between the passes
+    RankedReport chosen{Occurrence{}, kept.back(), total};
+    if (auto failed =
+            reader.occurrenceAt(chosen.hit.offset(), pattern.length, 0, chosen.occurrence)) {
+      return Failure(std::move(*failed));
+    }
+    return chosen;
+  }
+
+  // Every hit in rank order: held in memory while they fit, merged from sorted runs beyond.
+  RankedRuns runs(static_cast<std::size_t>(std::min<std::uint64_t>(total, maxHeld)));
+  auto error =
+      scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) { return runs.add(hit); });
+  if (!error) error = runs.finish();
+  if (error) return Failure(std::move(*error));
   ListLines lines(request.search, request.table);
-  std::optional<RankedHit> last;  // the last hit printed, before every hit of the next batch
-  std::uint64_t done = 0;
-  for (bool more = true; more;) {
-    best.clear();
-    RomScan scan(file, pattern, context);
-    for (std::uint64_t number = 1;; ++number) {
-      std::uint64_t remaining = 1;
-      ScanStep step = scan.next(remaining);
-      if (auto* error = std::get_if<SystemError>(&step)) return Failure(std::move(*error));
-      if (std::holds_alternative<NotFound>(step)) break;
-      const Occurrence& occurrence = std::get<Occurrence>(step);
-      const RankedHit hit(occurrence.offset, number, scorer.score(occurrence));
-      if (!last || last->ranksBefore(hit)) best.offer(hit);
+  Occurrence occurrence;
+  for (std::uint64_t done = 1;; ++done) {
+    auto next = runs.next();
+    if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
+    const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
+    if (!hit) break;
+    const bool wanted = request.nth == done;
+    if (request.nth && !wanted) continue;
+    const std::size_t around = wanted ? 0 : kPreviewBytes;
+    if (auto failed = reader.occurrenceAt(hit->offset(), pattern.length, around, occurrence)) {
+      return Failure(std::move(*failed));
     }
-    more = best.full();
-    const std::vector<RankedHit>& batch = best.sorted();
-    for (const RankedHit& hit : batch) {
-      ++done;
-      const bool wanted = request.nth == done;
-      if (request.nth && !wanted) continue;
-      RankedReport chosen{Occurrence{}, hit, total};
-      const std::size_t around = wanted ? 0 : kPreviewBytes;
-      if (auto error = reader.occurrenceAt(hit.offset(), pattern.length, around,
-                                           chosen.occurrence)) {
-        return Failure(std::move(*error));
-      }
-      if (wanted) return chosen;
-      out.write(lines.line(hit.number(), chosen.occurrence, hit.score()));
-      if (out.failed()) return RankedList{total, done};
-    }
-    if (batch.empty() || done >= total) more = false;
-    if (more) {
-      last = batch.back();
-      std::rewind(file);
-    }
+    if (wanted) return RankedReport{occurrence, *hit, total};
+    out.write(lines.line(hit->number(), occurrence, hit->score()));
+    if (out.failed()) return RankedList{total, done};
   }
   if (request.nth) return NotFound{};
   return RankedList{total, total};
@@ -180,7 +213,7 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
 
 RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out) {
   if (const auto size = platform::regularFileSizeLeft(file)) {
-    return rankFile(request, file, *size, out);
+    return rankFile(request, RankedFile{file, *size}, out);
   }
   return rankStream(request, file, out);
 }

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "giventable.h"
+#include "tablereader.h"
 #include "message.h"
 #include "output.h"
 #include "rank.h"

@@ -18,13 +18,17 @@ std::string reportText(const Search& search, std::span<const std::uint8_t> bytes
   std::string text = "Input:";
   for (const Cell& c : search.cells) {
     if (search.rule == SearchRule::kClasses) {
-      // The character itself, right-aligned by the columns it takes on a terminal.
+      // The character itself, right-aligned by the columns it takes on a terminal; a control
+      // character as '.', as the glyphs of previews show it.
+      std::string shown;
       std::size_t columns = 0;
-      if (const auto chars = decodeUtf8(c.text)) {
-        for (const char32_t ch : *chars) columns += static_cast<std::size_t>(displayColumns(ch));
+      for (const char32_t ch : decodeUtf8(c.text).value_or(std::u32string())) {
+        const bool control = ch < 0x20 || ch == 0x7F;
+        appendUtf8(shown, control ? U'.' : ch);
+        columns += control ? 1 : static_cast<std::size_t>(displayColumns(ch));
       }
       text.append(cell - std::min(cell, columns), ' ');
-      text += c.text;
+      text += shown;
     } else if (c.kind == CellKind::kWildcard) {
       text.append(cell - 1, ' ');
       text += '*';

@@ -3,11 +3,20 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <string>
+
+#include "platform.h"
 
 namespace quorvel {
 
+Output::Output(std::FILE* stream) : stream_(stream), console_(platform::isConsole(stream)) {}
+
 void Output::write(std::string_view text) {
   if (error_ != 0 || text.empty()) return;
+  if (console_) {
+    error_ = platform::writeConsole(stream_, text);
+    return;
+  }
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
     error_ = errno != 0 ? errno : EIO;
@@ -25,12 +34,13 @@ void Output::print(const char* format, ...) {
     write({line, static_cast<std::size_t>(length)});
     return;
   }
-  // Longer lines (an unrecognized argument of any length) are formatted straight to the stream.
-  if (error_ != 0) return;
+  // Longer lines (a program path of any length) are formatted again into room of their own.
+  std::string longer(static_cast<std::size_t>(length) + 1, '\0');
   va_start(args, format);
-  errno = 0;
-  if (std::vfprintf(stream_, format, args) < 0) error_ = errno != 0 ? errno : EIO;
+  std::vsnprintf(longer.data(), longer.size(), format, args);
   va_end(args);
+  longer.pop_back();
+  write(longer);
 }
 
 std::optional<SystemError> Output::finish() {

@@ -1,5 +1,6 @@
 // Standard output as the run writes it: text goes out until the first write fails, and the failure
-// is kept to be reported once, at the end of the run.
+// is kept to be reported once, at the end of the run. Text is UTF-8; a Windows console is given it
+// as wide characters, so that it shows whatever the console's code page.
 #pragma once
 
 #include <cstdio>
@@ -12,7 +13,7 @@ namespace quorvel {
 
 class Output {
  public:
-  explicit Output(std::FILE* stream) : stream_(stream) {}
+  explicit Output(std::FILE* stream);
 
   // Writes `text`; once a write has failed, writes nothing more.
   void write(std::string_view text);
@@ -27,6 +28,7 @@ class Output {
 
  private:
   std::FILE* stream_;
+  bool console_;  // a Windows console, which is written in wide characters
   int error_ = 0;
 };
 

@@ -40,6 +40,29 @@ OpenedFile openBinaryForReading(const std::string& path) {
   return file;
 }
 
+OpenedWhole openToReadWhole(const std::string& path) {
+  // Opened without waiting, looked at, and only then made to wait on reads as usual.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISFIFO(status.st_mode)) {
+    const int code = errno;
+    ::close(fd);
+    if (S_ISFIFO(status.st_mode)) return IsFifo{};
+    return code;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* file = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
+                        ? nullptr
+                        : ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int code = errno;
+    ::close(fd);
+    return code;
+  }
+  return file;
+}
+
 bool entryExists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
@@ -94,5 +117,12 @@ int seekFile(std::FILE* file, std::uint64_t offset) {
 }
 
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+std::string_view textLineEnd() { return "\n"; }
+
+bool isConsole(std::FILE*) { return false; }
+
+// Never called: no stream is a console here.
+int writeConsole(std::FILE*, std::string_view) { return EIO; }
 
 }  // namespace quorvel::platform

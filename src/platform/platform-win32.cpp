@@ -8,6 +8,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -142,6 +143,12 @@ OpenedFile openBinaryForReading(const std::string& path) {
   return file;
 }
 
+OpenedWhole openToReadWhole(const std::string& path) {
+  const OpenedFile opened = openBinaryForReading(path);
+  if (const int* code = std::get_if<int>(&opened)) return *code;
+  return std::get<std::FILE*>(opened);
+}
+
 bool entryExists(const std::string& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool isStandardOutput(const std::string& path) {
@@ -200,7 +207,7 @@ bool isSameFile(const std::string& path, const std::string& linkPath) {
          file.nFileIndexHigh == link.nFileIndexHigh && file.nFileIndexLow == link.nFileIndexLow;
 }
 
-OpenedFile createTemporaryFile(const std::string& path) {
+OpenedFile createTemporaryFile(const std::string& path, bool binary) {
   static const bool installed = ::SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
   (void)installed;
   const std::wstring wide = widen(path);
@@ -208,14 +215,15 @@ OpenedFile createTemporaryFile(const std::string& path) {
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return errnoFor(::GetLastError());
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_TEXT);
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
+                                   _O_WRONLY | (binary ? _O_BINARY : _O_TEXT));
   if (fd < 0) {
     const int code = errno;
     ::CloseHandle(handle);
     ::DeleteFileW(wide.c_str());
     return code;
   }
-  std::FILE* file = ::_fdopen(fd, "w");
+  std::FILE* file = ::_fdopen(fd, binary ? "wb" : "w");
   if (file == nullptr) {
     const int code = errno;
     ::_close(fd);
@@ -230,6 +238,36 @@ OpenedFile createTemporaryFile(const std::string& path) {
 }
 
 void releaseTemporaryFile() { armed = false; }
+
+OpenedFile openScratchFile() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return errnoFor(::GetLastError());
+  wchar_t name[MAX_PATH];
+  if (::GetTempFileNameW(folder, L"qvl", 0, name) == 0) return errnoFor(::GetLastError());
+  // Deleted once its last handle closes, which the end of the process does too.
+  const HANDLE handle =
+      ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const int code = errnoFor(::GetLastError());
+    ::DeleteFileW(name);
+    return code;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    const int code = errno;
+    ::CloseHandle(handle);
+    return code;
+  }
+  std::FILE* file = ::_fdopen(fd, "w+b");
+  if (file == nullptr) {
+    const int code = errno;
+    ::_close(fd);
+    return code;
+  }
+  return file;
+}
 
 int copyPermissions(std::FILE*, const std::string&) { return 0; }
 
@@ -260,5 +298,30 @@ int seekFile(std::FILE* file, std::uint64_t offset) {
 }
 
 void removeFile(const std::string& path) { ::_wremove(widen(path).c_str()); }
+
+std::string_view textLineEnd() { return "\r\n"; }
+
+bool isConsole(std::FILE* stream) {
+  const intptr_t handle = ::_get_osfhandle(::_fileno(stream));
+  DWORD mode = 0;
+  return handle != -1 && handle != -2 &&
+         ::GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode) != 0;
+}
+
+int writeConsole(std::FILE* stream, std::string_view text) {
+  if (std::fflush(stream) != 0) return errno != 0 ? errno : EIO;
+  const HANDLE console = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+  const std::wstring wide = widen(std::string(text));
+  // A line end goes as it is: the console starts a new line at LF.
+  for (std::size_t at = 0; at < wide.size();) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
+    DWORD written = 0;
+    if (::WriteConsoleW(console, wide.data() + at, chunk, &written, nullptr) == 0 || written == 0) {
+      return errnoFor(::GetLastError());
+    }
+    at += written;
+  }
+  return 0;
+}
 
 }  // namespace quorvel::platform

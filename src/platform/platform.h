@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -71,6 +72,14 @@ using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 // where it opens, reading it fails instead.
 OpenedFile openBinaryForReading(const std::string& path);
 
+// A FIFO refused before anything waits for its writer.
+struct IsFifo {};
+using OpenedWhole = std::variant<std::FILE*, int, IsFifo>;
+
+// Opens `path` for binary reading as openBinaryForReading does, for a file to be read whole: a
+// FIFO, whose opening would wait until something writes to it, is refused at once.
+OpenedWhole openToReadWhole(const std::string& path);
+
 // Whether there is an entry of any kind at `path`: a file, a directory, a link (dangling or not),
 // a FIFO, a socket. Nothing is followed or opened, so nothing can block.
 bool entryExists(const std::string& path);
@@ -90,11 +99,12 @@ bool isDirectory(const std::string& path);
 // Whether `linkPath` is the file at `path`: `path` is followed through links, `linkPath` is not.
 bool isSameFile(const std::string& path, const std::string& linkPath);
 
-// Creates `path`, which must not exist yet (EEXIST), and opens it for text writing: lines end as
-// the system's text files do. Until releaseTemporaryFile, the file is removed when the run is
-// interrupted: by SIGINT, SIGTERM or SIGHUP on POSIX systems, whose default action then ends the
-// process as before; by Ctrl+C, Ctrl+Break or the closing of the console on Windows.
-OpenedFile createTemporaryFile(const std::string& path);
+// Creates `path`, which must not exist yet (EEXIST), and opens it for writing: as text, lines
+// ending as the system's text files do, or as bytes when `binary`. Until releaseTemporaryFile,
+// the file is removed when a signal ends the run: SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGXFSZ on
+// POSIX systems, whose default action then ends the process as before; Ctrl+C, Ctrl+Break or the
+// closing of the console on Windows.
+OpenedFile createTemporaryFile(const std::string& path, bool binary = false);
 
 // The file made by createTemporaryFile is no longer removed on an interrupt: it has been renamed
 // or removed.
@@ -107,8 +117,25 @@ int copyPermissions(std::FILE* file, const std::string& path);
 // Moves `from` over `to`, replacing a file there in one step; 0 or the errno value.
 int replaceFile(const std::string& from, const std::string& to);
 
+// Opens a new file for writing and reading back, in binary, that no other program finds by its
+// name and that goes when it is closed or the run ends, however it ends: the scratch space of a
+// run that holds more than memory. In TMPDIR or /tmp on POSIX systems, the user's temporary
+// folder on Windows.
+OpenedFile openScratchFile();
+
 // Moves the read position of `file` to `offset` from its start; 0 or the errno value.
 int seekFile(std::FILE* file, std::uint64_t offset);
+
+// Whether `stream` writes to a Windows console, which shows text written as bytes in its own code
+// page; never elsewhere.
+bool isConsole(std::FILE* stream);
+
+// Writes the UTF-8 `text` to the console behind `stream` as wide characters, after what the
+// stream holds; 0 or the errno value.
+int writeConsole(std::FILE* stream, std::string_view text);
+
+// The line end of the system's text files: CR LF on Windows, LF elsewhere.
+std::string_view textLineEnd();
 
 // Removes the file at `path` if it can; what is left behind is not an error.
 void removeFile(const std::string& path);

@@ -1,18 +1,23 @@
-// The temporary file of the platform unit on POSIX systems: created exclusively, and removed by a
-// handler of SIGINT, SIGTERM and SIGHUP when one of them ends the run while the file is there.
+// The temporary files of the platform unit on POSIX systems: the new table, created exclusively
+// and removed by a handler of the signals that end a run while it is there, and scratch files,
+// which lose their name as they are made.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform.h"
 
 namespace quorvel::platform {
 namespace {
 
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the run: interrupts, and a write to a closed pipe or past
+// the limit on file sizes.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
 
 // What the handler reads. A signal handler can reach no other state, so these live at namespace
 // scope: the name of the file to remove, written only while `armed` is 0 and with the signals
@@ -69,7 +74,7 @@ void installHandler() {
 
 }  // namespace
 
-OpenedFile createTemporaryFile(const std::string& path) {
+OpenedFile createTemporaryFile(const std::string& path, bool) {
   installHandler();
   // The signals wait while the file is made and its name armed: there is no moment in which the
   // file exists and an interrupt would leave it behind.
@@ -96,5 +101,27 @@ OpenedFile createTemporaryFile(const std::string& path) {
 }
 
 void releaseTemporaryFile() { armed = 0; }
+
+OpenedFile openScratchFile() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  path += "/quorvel-XXXXXX";
+  // The name goes at once, with the signals that end a run waiting: nothing is left behind.
+  const sigset_t set = interruptSet();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &set, &before);
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  const int code = errno;
+  if (fd >= 0) ::unlink(path.c_str());
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (fd < 0) return code;
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (file == nullptr) {
+    const int fdopenError = errno;
+    ::close(fd);
+    return fdopenError;
+  }
+  return file;
+}
 
 }  // namespace quorvel::platform

@@ -6,14 +6,20 @@
 #include <cstdio>
 #include <limits>
 
+#include "namerules.h"
 #include "platform.h"
 
 namespace quorvel {
 
 std::variant<std::string, TooLarge, SystemError> readWholeFile(const std::string& path,
                                                                std::size_t limit) {
-  const platform::OpenedFile opened = platform::openBinaryForReading(path);
+  // A device (on Windows: AUX, CON, NUL, ...) is not opened, nor a FIFO waited on.
+  if (namesDevice(path, platform::nameRules())) return deviceNameError(path);
+  const platform::OpenedWhole opened = platform::openToReadWhole(path);
   if (const int* code = std::get_if<int>(&opened)) return systemError(path, *code);
+  if (std::holds_alternative<platform::IsFifo>(opened)) {
+    return SystemError{path, "Is a FIFO, not a file"};
+  }
   std::FILE* file = std::get<std::FILE*>(opened);
 
   // The string grows with what the file holds, not with the limit, which may be large.

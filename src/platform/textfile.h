@@ -1,5 +1,6 @@
 // Reads a small file (a table, an alphabet) whole into memory, with a limit on its size so that a
-// huge file, a FIFO or a device such as /dev/zero is refused instead of read without end.
+// huge file or a device such as /dev/zero is refused instead of read without end; a FIFO, and on
+// Windows a name of a device, are refused before anything is read.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,8 @@ namespace quorvel {
 struct TooLarge {};
 
 // The bytes of the file at `path` (a UTF-8 path on every system), when it holds at most `limit`
-// bytes; no more than `limit` + 1 bytes are ever read. Open and read failures carry the path as
-// their prefix.
+// bytes; no more than `limit` + 1 bytes are ever read. Open and read failures, a FIFO and a
+// device name carry the path as their prefix.
 std::variant<std::string, TooLarge, SystemError> readWholeFile(const std::string& path,
                                                                std::size_t limit);
 

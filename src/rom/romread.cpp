@@ -13,11 +13,14 @@ std::optional<SystemError> RomReader::occurrenceAt(std::uint64_t offset, std::si
   const std::uint64_t from = offset > context ? offset - context : 0;
   const std::uint64_t to = std::min(size_, offset + length + context);
   if (from < blockStart_ || to > blockStart_ + block_.size()) {
-    // A new block from the occurrence's context on, so that hits that follow each other in the
-    // file are read once between them.
+    // A new block from the occurrence's context on: a whole one when the reads go on forwards
+    // from the last block, so that hits that follow each other in the file are read once between
+    // them, and the occurrence alone when they jump about, as ranked hits mostly do.
     const std::uint64_t start = from;
-    const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(size_ - start, std::max<std::uint64_t>(kBlockSize, to - from)));
+    const bool onwards = from >= blockStart_ && from < blockStart_ + block_.size() + kBlockSize;
+    const std::uint64_t wanted =
+        onwards ? std::max<std::uint64_t>(kBlockSize, to - from) : to - from;
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size_ - start, wanted));
     block_.resize(want);
     if (const int error = platform::seekFile(file_, start); error != 0) {
       return systemError("Copying ROM into RAM", error);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "mapfault.h"
@@ -33,7 +34,7 @@ bool RomScan::startMapping() {
   }
   // A stream handed over part-way through is read on from where it stands.
   if (ftello(file_) != 0) return false;
-  fileSize_ = static_cast<std::uint64_t>(status.st_size);
+  fileSize_ = std::min(static_cast<std::uint64_t>(status.st_size), byteLimit_);
   // Room for the chunks after a start that page alignment may have moved back by up to a page.
   mappingSize_ =
       roundUpToPage(chunkSize_ * kChunksPerWindow + pattern_.length + 2 * context_) + pageSize();

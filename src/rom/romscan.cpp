@@ -18,13 +18,17 @@
 namespace quorvel {
 
 RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context,
-                 std::size_t chunkSize)
+                 std::size_t chunkSize, std::uint64_t byteLimit)
     : file_(file),
       pattern_(pattern),
       context_(std::min(context, ByteRun::kCapacity)),
-      chunkSize_(chunkSize) {
+      chunkSize_(chunkSize),
+      byteLimit_(byteLimit) {
   if (!startMapping()) {
     sizeLeft_ = platform::regularFileSizeLeft(file_);
+    if (byteLimit_ != UINT64_MAX) {
+      sizeLeft_ = std::min(sizeLeft_.value_or(byteLimit_), byteLimit_);
+    }
     // Without exceptions: too little memory for the buffer must not end in an abort, however
     // little is left. next() reports it.
     bufferSize_ = chunkSize_ + pattern_.length + 2 * context_;

@@ -56,9 +56,10 @@ class RomScan {
  public:
   // Reads `file`, opened for binary reading, which stays the caller's and must outlive the scan.
   // `context` bytes (at most ByteRun::kCapacity) around each occurrence are kept for the caller;
-  // they are read ahead only as far as that asks.
+  // they are read ahead only as far as that asks. No more than `byteLimit` bytes are read: a run
+  // that reads a file more than once reads each time as much as the first time.
   RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context = 0,
-          std::size_t chunkSize = kDefaultChunkSize);
+          std::size_t chunkSize = kDefaultChunkSize, std::uint64_t byteLimit = UINT64_MAX);
   ~RomScan();
   RomScan(const RomScan&) = delete;
   RomScan& operator=(const RomScan&) = delete;
@@ -91,6 +92,7 @@ class RomScan {
   ScanPattern pattern_;
   std::size_t context_;
   std::size_t chunkSize_;
+  std::uint64_t byteLimit_;
   std::unique_ptr<std::uint8_t[]> buffer_;  // the window when the file is read, not mapped
   std::size_t bufferSize_ = 0;
   const std::uint8_t* window_ = nullptr;  // the bytes from file offset base_ on

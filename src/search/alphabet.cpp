@@ -8,12 +8,16 @@
 
 #include "filename.h"
 #include "hex.h"
+#include "platform.h"
 #include "tableread.h"
 #include "textfile.h"
 #include "utf8.h"
 
 namespace quorvel {
 namespace {
+
+constexpr std::string_view kBuiltinNames[] = {"hiragana",      "katakana",     "hiragana-0201",
+                                              "katakana-0201", "hiragana-jis", "katakana-jis"};
 
 constexpr std::u32string_view kGojuonHiragana =
     U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
@@ -185,6 +189,16 @@ std::variant<CharOrder, UserError> orderFromTable(std::string_view name, std::st
 
 std::variant<CharOrder, Failure> loadOrder(const std::string& value, UnitLayout unit) {
   if (std::optional<CharOrder> builtin = builtinOrder(value)) return std::move(*builtin);
+  // A name that is no file and could only have been meant as a built-in one, mistyped.
+  const bool nameLike = !value.empty() && value.find_first_of("/\\.:") == std::string::npos;
+  if (nameLike && !platform::entryExists(value)) {
+    std::string names;
+    for (const std::string_view name : kBuiltinNames) {
+      if (!names.empty()) names += ", ";
+      names += name;
+    }
+    return alphabetError(value, "is neither a file nor a built-in name: " + names);
+  }
   std::variant<std::string, TooLarge, SystemError> read =
       readWholeFile(value, kMaxAlphabetFileBytes);
   if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);

@@ -33,11 +33,20 @@ std::variant<Search, UserError> compileWord(const SearchRequest& request, Notice
   if (leadingWildcards == 0 && request.autoCaps) notices.push_back(noAutoCapsWildcard());
 
   Search search = wordSearch(text, request.unit, request.autoCaps);
-  // A plain word's characters are bytes: ASCII ones can be a table's characters.
+  // A plain word's characters are bytes: ASCII ones can be a table's characters. The wildcard
+  // that stands for the AutoCaps letter is that capital.
+  auto pinned = [&](char32_t c) -> std::optional<std::uint32_t> {
+    const auto pin = request.pins.find(c);
+    if (pin == request.pins.end()) return std::nullopt;
+    return pin->second;
+  };
   for (Cell& cell : search.cells) {
-    if (cell.kind != CellKind::kLiteral || cell.value < 0) continue;
-    const auto pin = request.pins.find(static_cast<char32_t>(cell.value));
-    if (pin != request.pins.end()) cell.pin = pin->second;
+    if (cell.kind == CellKind::kLiteral && cell.value >= 0) {
+      cell.pin = pinned(static_cast<char32_t>(cell.value));
+    }
+  }
+  if (request.autoCaps && leadingWildcards != 0 && leadingWildcards != std::string::npos) {
+    search.cells[leadingWildcards - 1].pin = pinned(static_cast<char32_t>(*request.autoCaps));
   }
   return search;
 }

@@ -45,4 +45,10 @@ char32_t spacingMark(char32_t c) {
   return c;
 }
 
+char32_t combiningMark(char32_t c) {
+  if (c == kVoicedMark) return U'\u3099';
+  if (c == kSemiVoicedMark) return U'\u309A';
+  return c;
+}
+
 }  // namespace quorvel

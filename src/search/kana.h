@@ -22,4 +22,7 @@ bool isVoicingMark(char32_t c);
 // unchanged.
 char32_t spacingMark(char32_t c);
 
+// The combining form of a spacing mark: U+309B → U+3099, U+309C → U+309A, others unchanged.
+char32_t combiningMark(char32_t c);
+
 }  // namespace quorvel

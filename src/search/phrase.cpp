@@ -56,11 +56,21 @@ class CellBuilder {
       return true;
     }
     if (addMember(c)) return true;
+    if (isVoicingMark(c)) return addMark(c);
     if (const auto split = splitVoiced(c)) {
       if (!addMember(split->first) && !addSymbol(split->first)) return false;
-      return addSymbol(split->second);
+      return addMark(split->second);
     }
     return addSymbol(c);
+  }
+
+  // A voicing mark however it was typed, on its own or split off a voiced kana: the member of an
+  // alphabet that holds it in either form, or else a symbol.
+  bool addMark(char32_t mark) {
+    if (addMember(mark) || addMember(spacingMark(mark)) || addMember(combiningMark(mark))) {
+      return true;
+    }
+    return addSymbol(mark);
   }
 
  private:
@@ -138,7 +148,13 @@ std::variant<Search, UserError> classSearch(const SearchRequest& request, Notice
   search.rule = SearchRule::kClasses;
   ClassTable table = classTable(request);
   CellBuilder builder(request, table, search);
+  bool cut = false;
   for (const char32_t c : *text) {
+    // Characters past the last cell are not searched at all, nor checked.
+    if (search.cells.size() >= kMaxCells) {
+      cut = true;
+      break;
+    }
     if (!builder.add(c)) {
       // Appended, not added up from a literal: GCC 12 takes the sum for an overlapping copy.
       std::string text = "\"";
@@ -147,8 +163,19 @@ std::variant<Search, UserError> classSearch(const SearchRequest& request, Notice
     }
   }
   if (search.cells.size() > kMaxCells) {
+    // The mark of a voiced kana split at the last cell.
+    cut = true;
     search.cells.resize(kMaxCells);
+  }
+  if (cut) {
     notices.push_back(Warning{"Only the first 64 characters of the search string are searched."});
+    // Symbols are numbered as they first occur: those the cells keep are the first ones.
+    std::size_t kept = 0;
+    for (const Cell& cell : search.cells) {
+      if (cell.kind != CellKind::kSymbol) continue;
+      kept = std::max(kept, static_cast<std::size_t>(cell.value) + 1);
+    }
+    search.symbols.resize(kept);
   }
   if (auto error = checkLength(search.cells.size(), notices)) return std::move(*error);
 
@@ -161,11 +188,14 @@ std::variant<Search, UserError> classSearch(const SearchRequest& request, Notice
     } else if (leading == cells.begin()) {
       notices.push_back(noAutoCapsWildcard());
     } else {
-      // The last leading wildcard stands for the AutoCaps letter, a capital like any other.
+      // The last leading wildcard stands for the AutoCaps letter, a capital like any other, at
+      // the code a given table has for it.
       Cell& caps = *(leading - 1);
       caps.kind = CellKind::kMember;
       caps.group = *table.upper;
       caps.value = *request.autoCaps - 'A';
+      const auto pin = request.pins.find(static_cast<char32_t>(*request.autoCaps));
+      if (pin != request.pins.end()) caps.pin = pin->second;
     }
   }
 

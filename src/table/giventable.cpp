@@ -28,6 +28,7 @@ std::variant<GivenTable, Failure> loadGivenTable(const std::string& path, Notice
     return UserError{"Table \"" + path + "\" is over 16 MiB."};
   }
   GivenTable table;
+  table.path = path;
   table.bytes = std::move(std::get<std::string>(read));
   auto parsed = parseTable(table.bytes);
   if (auto* bad = std::get_if<NotUtf8>(&parsed)) {
@@ -39,52 +40,28 @@ std::variant<GivenTable, Failure> loadGivenTable(const std::string& path, Notice
     const bool one = skipped == 1;
     const char* what = one ? "is not a table entry and was" : "are not table entries and were";
     notices.push_back(Warning{std::to_string(skipped) + (one ? " line" : " lines") +
-                              " of table \"" + path + "\" " + what + " skipped, the first on line " +
+                              " of table \"" + path + "\" " + what +
+                              " skipped, the first on line " +
                               std::to_string(table.parsed.firstSkippedLine) + "."});
   }
   return table;
 }
 
-TableReader::TableReader(const GivenTable& table) {
-  for (const TableLine& line : table.parsed.lines) {
-    if (!line.key.empty()) byFirstByte_[line.key[0]].push_back(&line);
-    longestShown_ = std::max(longestShown_, shown(line).size());
-  }
-  for (auto& entries : byFirstByte_) {
-    std::stable_sort(entries.begin(), entries.end(), [](const TableLine* x, const TableLine* y) {
-      return x->key.size() > y->key.size();
-    });
-  }
+bool stillAsRead(const GivenTable& table) {
+  const auto read = readWholeFile(table.path, kMaxGivenTableBytes);
+  const std::string* bytes = std::get_if<std::string>(&read);
+  return bytes != nullptr && *bytes == table.bytes;
 }
 
-const TableLine* TableReader::match(const std::uint8_t* bytes, std::size_t size) const {
-  if (size == 0) return nullptr;
-  for (const TableLine* line : byFirstByte_[bytes[0]]) {
-    if (line->key.size() <= size && std::equal(line->key.begin(), line->key.end(), bytes)) {
-      return line;
-    }
-  }
-  return nullptr;
-}
-
-std::string_view TableReader::shown(const TableLine& line) {
-  if (line.hasText) return line.text;
-  if (line.kind == TableLineKind::kEnd) return "<END>";
-  return line.kind == TableLineKind::kLineBreak ? "<LINE>" : "";
-}
-
-GrownTable growTable(const GivenTable& table, const std::vector<CodeLine>& lines, UnitLayout unit) {
+GrownTable growTable(const GivenTable& table, const std::vector<CodeLine>& lines, UnitLayout unit,
+                     std::string_view defaultLineEnd) {
   GrownTable grown;
-  // Every line of the file as it was written, its line end made the system's.
-  std::string_view rest = table.bytes;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    grown.text += line;
-    grown.text += '\n';
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-  }
+  // The file as it was written, to the byte; its lines end as its first line does.
+  grown.text = table.bytes;
+  const std::string_view content = withoutByteOrderMark(table.bytes);
+  const std::string_view found = firstLineEnd(content);
+  const std::string lineEnd(found.empty() ? defaultLineEnd : found);
+  if (!content.empty() && content.back() != '\n' && content.back() != '\r') grown.text += lineEnd;
   std::map<std::uint32_t, std::string_view> codes;  // what the table gives each code of one unit
   std::set<char32_t> characters;                    // the characters it gives a code
   for (const TableLine& line : table.parsed.lines) {
@@ -105,7 +82,7 @@ GrownTable growTable(const GivenTable& table, const std::vector<CodeLine>& lines
   }
   std::stable_sort(added.begin(), added.end(),
                    [](const CodeLine& x, const CodeLine& y) { return x.code < y.code; });
-  grown.text += tableText(added, unit);
+  grown.text += tableText(added, unit, lineEnd);
   return grown;
 }
 

@@ -20,6 +20,7 @@ namespace quorvel {
 inline constexpr std::size_t kMaxGivenTableBytes = std::size_t{16} << 20;
 
 struct GivenTable {
+  std::string path;
   std::string bytes;   // the file as read
   ParsedTable parsed;
 };
@@ -28,41 +29,27 @@ struct GivenTable {
 // warning, added to `notices`.
 std::variant<GivenTable, Failure> loadGivenTable(const std::string& path, Notices& notices);
 
+// Whether the file at the table's path still holds what was read from it: a table grown in place
+// must not lose what was written to it meanwhile.
+bool stillAsRead(const GivenTable& table);
+
 // The code of an entry whose key is exactly one unit, or none.
 std::optional<std::uint32_t> unitCode(const TableLine& line, UnitLayout unit);
 
 // The one character `text` holds, or none.
 std::optional<char32_t> singleCharacter(std::string_view text);
 
-// Reads runs of bytes through the table: at each place the longest key that matches.
-class TableReader {
- public:
-  explicit TableReader(const GivenTable& table);
-
-  // The entry whose key is the longest one that `bytes` starts with, or null.
-  const TableLine* match(const std::uint8_t* bytes, std::size_t size) const;
-
-  // What a preview shows for `line`: its text, or <END> and <LINE> for end and line-break codes
-  // without one.
-  static std::string_view shown(const TableLine& line);
-
-  // The longest that shown() gives for any line of the table.
-  std::size_t longestShown() const { return longestShown_; }
-
- private:
-  std::size_t longestShown_ = 6;
-  // The entries by the first byte of their keys, the longest keys first.
-  std::vector<const TableLine*> byFirstByte_[256];
-};
-
 struct GrownTable {
   std::string text;                // the table file's lines
   std::size_t disagreements = 0;   // deduced lines the given table contradicts
 };
 
-// The given table's lines unchanged and in their order, then the deduced `lines` for the codes
-// and characters it does not have, by code. A deduced line whose code the table gives another
-// character, or whose character it gives another code, is left out and counted.
-GrownTable growTable(const GivenTable& table, const std::vector<CodeLine>& lines, UnitLayout unit);
+// The given table as it was read, byte for byte, then the deduced `lines` for the codes and
+// characters it does not have, by code, each ending as the table's first line does
+// (`defaultLineEnd` when none does), after a line end for its last line if that has none. A
+// deduced line whose code the table gives another character, or whose character it gives another
+// code, is left out and counted.
+GrownTable growTable(const GivenTable& table, const std::vector<CodeLine>& lines, UnitLayout unit,
+                     std::string_view defaultLineEnd);
 
 }  // namespace quorvel

@@ -41,7 +41,8 @@ std::uint64_t mix(std::uint64_t& state) {
 
 }  // namespace
 
-std::string tableText(const std::vector<CodeLine>& lines, UnitLayout unit) {
+std::string tableText(const std::vector<CodeLine>& lines, UnitLayout unit,
+                      std::string_view lineEnd) {
   std::string text;
   for (const CodeLine& line : lines) {
     std::uint8_t bytes[2];
@@ -49,7 +50,7 @@ std::string tableText(const std::vector<CodeLine>& lines, UnitLayout unit) {
     for (std::size_t i = 0; i < unit.bytes; ++i) appendHex(text, bytes[i]);
     text += '=';
     appendUtf8(text, line.ch);
-    text += '\n';
+    text += lineEnd;
   }
   return text;
 }
@@ -68,18 +69,18 @@ std::string temporaryTableName(std::uint64_t bits) {
   return name + ".tmp";
 }
 
-std::variant<PendingTable, SystemError> createTable(const std::string& name) {
+std::variant<PendingTable, SystemError> createTable(const std::string& name, bool binary) {
   std::uint64_t state = randomSeed();
-  return createTable(name, [&state] { return mix(state); });
+  return createTable(name, binary, [&state] { return mix(state); });
 }
 
 std::variant<PendingTable, SystemError> createTable(
-    const std::string& name, const std::function<std::uint64_t()>& nextBits) {
+    const std::string& name, bool binary, const std::function<std::uint64_t()>& nextBits) {
   if (platform::isDirectory(name)) return systemError("Creating table", EISDIR);
 
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string tempName = temporaryTableName(nextBits());
-    const platform::OpenedFile created = platform::createTemporaryFile(tempName);
+    const platform::OpenedFile created = platform::createTemporaryFile(tempName, binary);
     if (const int* code = std::get_if<int>(&created)) {
       if (*code == EEXIST) continue;
       return systemError("Creating table", *code);
@@ -89,7 +90,8 @@ std::variant<PendingTable, SystemError> createTable(
   return systemError("Creating table", EEXIST);
 }
 
-std::optional<SystemError> finishTable(PendingTable& table, std::string_view content) {
+std::optional<Failure> finishTable(PendingTable& table, std::string_view content,
+                                   const BeforeReplacing& check) {
   errno = 0;
   const bool written = std::fwrite(content.data(), 1, content.size(), table.file) == content.size();
   int code = errno;
@@ -99,19 +101,23 @@ std::optional<SystemError> finishTable(PendingTable& table, std::string_view con
   if (written && modeError == 0 && !closed) code = errno;
   table.file = nullptr;
 
-  if (written && modeError == 0 && closed) {
+  std::optional<Failure> failure;
+  if (!written || modeError != 0 || !closed) {
+    failure = systemError("Writing table", code != 0 ? code : EIO);
+  } else if (check) {
+    failure = check();
+  }
+  if (!failure) {
     const int renameError = platform::replaceFile(table.tempName, table.name);
     if (renameError == 0) {
       platform::releaseTemporaryFile();
       return std::nullopt;
     }
-    platform::removeFile(table.tempName);
-    platform::releaseTemporaryFile();
-    return systemError("Writing table", renameError);
+    failure = systemError("Writing table", renameError);
   }
   platform::removeFile(table.tempName);
   platform::releaseTemporaryFile();
-  return systemError("Writing table", code != 0 ? code : EIO);
+  return failure;
 }
 
 }  // namespace quorvel

@@ -25,8 +25,9 @@ struct CodeLine {
 };
 
 // The lines as the table file holds them: the code's bytes in file order as hex digits, '=', the
-// character in UTF-8 and a line end.
-std::string tableText(const std::vector<CodeLine>& lines, UnitLayout unit);
+// character in UTF-8 and `lineEnd`.
+std::string tableText(const std::vector<CodeLine>& lines, UnitLayout unit,
+                      std::string_view lineEnd = "\n");
 
 // Whether there is an entry of any kind named `name`, as an existing table: a file, a directory,
 // a link (to anything or nothing), a FIFO or a socket. It is neither followed nor opened.
@@ -47,18 +48,24 @@ struct PendingTable {
 std::string temporaryTableName(std::uint64_t bits);
 
 // Creates the new file for the table `name` under a random temporary name, another one while a
-// name is taken; it is removed if the run is interrupted before finishTable. Failures carry the
-// prefix "Creating table".
-std::variant<PendingTable, SystemError> createTable(const std::string& name);
+// name is taken; it is removed if a signal ends the run before finishTable. It is written as text,
+// its lines ending as the system's text files do, or with `binary` as the bytes given. Failures
+// carry the prefix "Creating table".
+std::variant<PendingTable, SystemError> createTable(const std::string& name, bool binary = false);
 
 // As createTable, with the bits of each temporary name taken from `nextBits`.
 std::variant<PendingTable, SystemError> createTable(
-    const std::string& name, const std::function<std::uint64_t()>& nextBits);
+    const std::string& name, bool binary, const std::function<std::uint64_t()>& nextBits);
+
+// A last check once the new file is complete, right before it replaces the name: the failure it
+// gives leaves the name as it is.
+using BeforeReplacing = std::function<std::optional<Failure>()>;
 
 // Writes `content`, gives the new file the permission bits of the table it replaces, closes it
-// and moves it over the table's name: the entry there, whatever it is, is replaced, never what a
-// link there points to. Failures carry the prefix "Writing table" and remove the new file, so an
-// earlier table of that name stays as it was.
-std::optional<SystemError> finishTable(PendingTable& table, std::string_view content);
+// and, once `check` passes, moves it over the table's name: the entry there, whatever it is, is
+// replaced, never what a link there points to. Failures of the system carry the prefix "Writing
+// table"; every failure removes the new file, so an earlier table of that name stays as it was.
+std::optional<Failure> finishTable(PendingTable& table, std::string_view content,
+                                   const BeforeReplacing& check = {});
 
 }  // namespace quorvel

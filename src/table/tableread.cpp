@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "utf8.h"
 
@@ -31,6 +33,14 @@ std::optional<std::vector<std::uint8_t>> keyBytes(std::string_view hex) {
   return key;
 }
 
+// Where the line that starts at `at` ends, and where the next one starts.
+std::pair<std::size_t, std::size_t> lineAt(std::string_view text, std::size_t at) {
+  const std::size_t end = text.find_first_of("\r\n", at);
+  if (end == std::string_view::npos) return {text.size(), text.size()};
+  if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') return {end, end + 2};
+  return {end, end + 1};
+}
+
 bool isBlank(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
@@ -54,23 +64,31 @@ std::optional<TableLine> readLine(std::string_view line) {
 
 }  // namespace
 
+std::string_view firstLineEnd(std::string_view text) {
+  const std::size_t end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos) return {};
+  return text.substr(end, lineAt(text, end).second - end);
+}
+
 std::variant<ParsedTable, NotUtf8> parseTable(std::string_view bytes) {
   const std::string_view text = withoutByteOrderMark(bytes);
   std::size_t badOffset = 0;
   if (!isValidUtf8(text, &badOffset)) {
-    const auto before = text.substr(0, badOffset);
-    return NotUtf8{1 + static_cast<std::size_t>(std::ranges::count(before, '\n'))};
+    // The line whose end lies past the bad bytes holds them.
+    std::size_t line = 1;
+    for (auto [end, next] = lineAt(text, 0); end < badOffset; ++line) {
+      std::tie(end, next) = lineAt(text, next);
+    }
+    return NotUtf8{line};
   }
 
   ParsedTable table;
   std::size_t lineNumber = 0;
   for (std::size_t at = 0; at < text.size();) {
     ++lineNumber;
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    const auto [end, next] = lineAt(text, at);
+    const std::string_view line = text.substr(at, end - at);
+    at = next;
     if (isBlank(line)) continue;
     std::optional<TableLine> read = readLine(line);
     if (!read) {

@@ -1,5 +1,5 @@
 // Reads the common .tbl form of a character table: "HEX=text" entries, "/HEX" end codes and
-// "*HEX" line breaks, one a line, in UTF-8 with LF or CR LF line ends.
+// "*HEX" line breaks, one a line, in UTF-8 with LF, CR LF or CR line ends.
 #pragma once
 
 #include <cstddef>
@@ -38,10 +38,13 @@ struct NotUtf8 {
 //               ('=' and spaces included) and possibly empty
 //   /HEX=text   an end code, with its text or without it ("/HEX")
 //   *HEX=text   a line break code, the same way ("*HEX")
-// A leading byte-order mark is left out; a line ends at LF, and a CR just before the LF (or just
-// before the end of the file) belongs to the line end. Blank lines (nothing, or only spaces and
-// tabs) are passed over; every other line that is none of the forms is skipped and counted.
-// Bytes that are not UTF-8 anywhere in the file are an error naming the line they are on.
+// A leading byte-order mark is left out; a line ends at LF, at CR LF or at a lone CR. Blank
+// lines (nothing, or only spaces and tabs) are passed over; every other line that is none of the
+// forms is skipped and counted. Bytes that are not UTF-8 anywhere in the file are an error naming
+// the line they are on.
 std::variant<ParsedTable, NotUtf8> parseTable(std::string_view bytes);
+
+// The first line end of `text` as it is written ("\n", "\r\n" or "\r"), empty when it has none.
+std::string_view firstLineEnd(std::string_view text);
 
 }  // namespace quorvel

@@ -62,6 +62,26 @@ std::map<std::string, std::string> listTree(const fs::path& root) {
   return tree;
 }
 
+// The text of terminal output: carriage returns and control sequences (ESC [ ... letter, and
+// ESC ] ... BEL) taken out.
+std::string shownOnTerminal(const std::string& output) {
+  std::string text;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (output[i] == '\r') continue;
+    if (output[i] == '\x1B' && i + 1 < output.size() && output[i + 1] == '[') {
+      i += 2;
+      while (i < output.size() && !((output[i] >= '@' && output[i] <= '~'))) ++i;
+      continue;
+    }
+    if (output[i] == '\x1B' && i + 1 < output.size() && output[i + 1] == ']') {
+      while (i < output.size() && output[i] != '\a') ++i;
+      continue;
+    }
+    text += output[i];
+  }
+  return text;
+}
+
 // Leaves a Unix socket's entry at `path`: bound, then closed.
 void makeSocket(const std::string& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -220,6 +240,7 @@ void checkCliCase(const CliCase& c) {
     fs::permissions(dir.path(), c.readOnlyDirectory ? fs::perms(0555) : fs::perms::all);
   }
   for (const auto& [name, text] : c.written) expectedTree[name] = withLineEnds(text, settings);
+  for (const auto& [name, bytes] : c.writtenBytes) expectedTree[name] = bytes;
 
   std::vector<std::string> argv;
   for (std::size_t start = 0; start < settings.runner.size();) {
@@ -255,6 +276,7 @@ void checkCliCase(const CliCase& c) {
   options.stdoutWithoutReader = c.stdoutWithoutReader;
   options.fifoHeldOpen = c.fifoHeldOpen;
   options.closedDescriptors = c.closed;
+  options.terminal = c.terminal;
   if (!c.stdoutFile.empty()) options.stdoutFile = dir.path() + "/" + c.stdoutFile;
   if (c.whenStdoutFull != nullptr) {
     options.whenStdoutFull = [&c, &dir] { c.whenStdoutFull(dir.path()); };
@@ -266,7 +288,13 @@ void checkCliCase(const CliCase& c) {
   for (std::size_t at; (at = out.find("{prog}")) != std::string::npos;) {
     out.replace(at, 6, settings.program);
   }
-  EXPECT_EQ(result.out, withLineEnds(out, settings));
+  if (c.terminal) {
+    // What the terminal shows: without the CR it puts before each LF (a console under Wine puts
+    // one more), nor the escape sequences with which a console moves its cursor.
+    EXPECT_EQ(shownOnTerminal(result.out), out);
+  } else {
+    EXPECT_EQ(result.out, withLineEnds(out, settings));
+  }
   EXPECT_EQ(result.err, withLineEnds(c.err, settings));
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.signal, c.signal);

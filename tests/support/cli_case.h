@@ -43,6 +43,7 @@ struct CliCase {
   std::string err;                               // expected standard error
   int status = 0;
   std::map<std::string, std::string> written;    // text files the run creates or replaces
+  std::map<std::string, std::string> writtenBytes;  // files it writes byte for byte on every system
   std::optional<std::string> input;              // standard input, through a pipe
   std::optional<long> fileSizeLimit;             // largest file the run may write
   bool stdoutToDevFull = false;
@@ -62,6 +63,7 @@ struct CliCase {
   // Called with the working directory once standard output's pipe is full: the tool is then
   // blocked on its output, part-way through the ROM (see ProcessOptions::whenStdoutFull).
   void (*whenStdoutFull)(const std::string& directory) = nullptr;
+  bool terminal = false;                         // standard input and output are a terminal
   std::vector<std::string> strace;               // runs the tool under strace with these options
   int signal = 0;                                // the signal that must end the run (status -1)
   std::vector<Need> needs;                       // what the case takes from the system

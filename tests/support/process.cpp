@@ -35,13 +35,25 @@ void makePipe(int fds[2]) {
 
 // In the child, after fork: only async-signal-safe calls until exec.
 [[noreturn]] void execChild(char* const* argv, const ProcessOptions& options, int in, int out,
-                            int err) {
+                            int err, const char* terminal) {
+  if (terminal != nullptr) {
+    // A session of its own, whose controlling terminal the pseudo-terminal becomes.
+    if (::setsid() < 0) ::_exit(126);
+    const int slave = ::open(terminal, O_RDWR);
+    if (slave < 0) ::_exit(126);
+    in = out = slave;
+  }
   if (options.unprivileged && ::geteuid() == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
       ::_exit(126);
     }
   }
   if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
+  // As a shell starts a program: SIGPIPE at its default (the tests ignore it themselves), and no
+  // core file from a run that a signal ends, which would count as a file it left behind.
+  ::signal(SIGPIPE, SIG_DFL);
+  struct rlimit noCore {};
+  ::setrlimit(RLIMIT_CORE, &noCore);
   if (options.fileSizeLimit) {
     ::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit {};
@@ -105,12 +117,35 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   makePipe(in);
   makePipe(out);
   makePipe(err);
+  int master = -1;
+  int slave = -1;  // held by the parent too, so that the master never reads as closed early
+  std::string terminal;
+  if (options.terminal) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throwErrno("posix_openpt");
+    terminal = ::ptsname(master);
+    slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) throwErrno("open");
+    // Wide enough that no line of a test wraps.
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 250;
+    ::ioctl(master, TIOCSWINSZ, &size);
+  }
   const pid_t pid = ::fork();
   if (pid < 0) throwErrno("fork");
-  if (pid == 0) execChild(args.data(), options, in[0], out[1], err[1]);
+  if (pid == 0) {
+    execChild(args.data(), options, in[0], out[1], err[1],
+              terminal.empty() ? nullptr : terminal.c_str());
+  }
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
+  if (master >= 0) {
+    // The terminal stands in for standard input (closed at once, as no input is fed) and output.
+    ::close(out[0]);
+    out[0] = master;
+  }
 
   // Feed the input, if any, while reading both outputs; a child that stops reading early makes
   // the write end see EPIPE, which is not an error here.
@@ -139,6 +174,18 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
       std::chrono::steady_clock::now() + std::chrono::seconds(options.hangLimitSeconds);
   bool killed = false;
   while (outFd >= 0 || errFd >= 0 || inFd >= 0) {
+    if (master >= 0 && errFd < 0) {
+      // The run is over (its standard error closed): what the terminal holds is all it printed.
+      char rest[65536];
+      ::fcntl(master, F_SETFL, O_NONBLOCK);
+      for (ssize_t got; (got = ::read(master, rest, sizeof rest)) > 0;) {
+        result.out.append(rest, static_cast<std::size_t>(got));
+      }
+      ::close(master);
+      ::close(slave);
+      master = outFd = -1;
+      continue;
+    }
     pollfd fds[3] = {{outFd, static_cast<short>(holdingStdout ? 0 : POLLIN), 0},
                      {errFd, POLLIN, 0},
                      {inFd, POLLOUT, 0}};

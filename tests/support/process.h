@@ -35,6 +35,9 @@ struct ProcessOptions {
   // then blocked writing), or the child closed it; this is called once then, and the output is
   // read on as usual. A second process can thus change the child's files at a known point.
   std::function<void()> whenStdoutFull;
+  // Standard input and output are a pseudo-terminal, as in a terminal window; standard output is
+  // what the terminal shows, line ends and the escape sequences of a console included.
+  bool terminal = false;
   // A run that takes longer is taken to hang: it is killed, and the result says so.
   int hangLimitSeconds = 600;
 };

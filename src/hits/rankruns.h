@@ -1,0 +1,54 @@
+// Hits in rank order, more of them than memory holds: sorted runs written to a scratch file that
+// nobody else sees, and read back merged, best first. While the hits fit, they stay in memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "message.h"
+#include "platform.h"
+#include "rank.h"
+
+namespace quorvel {
+
+class RankedRuns {
+ public:
+  // Holds up to `capacity` hits (at least 1) in memory; every time that many are held they are
+  // sorted and written out as a run.
+  explicit RankedRuns(std::size_t capacity);
+
+  // Adds a hit; the failure to write a run.
+  std::optional<SystemError> add(const RankedHit& hit);
+
+  // Ends the adding: what is held is sorted, and written out when runs were written before.
+  std::optional<SystemError> finish();
+
+  // After finish, the next hit in rank order, none after the last; the failure to read a run.
+  std::variant<std::optional<RankedHit>, SystemError> next();
+
+ private:
+  // The part of a run read back, and where the rest of it lies in the scratch file.
+  struct Cursor {
+    std::uint64_t nextHit = 0;  // the index in the scratch file of the first hit not yet read
+    std::uint64_t left = 0;     // hits of the run not yet read
+    std::vector<RankedHit> read;
+    std::size_t at = 0;         // in `read`
+  };
+
+  std::optional<SystemError> writeRun();
+  std::optional<SystemError> refill(Cursor& cursor);
+  // Whether the next hit of run `a` ranks after that of run `b`: the order of the heap.
+  bool runWorse(std::size_t a, std::size_t b) const;
+
+  std::size_t capacity_;
+  std::vector<RankedHit> held_;
+  platform::OwnedFile scratch_;
+  std::uint64_t written_ = 0;  // hits in the scratch file
+  std::vector<Cursor> cursors_;
+  std::vector<std::size_t> heap_;  // cursors that have hits left, the one with the best on top
+  std::size_t served_ = 0;         // of held_, when nothing was written
+};
+
+}  // namespace quorvel
