@@ -69,6 +69,20 @@ std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& bytes, std::siz
           bytes.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
+// Every occurrence the scan finds from where it stands to its end, which must be no failure.
+std::vector<Occurrence> everyOccurrence(RomScan& scan) {
+  std::vector<Occurrence> found;
+  for (;;) {
+    std::uint64_t remaining = 1;
+    ScanStep step = scan.next(remaining);
+    if (!std::holds_alternative<Occurrence>(step)) {
+      EXPECT_TRUE(std::holds_alternative<NotFound>(step));
+      return found;
+    }
+    found.push_back(std::get<Occurrence>(step));
+  }
+}
+
 // The bytes a run holds.
 std::vector<std::uint8_t> held(const ByteRun& run) { return {run.begin(), run.end()}; }
 
@@ -185,15 +199,7 @@ TEST(RomScan, ReadsAGrowingFileUpToItsSizeAtTheStart) {
     ASSERT_EQ(::pwrite(fileno(file.get()), bytes.data(), bytes.size(), static_cast<off_t>(bytes.size())),
               static_cast<ssize_t>(bytes.size()));
     std::vector<std::size_t> found;
-    for (;;) {
-      std::uint64_t remaining = 1;
-      const ScanStep step = scan.next(remaining);
-      if (!std::holds_alternative<Occurrence>(step)) {
-        EXPECT_TRUE(std::holds_alternative<NotFound>(step));
-        break;
-      }
-      found.push_back(std::get<Occurrence>(step).offset);
-    }
+    for (const Occurrence& occurrence : everyOccurrence(scan)) found.push_back(occurrence.offset);
     if (start == 0) {
       EXPECT_EQ(found, referenceOffsets("abc", bytes));
     } else {
@@ -216,14 +222,7 @@ TEST(RomScan, ReadsNoMoreThanItsLimit) {
       const platform::OwnedFile file = source.open(bytes);
       RomScan scan(file.get(), makeScanPattern(wordSearch("abc")), 2, chunkSize, limit);
       std::vector<std::size_t> found;
-      for (;;) {
-        std::uint64_t remaining = 1;
-        const ScanStep step = scan.next(remaining);
-        if (!std::holds_alternative<Occurrence>(step)) {
-          EXPECT_TRUE(std::holds_alternative<NotFound>(step));
-          break;
-        }
-        const Occurrence& occurrence = std::get<Occurrence>(step);
+      for (const Occurrence& occurrence : everyOccurrence(scan)) {
         found.push_back(occurrence.offset);
         EXPECT_LE(occurrence.offset + 3 + occurrence.after.size(), limit);
       }

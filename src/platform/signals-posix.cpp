@@ -72,32 +72,56 @@ void installHandler() {
   (void)installed;
 }
 
+// The signals that end a run wait while it lives, and come after.
+class InterruptsWaiting {
+ public:
+  InterruptsWaiting() {
+    const sigset_t set = interruptSet();
+    ::sigprocmask(SIG_BLOCK, &set, &before_);
+  }
+  ~InterruptsWaiting() {
+    const int code = errno;  // kept for the caller, who reads it after
+    ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+    errno = code;
+  }
+  InterruptsWaiting(const InterruptsWaiting&) = delete;
+  InterruptsWaiting& operator=(const InterruptsWaiting&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// The stream of `fd`, or the errno value once it is closed.
+OpenedFile streamOf(int fd, const char* mode) {
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file != nullptr) return file;
+  const int code = errno;
+  ::close(fd);
+  return code;
+}
+
 }  // namespace
 
 OpenedFile createTemporaryFile(const std::string& path, bool) {
   installHandler();
-  // The signals wait while the file is made and its name armed: there is no moment in which the
-  // file exists and an interrupt would leave it behind.
-  const sigset_t set = interruptSet();
-  sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &set, &before);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  const int code = errno;
-  if (fd >= 0 && path.size() < sizeof pendingName) {
-    std::memcpy(pendingName, path.c_str(), path.size() + 1);
-    armed = 1;
+  int fd = -1;
+  {
+    // The signals wait while the file is made and its name armed: there is no moment in which the
+    // file exists and an interrupt would leave it behind.
+    const InterruptsWaiting waiting;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    if (path.size() < sizeof pendingName) {
+      std::memcpy(pendingName, path.c_str(), path.size() + 1);
+      armed = 1;
+    }
   }
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (fd < 0) return code;
-  std::FILE* file = ::fdopen(fd, "w");
-  if (file == nullptr) {
-    const int fdopenError = errno;
-    ::close(fd);
+  OpenedFile opened = streamOf(fd, "w");
+  if (std::holds_alternative<int>(opened)) {
     ::unlink(path.c_str());
     releaseTemporaryFile();
-    return fdopenError;
   }
-  return file;
+  return opened;
 }
 
 void releaseTemporaryFile() { armed = 0; }
@@ -106,22 +130,15 @@ OpenedFile openScratchFile() {
   const char* dir = std::getenv("TMPDIR");
   std::string path = dir != nullptr && *dir != '\0' ? dir : "/tmp";
   path += "/quorvel-XXXXXX";
-  // The name goes at once, with the signals that end a run waiting: nothing is left behind.
-  const sigset_t set = interruptSet();
-  sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &set, &before);
-  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-  const int code = errno;
-  if (fd >= 0) ::unlink(path.c_str());
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (fd < 0) return code;
-  std::FILE* file = ::fdopen(fd, "w+b");
-  if (file == nullptr) {
-    const int fdopenError = errno;
-    ::close(fd);
-    return fdopenError;
+  int fd = -1;
+  {
+    // The name goes at once, with the signals that end a run waiting: nothing is left behind.
+    const InterruptsWaiting waiting;
+    fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::unlink(path.c_str());
   }
-  return file;
+  return streamOf(fd, "w+b");
 }
 
 }  // namespace quorvel::platform
