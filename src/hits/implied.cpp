@@ -90,9 +90,43 @@ Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code) 
   return glyph;
 }
 
+ByteGlyphs::ByteGlyphs() {
+  for (std::uint32_t code = 0; code < 256; ++code) glyphs_[code].code = code;
+}
+
+void ByteGlyphs::put(const Glyph& glyph) {
+  glyphs_[glyph.code] = glyph;
+  if (!isSet_[glyph.code]) {
+    isSet_[glyph.code] = true;
+    set_[setCount_++] = static_cast<std::uint8_t>(glyph.code);
+  }
+}
+
 bool ByteGlyphs::readWith(const Search& search, const HitBasis& basis) {
   if (made_ && sameBasis(search, basis_, basis)) return false;
-  for (std::uint32_t code = 0; code < 256; ++code) glyphs_[code] = readCode(search, basis, code);
+  for (std::size_t i = 0; i < setCount_; ++i) {
+    const std::uint8_t code = set_[i];
+    glyphs_[code] = Glyph{Glyph::Kind::kUnknown, 0, code};
+    isSet_[code] = false;
+  }
+  setCount_ = 0;
+  // readCode for each byte, made the other way round: every member and symbol put at its code,
+  // those of least precedence first, so that the one readCode would find is put last.
+  const bool wraps = search.rule == SearchRule::kNeighbours && search.unit.bytes == 1;
+  for (std::size_t k = std::min(search.classes.size(), kMaxClasses); k-- > 0;) {
+    const CharClass& charClass = search.classes[k];
+    if (!charClass.anchorCell) continue;
+    const Glyph::Kind kind = glyphKind(charClass.kind);
+    for (const auto& [index, ch] : charClass.members) {
+      std::int64_t code = basis.starts[k] + index;
+      if (wraps) code &= 0xFF;
+      if (code >= 0 && code < 256) put(Glyph{kind, ch, static_cast<std::uint32_t>(code)});
+    }
+  }
+  for (std::size_t s = search.symbols.size(); s-- > 0;) {
+    const std::uint32_t code = basis.symbolCodes[s];
+    if (code < 256) put(Glyph{Glyph::Kind::kSymbol, search.symbols[s], code});
+  }
   basis_ = basis;
   made_ = true;
   return true;

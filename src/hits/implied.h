@@ -43,18 +43,27 @@ struct Glyph {
 // What `code` stands for in the hit: symbols first, then the classes in their order.
 Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code);
 
-// The glyphs of the 256 byte values under one basis. Neighbouring hits mostly imply the same
-// table, so the glyphs are read again only when the basis changes.
+// The glyphs of the 256 byte values under one basis, as readCode gives them. Neighbouring hits
+// mostly imply the same table, so the glyphs are made again only when the basis changes, and
+// then at the cost of the members and symbols of the search, not of 256 readings.
 class ByteGlyphs {
  public:
+  ByteGlyphs();
+
   // Makes the glyphs for `basis` unless they are the ones made last; whether it made them.
   bool readWith(const Search& search, const HitBasis& basis);
   const Glyph& operator[](std::uint8_t byte) const { return glyphs_[byte]; }
 
  private:
+  // Puts `glyph` at its code, noting the code so that the next basis can clear it.
+  void put(const Glyph& glyph);
+
   bool made_ = false;
   HitBasis basis_;
-  std::array<Glyph, 256> glyphs_{};
+  std::array<Glyph, 256> glyphs_;
+  std::array<std::uint8_t, 256> set_;  // the codes that are not undecoded, set_[0, setCount_)
+  std::size_t setCount_ = 0;
+  std::array<bool, 256> isSet_{};
 };
 
 // The lines of the hit's table in the order the file holds them. Under the neighbour rule: one

@@ -60,7 +60,14 @@ char32_t shown(const Glyph& glyph) {
 }  // namespace
 
 void ListLines::readBytesWith(const HitBasis& basis) {
-  if (!glyphs_.readWith(search_, basis)) return;
+  if (glyphs_.readWith(search_, basis)) {
+    // A new table: its first hit is read through the glyphs, and a byte table is made only for
+    // the hits after it, which a run of hits with one table has in numbers.
+    byteTableMade_ = false;
+    return;
+  }
+  if (byteTableMade_) return;
+  byteTableMade_ = true;
   byteTableAscii_ = true;
   for (std::uint32_t code = 0; code < 256; ++code) {
     Shown& entry = byteTable_[code];
@@ -77,6 +84,17 @@ char* ListLines::putUnits(char* out, const ByteRun& bytes, std::size_t from,
   if (width == 1) {
     // Locals: the line is written through char*, which the compiler must take to alias them.
     const std::uint8_t* const end = bytes.end();
+    if (!byteTableMade_) {
+      for (const std::uint8_t* at = bytes.begin() + from; at < end; ++at) {
+        const char32_t c = shown(glyphs_[*at]);
+        if (c < 0x80) {
+          *out++ = static_cast<char>(c);
+        } else {
+          out = writeUtf8(out, c);
+        }
+      }
+      return out;
+    }
     if (byteTableAscii_) {
       const char* const ascii = asciiTable_.data();
       for (const std::uint8_t* at = bytes.begin() + from; at < end; ++at) *out++ = ascii[*at];

@@ -42,7 +42,8 @@ class ListLines {
     std::uint8_t size;
   };
 
-  // Makes the byte table for `basis` unless it is the one made last.
+  // Makes the glyphs of the bytes for `basis` unless they are the ones made last, and the byte
+  // table from them when they serve a second hit.
   void readBytesWith(const HitBasis& basis);
   // Writes the preview of the units in `bytes` from `from` on, read with `basis` (and for bytes
   // with the byte table made for it), at `out`.
@@ -57,6 +58,7 @@ class ListLines {
   std::string preview_;
   // Bytes are read through the characters their glyphs show, made again with the glyphs.
   ByteGlyphs glyphs_;
+  bool byteTableMade_ = false;   // for the glyphs made last
   bool byteTableAscii_ = false;  // every entry one byte: asciiTable_ holds them
   std::array<Shown, 256> byteTable_{};
   std::array<char, 256> asciiTable_{};

@@ -56,15 +56,22 @@ std::int32_t HitScorer::score(const Occurrence& occurrence) {
     if (afterUnits > 0) return glyphAt(after.begin() + i % afterUnits * width);
     return glyphAt(beforeStart + i % beforeUnits * width);
   };
-  glyphs_.clear();
   const bool nothingAround = beforeUnits + afterUnits == 0;
   const std::size_t beforeShown = nothingAround ? 0 : window_.before;
   const std::size_t afterShown = nothingAround ? 0 : window_.after;
-  for (std::size_t i = 0; i < beforeShown; ++i) glyphs_.push_back(beforeUnit(i));
-  for (std::size_t i = 0; i < hitUnits; ++i) {
-    glyphs_.push_back(glyphAt(occurrence.bytes.begin() + i * width));
+  glyphs_.resize(beforeShown + hitUnits + afterShown);
+  Glyph* out = glyphs_.data();
+  if (beforeUnits == beforeShown) {
+    for (std::size_t i = 0; i < beforeUnits; ++i) *out++ = glyphAt(beforeStart + i * width);
+  } else {
+    for (std::size_t i = 0; i < beforeShown; ++i) *out++ = beforeUnit(i);
   }
-  for (std::size_t i = 0; i < afterShown; ++i) glyphs_.push_back(afterUnit(i));
+  for (std::size_t i = 0; i < hitUnits; ++i) *out++ = glyphAt(occurrence.bytes.begin() + i * width);
+  if (afterUnits == afterShown) {
+    for (std::size_t i = 0; i < afterUnits; ++i) *out++ = glyphAt(after.begin() + i * width);
+  } else {
+    for (std::size_t i = 0; i < afterShown; ++i) *out++ = afterUnit(i);
+  }
   const std::int64_t score = textScore(glyphs_, beforeShown, beforeShown + hitUnits);
   lastScore_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(score, INT32_MIN, INT32_MAX));
   lastBytes_.swap(bytes_);

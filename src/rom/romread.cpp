@@ -12,16 +12,17 @@ std::optional<SystemError> RomReader::occurrenceAt(std::uint64_t offset, std::si
                                                    std::size_t context, Occurrence& out) {
   const std::uint64_t from = offset > context ? offset - context : 0;
   const std::uint64_t to = std::min(size_, offset + length + context);
-  if (from < blockStart_ || to > blockStart_ + block_.size()) {
+  if (from < blockStart_ || to > blockStart_ + filled_) {
     // A new block from the occurrence's context on: a whole one when the reads go on forwards
     // from the last block, so that hits that follow each other in the file are read once between
     // them, and the occurrence alone when they jump about, as ranked hits mostly do.
     const std::uint64_t start = from;
-    const bool onwards = from >= blockStart_ && from < blockStart_ + block_.size() + kBlockSize;
+    const bool onwards = from >= blockStart_ && from < blockStart_ + filled_ + kBlockSize;
     const std::uint64_t wanted =
         onwards ? std::max<std::uint64_t>(kBlockSize, to - from) : to - from;
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size_ - start, wanted));
-    block_.resize(want);
+    // The room only grows, and is not cleared: each read fills what it uses.
+    if (block_.size() < want) block_.resize(std::max(want, kBlockSize));
     if (const int error = platform::seekFile(file_, start); error != 0) {
       return systemError("Copying ROM into RAM", error);
     }
@@ -31,7 +32,7 @@ std::optional<SystemError> RomReader::occurrenceAt(std::uint64_t offset, std::si
       if (std::ferror(file_)) return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
       return SystemError{"Copying ROM into RAM", "File shrank while being read"};
     }
-    block_.resize(got);
+    filled_ = got;
     blockStart_ = start;
   }
   auto at = [&](std::uint64_t position) {

@@ -28,8 +28,9 @@ class RomReader {
 
   std::FILE* file_;
   std::uint64_t size_;
-  std::vector<std::uint8_t> block_;  // the file from blockStart_ on
+  std::vector<std::uint8_t> block_;  // the file from blockStart_ on, in its first filled_ bytes
   std::uint64_t blockStart_ = 0;
+  std::size_t filled_ = 0;
 };
 
 }  // namespace quorvel
