@@ -231,11 +231,13 @@ TEST(QuorvelTbl, SampleWorkflow) {
                               " 14 22 1F 00 10 2C 23 28 1D 1F 2D 2D", "0x811 (2065)") +
                        kDone,
                 .written = {{"sample.tbl", first}}});
+  // The table as the first run left it, in the system's line ends, which the grown one keeps.
   const std::string grown = first + "35=!\n36=,\n";
   checkCliCase({.name = "punctuation found through it grows it",
                 .args = {"sample.smc", "Hello, traveler!", "-phrase", "-tbl", "sample.tbl",
                          "-mktbl", "-f"},
-                .files = {{"sample.smc", sample}, {"sample.tbl", first}},
+                .files = {{"sample.smc", sample},
+                          {"sample.tbl", withLineEnds(first, cliSettings())}},
                 .out = kBanner +
                        report("  H  e  l  l  o  ,     t  r  a  v  e  l  e  r  !",
                               " 08 1F 26 26 29 36 00 2E 2C 1B 30 1F 26 1F 2C 35", "0x800 (2048)") +
