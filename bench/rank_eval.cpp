@@ -1,8 +1,10 @@
 // Measures how often the text score puts text first: every hit of many short words in the
-// fixtures of rankfixtures.h, searched, scanned and scored by the tool's own code as "-rank"
-// does; prints per encoding how often the first hit in file order is text and how often the
-// best-scored is, and fails when the best is text for fewer words than kMinimumBestIsText on the
-// seed the figures of bench/README.md were measured on. `rank_eval [SEED] [--failures]`.
+// fixtures of rankfixtures.h, English words in eight encodings and kana words in three 8-bit
+// fonts, searched, scanned and scored by the tool's own code as "-rank" does; prints per encoding
+// how often the first hit in file order is text and how often the best-scored is, and fails when
+// the best is text for fewer words than kMinimumBestIsText (English) or kMinimumKanaBestIsText
+// (kana) on the seed the figures of bench/README.md were measured on.
+// `rank_eval [SEED] [--failures] [--kana]`, --kana for the kana words alone.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -15,10 +17,8 @@
 #include <vector>
 
 #include "compile.h"
-#include "implied.h"
-#include "rank.h"
+#include "rankeval.h"
 #include "rankfixtures.h"
-#include "scan.h"
 #include "score.h"
 
 namespace quorvel {
@@ -30,22 +30,9 @@ constexpr std::size_t kFixtureSize = std::size_t{2} << 20;
 // 98.2 % (bench/README.md, "Ranking"); a change to the score that costs more than a few words of
 // 4688 fails the run.
 constexpr double kMinimumBestIsText = 98.0;
+// The same for the kana words.
+constexpr double kMinimumKanaBestIsText = 97.0;
 constexpr std::size_t kRegionCount = 5;
-
-// The windows compared, as units before and after the hit; score.h's is among them.
-struct Window {
-  std::size_t before;
-  std::size_t after;
-};
-constexpr Window kWindows[] = {{8, 8}, {16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
-constexpr std::size_t kWindowCount = std::size(kWindows);
-
-std::size_t chosenWindow() {
-  for (std::size_t w = 0; w < kWindowCount; ++w) {
-    if (kWindows[w].before == kScoreUnitsBefore && kWindows[w].after == kScoreUnitsAfter) return w;
-  }
-  std::abort();  // score.h's window is among those compared
-}
 
 // Words the script does not hold, to show what noise alone scores.
 constexpr const char* kAbsentWords[] = {"zebra",  "quartz", "plumb", "vexing", "jumpy",  "knack",
@@ -133,34 +120,6 @@ Search searchFor(const Query& query, const TextEncoding& encoding) {
   return std::move(std::get<Search>(compiled));
 }
 
-// Every hit of `search` in the fixture, by the tool's scan.
-std::vector<std::size_t> hitsOf(const Search& search, const std::vector<std::uint8_t>& bytes) {
-  const ScanPattern pattern = makeScanPattern(search);
-  std::vector<std::size_t> hits;
-  for (std::size_t from = 0; from < bytes.size();) {
-    std::uint64_t remaining = 1;
-    const auto found = scanBlock(pattern, bytes.data() + from, bytes.size() - from, remaining);
-    if (!found) break;
-    hits.push_back(from + *found);
-    from += *found + 1;
-  }
-  return hits;
-}
-
-// The hit at `s` as the scan hands it on: its bytes, and `context` bytes on either side where the
-// fixture has them.
-Occurrence occurrenceAt(const std::vector<std::uint8_t>& bytes, std::size_t s, std::size_t length,
-                        std::size_t context) {
-  Occurrence occurrence;
-  occurrence.offset = s;
-  const std::uint8_t* at = bytes.data() + s;
-  occurrence.before.assign(at - std::min(s, context), at);
-  occurrence.bytes.assign(at, at + length);
-  const std::size_t after = std::min(bytes.size() - s - length, context);
-  occurrence.after.assign(at + length, at + length + after);
-  return occurrence;
-}
-
 // A hit is text when it starts on a character of an inserted run and the run holds the word
 // there, letter case aside, the capital under the wildcard included; without `capitalToo`, when
 // the run holds the letters after the wildcard there.
@@ -190,34 +149,6 @@ bool inText(const RankFixture& fixture, std::size_t width, std::size_t s) {
   return false;
 }
 
-// The chosen window around the hit at `s` as the table it implies reads it, undecoded units as
-// dots.
-std::string preview(const Search& search, const std::vector<std::uint8_t>& bytes, std::size_t s) {
-  const std::size_t width = search.unit.bytes;
-  const HitBasis basis = hitBasis(search, bytes.data() + s);
-  const std::size_t first = s - std::min(s / width, kScoreUnitsBefore) * width;
-  const std::size_t end =
-      std::min(bytes.size(), s + (search.cells.size() + kScoreUnitsAfter) * width);
-  std::string out;
-  for (std::size_t at = first; at + width <= end; at += width) {
-    const Glyph g = readCode(search, basis, unitAt(bytes.data() + at, search.unit));
-    const bool shown = g.kind != Glyph::Kind::kUnknown && g.ch >= 0x20 && g.ch <= 0x7E;
-    out += shown ? static_cast<char>(g.ch) : '.';
-  }
-  return out;
-}
-
-// What one query found in one fixture.
-struct Outcome {
-  bool textInFile = false;
-  bool firstIsText = false;
-  bool bestIsText[kWindowCount] = {};
-  bool bestAboveZero[kWindowCount] = {};
-  bool bestInOtherText = false;   // the best hit is not text but lies in an inserted run
-  bool bestOtherCapital = false;  // ... where the letters are but under another capital
-  std::size_t hits = 0;
-};
-
 // One line for the best hit, which is not text, and one for the first hit that is: what each
 // reads as under its own table (undecoded units as dots) and its score. CAPS marks a best hit on
 // the searched letters under another capital, TEXT one elsewhere in the inserted text.
@@ -239,94 +170,20 @@ void printMiss(const RankFixture& fixture, const Search& search, const Query& qu
 
 Outcome evaluate(const RankFixture& fixture, const TextEncoding& encoding, const Query& query,
                  bool showFailures) {
-  Outcome outcome;
   const Search search = searchFor(query, encoding);
   const std::size_t width = search.unit.bytes;
-  const std::vector<std::size_t> hits = hitsOf(search, fixture.bytes);
-  outcome.hits = hits.size();
-  if (hits.empty()) return outcome;
-  std::vector<bool> text(hits.size());
-  for (std::size_t h = 0; h < hits.size(); ++h) {
-    text[h] = isText(fixture, width, query, hits[h]);
-    outcome.textInFile = outcome.textInFile || text[h];
-  }
-  outcome.firstIsText = text[0];
-  const std::size_t length = search.cells.size() * width;
-  for (std::size_t w = 0; w < kWindowCount; ++w) {
-    const ScoreWindow window{kWindows[w].before, kWindows[w].after};
-    HitScorer scorer(search, window);
-    const std::size_t context = scoreContextBytes(search.unit, window);
-    std::vector<std::int32_t> scores(hits.size());
-    std::size_t bestHit = 0;
-    for (std::size_t h = 0; h < hits.size(); ++h) {
-      scores[h] = scorer.score(occurrenceAt(fixture.bytes, hits[h], length, context));
-      if (scores[h] > scores[bestHit]) bestHit = h;  // ties to the earlier offset, as -rank does
-    }
-    outcome.bestIsText[w] = text[bestHit];
-    outcome.bestAboveZero[w] = scores[bestHit] > 0;
-    if (w == chosenWindow() && !text[bestHit]) {
-      outcome.bestInOtherText = inText(fixture, width, hits[bestHit]);
-      outcome.bestOtherCapital = isText(fixture, width, query, hits[bestHit], false);
-      if (showFailures && outcome.textInFile) {
-        printMiss(fixture, search, query, encoding.name, hits, scores, text, bestHit);
-      }
-    }
-  }
-  return outcome;
-}
-
-// Counts over a set of queries.
-struct Tally {
-  std::size_t words = 0;  // with text in the file
-  std::size_t firstText = 0;
-  std::size_t bestText[kWindowCount] = {};
-  std::size_t noiseFirst = 0;  // words whose first hit is noise
-  std::size_t hits = 0;
-  std::size_t absent = 0;  // absent words with a hit
-  std::size_t absentAboveZero = 0;
-  std::size_t textAboveZero = 0;
-  std::size_t bestInOtherText = 0;
-  std::size_t bestOtherCapital = 0;
-
-  void add(const Outcome& o, bool absentWord) {
-    hits += o.hits;
-    if (absentWord) {
-      if (o.hits > 0) ++absent;
-      if (o.hits > 0 && o.bestAboveZero[chosenWindow()]) ++absentAboveZero;
-      return;
-    }
-    if (!o.textInFile) return;
-    ++words;
-    firstText += o.firstIsText;
-    noiseFirst += !o.firstIsText;
-    for (std::size_t w = 0; w < kWindowCount; ++w) bestText[w] += o.bestIsText[w];
-    textAboveZero += o.bestAboveZero[chosenWindow()] && o.bestIsText[chosenWindow()];
-    bestInOtherText += o.bestInOtherText;
-    bestOtherCapital += o.bestOtherCapital;
-  }
-  void add(const Tally& t) {
-    words += t.words;
-    firstText += t.firstText;
-    noiseFirst += t.noiseFirst;
-    hits += t.hits;
-    absent += t.absent;
-    absentAboveZero += t.absentAboveZero;
-    textAboveZero += t.textAboveZero;
-    bestInOtherText += t.bestInOtherText;
-    bestOtherCapital += t.bestOtherCapital;
-    for (std::size_t w = 0; w < kWindowCount; ++w) bestText[w] += t.bestText[w];
-  }
-};
-
-double percent(std::size_t part, std::size_t whole) {
-  return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
-}
-
-void printRow(const char* name, const char* form, const Tally& t) {
-  const std::size_t w = chosenWindow();
-  std::printf("| %s | %s | %zu | %zu | %zu (%.1f %%) | %zu (%.1f %%) | %zu / %zu |\n", name, form,
-              t.words, t.hits, t.firstText, percent(t.firstText, t.words), t.bestText[w],
-              percent(t.bestText[w], t.words), t.absentAboveZero, t.absent);
+  HitTruth truth;
+  truth.hits = hitsOf(search, fixture.bytes);
+  for (const std::size_t s : truth.hits) truth.text.push_back(isText(fixture, width, query, s));
+  truth.inText = [&](std::size_t s) { return inText(fixture, width, s); };
+  truth.otherCapital = [&](std::size_t s) { return isText(fixture, width, query, s, false); };
+  return measure(search, fixture.bytes, truth,
+                 [&](const std::vector<std::int32_t>& scores, std::size_t bestHit) {
+                   if (showFailures) {
+                     printMiss(fixture, search, query, encoding.name, truth.hits, scores,
+                               truth.text, bestHit);
+                   }
+                 });
 }
 
 }  // namespace
@@ -335,10 +192,12 @@ void printRow(const char* name, const char* form, const Tally& t) {
 int main(int argc, char** argv) {
   using namespace quorvel;
   std::uint64_t seed = 1;
-  bool showFailures = false;
+  bool showFailures = false, kanaOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--failures") == 0) {
       showFailures = true;
+    } else if (std::strcmp(argv[i], "--kana") == 0) {
+      kanaOnly = true;
     } else {
       seed = std::strtoull(argv[i], nullptr, 0);
     }
@@ -356,7 +215,8 @@ int main(int argc, char** argv) {
   std::printf("| --- | --- | ---: | ---: | ---: | ---: | ---: |\n");
   Tally total;
   Tally byForm[3];
-  const std::span<const TextEncoding> encodings = textEncodings();
+  const std::span<const TextEncoding> encodings =
+      kanaOnly ? std::span<const TextEncoding>() : textEncodings();
   for (std::size_t e = 0; e < encodings.size(); ++e) {
     const RankFixture fixture =
         makeRankFixture(encodings[e], seed * 100 + e, kFixtureSize, kRegionCount);
@@ -390,11 +250,29 @@ int main(int argc, char** argv) {
       "best hit elsewhere in the text: %zu, %zu of them on the letters under another capital\n",
       total.noiseFirst, total.textAboveZero, total.bestText[chosenWindow()], total.bestInOtherText,
       total.bestOtherCapital);
+
+  std::printf(
+      "\nkana words of 2 to 5 characters, searched with -phrase and the alphabet of their "
+      "script:\n\n");
+  std::printf(
+      "| encoding | form | words | hits | first hit is text | best hit is text | absent: best > 0 "
+      "|\n");
+  std::printf("| --- | --- | ---: | ---: | ---: | ---: | ---: |\n");
+  const Tally kana = evaluateKana(seed, kFixtureSize, showFailures);
+  printRow("**kana total**", "kana", kana);
+
+  int status = 0;
   const double best = percent(total.bestText[chosenWindow()], total.words);
-  if (best < kMinimumBestIsText) {
+  if (!kanaOnly && best < kMinimumBestIsText) {
     std::printf("\nFAILED: the best hit is text for %.1f %% of the words, below %.1f %%\n", best,
                 kMinimumBestIsText);
-    return 1;
+    status = 1;
   }
-  return 0;
+  const double bestKana = percent(kana.bestText[chosenWindow()], kana.words);
+  if (bestKana < kMinimumKanaBestIsText) {
+    std::printf("\nFAILED: the best hit is text for %.1f %% of the kana words, below %.1f %%\n",
+                bestKana, kMinimumKanaBestIsText);
+    status = 1;
+  }
+  return status;
 }

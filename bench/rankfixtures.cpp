@@ -247,11 +247,18 @@ void putUnit(std::vector<std::uint8_t>& bytes, std::size_t at, const TextEncodin
 
 std::span<const TextEncoding> textEncodings() { return kEncodings; }
 
+std::vector<std::uint8_t> romLikeFiller(std::uint64_t seed, std::size_t size) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(size);
+  Filler(seed).fill(bytes, size);
+  bytes.resize(size);
+  return bytes;
+}
+
 RankFixture makeRankFixture(const TextEncoding& encoding, std::uint64_t seed, std::size_t size,
                             std::size_t regionCount) {
   RankFixture fixture;
-  fixture.bytes.reserve(size);
-  Filler(seed).fill(fixture.bytes, size);
+  fixture.bytes = romLikeFiller(seed, size);
 
   // The script cut at line ends into runs of about equal length.
   const std::string_view script = rankScript();

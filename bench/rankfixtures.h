@@ -55,4 +55,46 @@ struct RankFixture {
 RankFixture makeRankFixture(const TextEncoding& encoding, std::uint64_t seed, std::size_t size,
                             std::size_t regionCount);
 
+// `size` bytes of that filler alone.
+std::vector<std::uint8_t> romLikeFiller(std::uint64_t seed, std::size_t size);
+
+// The kana lines of a small role-playing game (menus, item names, battle and shop messages, signs,
+// dialogue), in UTF-8, each ending in '\n', words between blanks, with the punctuation, full-width
+// digits and letters that 8-bit Japanese games print.
+std::string_view rankKanaScript();
+
+// How an 8-bit game might store the kana script: a code for each character it stores, a voiced
+// kana stored as its base kana and the mark ゛ or ゜; with `katakanaOnly` every hiragana is stored
+// as its katakana, as in fonts of JIS X 0201.
+struct KanaEncoding {
+  const char* name;
+  bool katakanaOnly;
+  std::vector<std::pair<char32_t, std::uint8_t>> codes;
+  std::uint8_t pad;  // what fills an item name out to its record
+};
+
+// JIS X 0201 katakana; hiragana and katakana in gojūon order from 00 with the marks after them;
+// and from 10 with the blank at 00 and the marks further on.
+std::span<const KanaEncoding> kanaEncodings();
+
+// The characters `text` is stored as: voiced kana split, and katakana alone with `katakanaOnly`.
+std::u32string storedKana(std::u32string_view text, bool katakanaOnly);
+
+// One run of kana text in a fixture: `units` (the stored characters), one byte each from `begin`.
+struct KanaRegion {
+  std::size_t begin = 0;
+  std::u32string units;
+};
+
+struct KanaFixture {
+  std::vector<std::uint8_t> bytes;
+  std::vector<KanaRegion> regions;  // by rising offset, apart from each other
+};
+
+// `size` bytes of filler with the kana script cut into `regionCount` runs of lines, and one table
+// of the item names, each padded to a record of 12 bytes with its price, written in `encoding` at
+// places chosen from `seed`.
+KanaFixture makeKanaFixture(const KanaEncoding& encoding, std::uint64_t seed, std::size_t size,
+                            std::size_t regionCount);
+
 }  // namespace quorvel
