@@ -10,9 +10,11 @@
 #include <climits>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "compile.h"
 #include "rankfixtures.h"
 #include "score.h"
 
@@ -109,7 +111,10 @@ bool textComesFirst(benchmark::State& state) {
       highestOther = std::max(highestOther, score);
   }
   if (lowestText > highestOther) return true;
-  state.SkipWithError("a filler or run window scores as high as a text window");
+  const std::string error =
+      "a filler or run window scores as high as a text window: " + std::to_string(highestOther) +
+      " against " + std::to_string(lowestText);
+  state.SkipWithError(error.c_str());
   return false;
 }
 
@@ -136,6 +141,33 @@ void runOfOneCode(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+// The windows as "-rank" scores those of a byte-wide search: their bytes, through the readings a
+// hit of "hello" at ASCII codes makes.
+void fixtureBytes(benchmark::State& state) {
+  if (!textComesFirst(state)) return;
+  const Windows& w = windows();
+  const Search search = wordSearch("hello");
+  ByteReadings<ScoreReading> readings(search, scoreReadingOf);
+  const std::uint8_t hello[] = {'h', 'e', 'l', 'l', 'o'};
+  readings.readWith(hitBasis(search, hello));
+  for (std::size_t k = 0; k < w.count(); ++k) {
+    const std::span<const std::uint8_t> bytes(w.bytes.data() + k * kWindowUnits, kWindowUnits);
+    if (textScore(bytes, readings, kHitBegin, kHitEnd) != scoreOf(windowAt(w, k))) {
+      state.SkipWithError("a window of bytes scores otherwise than its glyphs");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (std::size_t k = 0; k < w.count(); ++k) {
+      const std::span<const std::uint8_t> bytes(w.bytes.data() + k * kWindowUnits, kWindowUnits);
+      sum += textScore(bytes, readings, kHitBegin, kHitEnd);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * w.count()));
+}
+
 void decodeThroughTable(benchmark::State& state) {
   const Windows& w = windows();
   const std::array<Glyph, 256> table = lowerAsciiTable();
@@ -156,6 +188,7 @@ BENCHMARK_CAPTURE(fixtureWindows, text_and_filler, true, true)
 BENCHMARK_CAPTURE(fixtureWindows, text, true, false)->Name("textScore/64_units_text");
 BENCHMARK_CAPTURE(fixtureWindows, filler, false, true)->Name("textScore/64_units_filler");
 BENCHMARK(runOfOneCode)->Name("textScore/64_units_run_of_one_code");
+BENCHMARK(fixtureBytes)->Name("textScore/64_bytes_text_and_filler");
 BENCHMARK(decodeThroughTable)->Name("decode/64_units_through_a_table");
 
 }  // namespace

@@ -87,10 +87,10 @@ const CliCase kRankCases[] = {
      .args = {"run.smc", "aaaaa", "-rank", "-all"},
      .files = {{"run.smc", std::string(8, '\x05')}},
      .out = kBanner +
-            "1: 0x0 (0)  score -2936  \"aaaaaaaa\"\n"
-            "2: 0x1 (1)  score -2936  \"aaaaaaaa\"\n"
-            "3: 0x2 (2)  score -2936  \"aaaaaaaa\"\n"
-            "4: 0x3 (3)  score -2936  \"aaaaaaaa\"\n"
+            "1: 0x0 (0)  score -536  \"aaaaaaaa\"\n"
+            "2: 0x1 (1)  score -536  \"aaaaaaaa\"\n"
+            "3: 0x2 (2)  score -536  \"aaaaaaaa\"\n"
+            "4: 0x3 (3)  score -536  \"aaaaaaaa\"\n"
             "Occurrences: 4\n"s},
     {.name = "the table is the best hit's",
      .args = {"mixed.smc", "hello", "-rank", "-mktbl"},

@@ -1,16 +1,22 @@
-// Tests of the text score: a hit amid text outscores the same hit amid each kind of noise, the
-// right AutoCaps table outscores one that reads lower case under the capital, and small windows
-// score what their weights add up to.
+// Tests of the text score: a hit amid text outscores the same hit amid each kind of noise, in
+// English and in Japanese kana, the right AutoCaps table outscores one that reads lower case under
+// the capital, small windows score what their weights add up to, and windows of bytes read
+// through a hit's readings score as their glyphs do.
 #include "score.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "alphabet.h"
+#include "compile.h"
+#include "utf8.h"
 
 namespace quorvel {
 namespace {
@@ -145,6 +151,171 @@ TEST(TextScore, TextOutscoresTheSameHitAmidNoise) {
   }
 }
 
+// Kana as an 8-bit font stores them: the 46 of the gojūon order from `base`, a voiced kana as its
+// base and the mark ゛ at `mark`, the blank at 00; anything else (small kana, ー, punctuation) at
+// codes the hit's table does not read.
+struct KanaFont {
+  std::uint32_t base;
+  std::uint32_t mark;
+};
+constexpr std::u32string_view kGojuon =
+    U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
+constexpr std::u32string_view kVoiced = U"がぎぐげござじずぜぞだぢづでどばびぶべぼ";
+constexpr std::u32string_view kVoicedBases = U"かきくけこさしすせそたちつてとはひふへほ";
+
+std::vector<std::uint32_t> encodeKana(std::u32string_view text, const KanaFont& font) {
+  std::vector<std::uint32_t> codes;
+  for (const char32_t c : text) {
+    if (const std::size_t v = kVoiced.find(c); v != std::u32string_view::npos) {
+      codes.push_back(font.base + static_cast<std::uint32_t>(kGojuon.find(kVoicedBases[v])));
+      codes.push_back(font.mark);
+    } else if (const std::size_t k = kGojuon.find(c); k != std::u32string_view::npos) {
+      codes.push_back(font.base + static_cast<std::uint32_t>(k));
+    } else if (c == U'゛') {
+      codes.push_back(font.mark);
+    } else if (c == U' ') {
+      codes.push_back(0x00);
+    } else {
+      codes.push_back(0xF0 + c % 8);
+    }
+  }
+  return codes;
+}
+
+// The glyphs under the table of a hit on a hiragana word with the mark as a symbol of its own.
+std::vector<Glyph> decodeKana(const std::vector<std::uint32_t>& codes, const KanaFont& font) {
+  std::vector<Glyph> glyphs;
+  for (const std::uint32_t code : codes) {
+    Glyph g;
+    g.code = code;
+    if (code == font.mark) {
+      g.kind = Glyph::Kind::kSymbol;
+      g.ch = U'゛';
+    } else if (code - font.base < kGojuon.size()) {
+      g.kind = Glyph::Kind::kOther;
+      g.ch = kGojuon[code - font.base];
+    }
+    glyphs.push_back(g);
+  }
+  return glyphs;
+}
+
+std::vector<std::uint32_t> bytesOf(std::string_view text) {
+  return std::vector<std::uint32_t>(text.begin(), text.end());
+}
+
+std::vector<std::uint32_t> stepping(std::uint32_t from, std::uint32_t step) {
+  std::vector<std::uint32_t> codes(kSide);
+  for (std::uint32_t& c : codes) c = (from += step) % 256;
+  return codes;
+}
+
+// A hit on ぼうけん amid dialogue outscores the same hit amid what decodes as a jumble of kana
+// without the shape of Japanese: ASCII text and code read through the kana table, tile numbers,
+// byte tables, kana at random.
+TEST(TextScore, KanaTextOutscoresTheSameHitAmidNoise) {
+  SCOPED_TRACE(testing::Message() << "random seed " << kSeed);
+  std::mt19937 random(kSeed);
+  const KanaFont font{0x10, 0x3E};
+  const std::vector<std::uint32_t> hit = encodeKana(U"ぼうけん", font);
+  const std::vector<Glyph> text =
+      decodeKana(join(encodeKana(U"よくぞ まいった。 そなたに たのみが ある。 ", font), hit,
+                      encodeKana(U"の たびに でる ものは みな ここで なまえを", font)),
+                 font);
+  // The table that reads ASCII capitals as kana: A is あ.
+  const KanaFont asciiFont{0x41, 0x5F};
+  const std::vector<std::uint32_t> asciiHit = encodeKana(U"ぼうけん", asciiFont);
+  std::vector<std::uint32_t> jumble(kSide), jumbleAfter(kSide);
+  for (std::uint32_t& c : jumble) c = font.base + random() % 46;
+  for (std::uint32_t& c : jumbleAfter) c = font.base + random() % 46;
+  const struct {
+    const char* name;
+    std::vector<Glyph> noise;
+  } cases[] = {
+      {"ASCII capitals", decodeKana(join(bytesOf("GAME OVER  CONTINUE? YES NO  PUS"), asciiHit,
+                                         bytesOf("H START BUTTON  HI SCORE 000000 ")),
+                                    asciiFont)},
+      {"6502 code",
+       decodeKana(join({0xA9, 0x40, 0x8D, 0x00, 0x20, 0xA2, 0x1F, 0xBD, 0x40, 0x03, 0x9D,
+                        0x00, 0x02, 0xCA, 0x10, 0xF7, 0xA9, 0x4C, 0x85, 0x31, 0x60, 0xAD,
+                        0x02, 0x20, 0x29, 0x80, 0xF0, 0xF9, 0xA9, 0x3F, 0x8D, 0x06},
+                       hit, {0x20, 0xA9, 0x00, 0x8D, 0x06, 0x20, 0xA2, 0x00, 0xBD, 0x51, 0x4E,
+                             0x8D, 0x07, 0x20, 0xE8, 0xE0, 0x20, 0xD0, 0xF5, 0x4C, 0x44, 0x45,
+                             0x20, 0x52, 0x4F, 0x4D, 0x4C, 0x4F, 0x41, 0x44, 0x45, 0x52}),
+                  font)},
+      {"rising tile numbers", decodeKana(join(rising(0x08), hit, rising(0x40)), font)},
+      {"a byte table rising by 2",
+       decodeKana(join(stepping(0x00, 2), hit, stepping(0x40, 2)), font)},
+      {"kana at random", decodeKana(join(jumble, hit, jumbleAfter), font)},
+  };
+  const std::int32_t textScored = textScore(text, 37, 37 + hit.size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_GT(textScored, textScore(c.noise, kSide, kSide + hit.size()));
+  }
+}
+
+// The marks: ゛ after a kana that takes it is Japanese, after one that cannot, or first in a run,
+// it is not; and a particle ending a run before a blank is.
+TEST(TextScore, ReadsTheMarksAndEndsOfKana) {
+  const KanaFont font{0x10, 0x3E};
+  const auto score = [&](std::u32string_view before, std::u32string_view after) {
+    const std::vector<std::uint32_t> hit = encodeKana(U"ぼうけん", font);
+    const std::vector<std::uint32_t> front = encodeKana(before, font);
+    const std::vector<Glyph> glyphs = decodeKana(join(front, hit, encodeKana(after, font)), font);
+    return textScore(glyphs, front.size(), front.size() + hit.size());
+  };
+  // ぐ is stored く゛; あ゛ and a mark after a blank are not Japanese.
+  EXPECT_GT(score(U"ぐ ", U" "), score(U"あ゛ ", U" "));
+  EXPECT_GT(score(U"ぐ ", U" "), score(U" ゛ ", U" "));
+  // The particle を ends a run before a blank far more often than ぬ does.
+  EXPECT_GT(score(U" ", U"を "), score(U" ", U"ぬ "));
+}
+
+// The score of a window of bytes through a hit's readings is that of its glyphs, for every kind
+// of search and window: the ranking scores bytes, the reference reads each code.
+TEST(TextScore, ScoresBytesThroughReadingsAsTheirGlyphs) {
+  SCOPED_TRACE(testing::Message() << "random seed " << kSeed);
+  auto compiled = [](const char* text, bool phrase, std::vector<CharOrder> alphabets) {
+    SearchRequest request;
+    request.text = text;
+    request.phrase = phrase;
+    request.alphabets = std::move(alphabets);
+    Notices notices;
+    return std::get<Search>(compileSearch(request, notices));
+  };
+  const Search searches[] = {
+      wordSearch("hello"),
+      wordSearch("*ello", {}, 'H'),
+      compiled("The Princess, 1 2!", true, {}),
+      compiled("ないか？ ぼうけん、カナ!", true,
+               {*builtinOrder("hiragana"), *builtinOrder("katakana")}),
+      compiled("こえがきこえる", true, {*builtinOrder("hiragana")}),
+  };
+  std::mt19937 random(kSeed);
+  for (const Search& search : searches) {
+    ByteReadings<ScoreReading> readings(search, scoreReadingOf);
+    for (int round = 0; round < 300; ++round) {
+      SCOPED_TRACE(testing::Message() << "round " << round);
+      // Few byte values, so that letters, kana, symbols, runs and separators all come up.
+      std::vector<std::uint8_t> bytes(random() % 140);
+      const unsigned spread = 2 + random() % 3;
+      for (std::uint8_t& b : bytes)
+        b = static_cast<std::uint8_t>(random() % spread * 47 + random() % 9);
+      std::vector<std::uint8_t> hit(search.cells.size());
+      for (std::uint8_t& b : hit)
+        b = static_cast<std::uint8_t>(random() % spread * 47 + random() % 9);
+      const HitBasis basis = hitBasis(search, hit.data());
+      readings.readWith(basis);
+      std::vector<Glyph> glyphs;
+      for (const std::uint8_t b : bytes) glyphs.push_back(readCode(search, basis, b));
+      const std::size_t hitBegin = bytes.empty() ? 0 : random() % bytes.size();
+      const std::size_t hitEnd = std::min(bytes.size(), hitBegin + random() % 8);
+      ASSERT_EQ(textScore(bytes, readings, hitBegin, hitEnd), textScore(glyphs, hitBegin, hitEnd));
+    }
+  }
+}
+
 // Glyphs of a table that reads ASCII.
 Glyph letter(Glyph::Kind kind, char c) {
   return {kind, static_cast<char32_t>(c), static_cast<std::uint32_t>(c)};
@@ -165,19 +336,26 @@ TEST(TextScore, AddsUpTheWeightsOfSmallWindows) {
   };
   const Case cases[] = {
       // a 32, the blank after a word 40, the blank after the hit "he" 40 and its length 8, t 33.
-      {"letters and blanks", {lower('a'), space(), lower('h'), lower('e'), space(), lower('t')},
-       2, 4, 32 + 40 + 40 + 8 + 33},
+      {"letters and blanks",
+       {lower('a'), space(), lower('h'), lower('e'), space(), lower('t')},
+       2,
+       4,
+       32 + 40 + 40 + 8 + 33},
       // Three undecoded units -29 each, the third rising from the two before a run of -48 instead;
       // the hit "ab" weighs 8 when the undecoded unit after it (-29) ends it.
       {"undecoded units and tile numbers",
        {unknown(0x10), unknown(0x11), unknown(0x12), lower('a'), lower('b'), unknown(0x90)},
-       3, 5, -29 - 29 - 48 + 8 - 29},
+       3,
+       5,
+       -29 - 29 - 48 + 8 - 29},
       // c 19, a 32, t 33; the code between "cat" and the hit is undecoded (-29), and is learnt as
       // the separator: after the hit the same code earns 40, and the hit "dog" weighs 8; a 32.
       {"an undecoded separator learnt",
        {lower('c'), lower('a'), lower('t'), unknown(0x00), lower('d'), lower('o'), lower('g'),
         unknown(0x00), lower('a')},
-       4, 7, 19 + 32 + 33 - 29 + 40 + 8 + 32},
+       4,
+       7,
+       19 + 32 + 33 - 29 + 40 + 8 + 32},
       // A blank after no letter -29; the hit "To" starts with its capital, 768, weighs 8 for its
       // length, and the blank after it earns 40.
       {"the hit's capital", {space(), upper('T'), lower('o'), space()}, 1, 3, -29 + 768 + 8 + 40},

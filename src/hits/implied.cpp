@@ -4,7 +4,6 @@
 #include <algorithm>
 
 namespace quorvel {
-namespace {
 
 Glyph::Kind glyphKind(ClassKind kind) {
   switch (kind) {
@@ -15,6 +14,8 @@ Glyph::Kind glyphKind(ClassKind kind) {
   }
   return Glyph::Kind::kOther;
 }
+
+namespace {
 
 // The member at `index`, if the class has one: members are by rising index, and most classes
 // hold every index from 0 on.
@@ -52,7 +53,8 @@ HitBasis hitBasis(const Search& search, const std::uint8_t* hit) {
   for (std::size_t i = 0; i < search.cells.size(); ++i) {
     const Cell& cell = search.cells[i];
     if (cell.kind == CellKind::kSymbol) {
-      basis.symbolCodes[static_cast<std::size_t>(cell.value)] = unitAt(hit + i * width, search.unit);
+      basis.symbolCodes[static_cast<std::size_t>(cell.value)] =
+          unitAt(hit + i * width, search.unit);
     }
   }
   return basis;
@@ -63,6 +65,17 @@ bool sameBasis(const Search& search, const HitBasis& a, const HitBasis& b) {
   const std::size_t symbols = std::min(search.symbols.size(), kMaxCells);
   return std::equal(a.starts.begin(), a.starts.begin() + classes, b.starts.begin()) &&
          std::equal(a.symbolCodes.begin(), a.symbolCodes.begin() + symbols, b.symbolCodes.begin());
+}
+
+bool symbolOnMember(const Search& search, const HitBasis& basis) {
+  for (std::size_t s = 0; s < search.symbols.size() && s < kMaxCells; ++s) {
+    for (std::size_t k = 0; k < search.classes.size() && k < kMaxClasses; ++k) {
+      const CharClass& charClass = search.classes[k];
+      if (!charClass.anchorCell) continue;
+      if (memberAt(charClass, std::int64_t{basis.symbolCodes[s]} - basis.starts[k])) return true;
+    }
+  }
+  return false;
 }
 
 Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code) {
@@ -88,48 +101,6 @@ Glyph readCode(const Search& search, const HitBasis& basis, std::uint32_t code) 
     }
   }
   return glyph;
-}
-
-ByteGlyphs::ByteGlyphs() {
-  for (std::uint32_t code = 0; code < 256; ++code) glyphs_[code].code = code;
-}
-
-void ByteGlyphs::put(const Glyph& glyph) {
-  glyphs_[glyph.code] = glyph;
-  if (!isSet_[glyph.code]) {
-    isSet_[glyph.code] = true;
-    set_[setCount_++] = static_cast<std::uint8_t>(glyph.code);
-  }
-}
-
-bool ByteGlyphs::readWith(const Search& search, const HitBasis& basis) {
-  if (made_ && sameBasis(search, basis_, basis)) return false;
-  for (std::size_t i = 0; i < setCount_; ++i) {
-    const std::uint8_t code = set_[i];
-    glyphs_[code] = Glyph{Glyph::Kind::kUnknown, 0, code};
-    isSet_[code] = false;
-  }
-  setCount_ = 0;
-  // readCode for each byte, made the other way round: every member and symbol put at its code,
-  // those of least precedence first, so that the one readCode would find is put last.
-  const bool wraps = search.rule == SearchRule::kNeighbours && search.unit.bytes == 1;
-  for (std::size_t k = std::min(search.classes.size(), kMaxClasses); k-- > 0;) {
-    const CharClass& charClass = search.classes[k];
-    if (!charClass.anchorCell) continue;
-    const Glyph::Kind kind = glyphKind(charClass.kind);
-    for (const auto& [index, ch] : charClass.members) {
-      std::int64_t code = basis.starts[k] + index;
-      if (wraps) code &= 0xFF;
-      if (code >= 0 && code < 256) put(Glyph{kind, ch, static_cast<std::uint32_t>(code)});
-    }
-  }
-  for (std::size_t s = search.symbols.size(); s-- > 0;) {
-    const std::uint32_t code = basis.symbolCodes[s];
-    if (code < 256) put(Glyph{Glyph::Kind::kSymbol, search.symbols[s], code});
-  }
-  basis_ = basis;
-  made_ = true;
-  return true;
 }
 
 std::vector<CodeLine> impliedLines(const Search& search, const HitBasis& basis) {
@@ -160,7 +131,8 @@ std::vector<CodeLine> impliedLines(const Search& search, const HitBasis& basis) 
       lines.push_back({static_cast<std::uint32_t>(code), ch});
     }
   };
-  for (std::size_t s = 0; s < search.symbols.size(); ++s) add(basis.symbolCodes[s], search.symbols[s]);
+  for (std::size_t s = 0; s < search.symbols.size(); ++s)
+    add(basis.symbolCodes[s], search.symbols[s]);
   for (std::size_t k = 0; k < search.classes.size() && k < kMaxClasses; ++k) {
     if (!search.classes[k].anchorCell) continue;
     for (const auto& [index, ch] : search.classes[k].members) add(basis.starts[k] + index, ch);

@@ -60,7 +60,7 @@ char32_t shown(const Glyph& glyph) {
 }  // namespace
 
 void ListLines::readBytesWith(const HitBasis& basis) {
-  if (glyphs_.readWith(search_, basis)) {
+  if (glyphs_.readWith(basis)) {
     // A new table: its first hit is read through the glyphs, and a byte table is made only for
     // the hits after it, which a run of hits with one table has in numbers.
     byteTableMade_ = false;
@@ -158,7 +158,8 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
   if (score) {
     out = putText(out, "score ");
     if (*score < 0) *out++ = '-';
-    out = putNumber<10>(out, static_cast<unsigned long long>(*score < 0 ? -std::int64_t{*score} : *score));
+    out = putNumber<10>(
+        out, static_cast<unsigned long long>(*score < 0 ? -std::int64_t{*score} : *score));
     out = putText(out, "  ");
   }
   *out++ = '"';

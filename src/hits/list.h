@@ -9,11 +9,11 @@
 #include <string_view>
 #include <variant>
 
-#include "tablereader.h"
 #include "implied.h"
 #include "output.h"
 #include "romscan.h"
 #include "search.h"
+#include "tablereader.h"
 
 namespace quorvel {
 
@@ -28,7 +28,7 @@ class ListLines {
   // With `table`, previews are read through it first, and through the hit's own table where it
   // has no key.
   explicit ListLines(const Search& search, const TableReader* table = nullptr)
-      : search_(search), table_(table) {}
+      : search_(search), table_(table), glyphs_(search) {}
 
   // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`, with "score S  " in front
   // of the preview when a score is given; valid until the next call.

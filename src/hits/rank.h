@@ -3,6 +3,7 @@
 // what the ranking keeps of it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,9 +27,11 @@ class RankedHit {
   std::int32_t score() const { return static_cast<std::int32_t>(words_[2] >> 16) - 0x8000; }
 
   // Whether this hit comes before `other`: a higher score, or the same and an earlier offset.
-  bool ranksBefore(const RankedHit& other) const {
-    if (score() != other.score()) return score() > other.score();
-    return offset() < other.offset();
+  bool ranksBefore(const RankedHit& other) const { return rankKey() < other.rankKey(); }
+
+  // A key that rises in rank order: the score's complement above the offset's 40 bits.
+  std::uint64_t rankKey() const {
+    return std::uint64_t{0xFFFF - (words_[2] >> 16)} << 40 | offset();
   }
 
  private:
@@ -52,7 +55,7 @@ std::size_t scoreContextBytes(UnitLayout unit, ScoreWindow window = {});
 class HitScorer {
  public:
   explicit HitScorer(const Search& search, ScoreWindow window = {})
-      : search_(search), window_(window) {}
+      : search_(search), window_(window), byteReadings_(search, scoreReadingOf) {}
 
   // The score of `occurrence`, whose context holds at least scoreContextBytes on either side
   // where the file has them.
@@ -61,13 +64,15 @@ class HitScorer {
  private:
   const Search& search_;
   ScoreWindow window_;
-  std::vector<Glyph> glyphs_;
-  // The bytes of the last window scored, and its score: in a run of one byte every hit has the
-  // window of the one before, and the score costs far more than comparing the bytes.
-  std::vector<std::uint8_t> lastBytes_;
+  std::vector<Glyph> glyphs_;  // the window, of units wider than a byte
+  std::vector<std::uint8_t> windowBytes_;
+  // The bytes of the last window scored (before, the hit, after), and its score: in a run of one
+  // byte every hit has the window of the one before, and the score costs far more than comparing
+  // the bytes. The sizes start out as none a window has.
+  std::array<std::array<std::uint8_t, ByteRun::kCapacity>, 3> lastBytes_;
+  std::array<std::size_t, 3> lastSizes_ = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
   std::int32_t lastScore_ = 0;
-  std::vector<std::uint8_t> bytes_;
-  ByteGlyphs byteGlyphs_;  // for bytes
+  ByteReadings<ScoreReading> byteReadings_;  // for bytes
 };
 
 }  // namespace quorvel

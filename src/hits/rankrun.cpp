@@ -1,11 +1,14 @@
 // The runs of "-rank". A file is read twice, each time up to the size it had when the run began:
 // once to count its hits at the kernels' speed, then to score every hit; the hits are printed in
-// rank order with their bytes read again by offset. A report keeps only the best up to the one it
-// shows; a list keeps every hit, in sorted runs on a scratch file where more than 200 MiB of them
-// would be held, merged as they are printed. A pipe is read once, and the best hits kept whole.
+// rank order. A report keeps only the best up to the one it shows, and reads its bytes again by
+// offset. A list keeps every hit, with the bytes its line shows while they all fit in memory;
+// beyond that, in sorted runs on a scratch file where more than 200 MiB of them would be held,
+// merged as they are printed, each line's bytes read again by offset. A pipe is read once, and
+// the best hits kept whole.
 #include "rankrun.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <utility>
 #include <variant>
@@ -13,6 +16,7 @@
 
 #include "list.h"
 #include "platform.h"
+#include "rankpreviews.h"
 #include "rankruns.h"
 #include "romread.h"
 
@@ -54,6 +58,41 @@ class BestHits {
   std::vector<Held> held_;
 };
 
+// The hits of `runs` in rank order, read a few ahead of the one printed so that their previews
+// are on their way into the cache by the time it comes to them.
+class ReadAhead {
+ public:
+  ReadAhead(RankedRuns& runs, const RankPreviews& previews) : runs_(runs), previews_(previews) {}
+
+  std::variant<std::optional<RankedHit>, SystemError> next() {
+    while (count_ < kAhead && !ended_) {
+      auto next = runs_.next();
+      if (std::holds_alternative<SystemError>(next)) return next;
+      const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
+      if (!hit) {
+        ended_ = true;
+        break;
+      }
+      previews_.prefetch(hit->number());
+      ring_[(at_ + count_++) % kAhead] = *hit;
+    }
+    if (count_ == 0) return std::optional<RankedHit>();
+    const RankedHit hit = ring_[at_];
+    at_ = (at_ + 1) % kAhead;
+    --count_;
+    return std::optional<RankedHit>(hit);
+  }
+
+ private:
+  static constexpr std::size_t kAhead = 8;
+
+  RankedRuns& runs_;
+  const RankPreviews& previews_;
+  std::array<RankedHit, kAhead> ring_;
+  std::size_t at_ = 0, count_ = 0;
+  bool ended_ = false;
+};
+
 // The occurrence with at most `context` bytes of its context on either side.
 Occurrence trimmed(const Occurrence& occurrence, std::size_t context) {
   Occurrence cut = occurrence;
@@ -70,32 +109,12 @@ struct RankedFile {
   std::uint64_t size;  // when the run opened it: every pass reads this much, no more
 };
 
-// Rewinds the file for the next pass; the failure when it holds less than at first.
-std::optional<SystemError> rewound(const RankedFile& rom) {
-  std::rewind(rom.file);
-  const std::optional<std::uint64_t> left = platform::regularFileSizeLeft(rom.file);
-  if (left.value_or(0) < rom.size) {
-    return SystemError{"Copying ROM into RAM", "File shrank while being read"};
-  }
-  return std::nullopt;
-}
-
-// Counts the hits of the file at the kernels' speed.
-std::variant<std::uint64_t, SystemError> countHits(const RankedFile& rom,
-                                                   const ScanPattern& pattern) {
-  std::uint64_t remaining = UINT64_MAX;
-  ScanStep step =
-      RomScan(rom.file, pattern, 0, RomScan::kDefaultChunkSize, rom.size).next(remaining);
-  if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
-  return UINT64_MAX - remaining;
-}
-
-// Scans the file once more and hands every hit, scored, to `take`: the failure to read it, or
-// the one `take` gives.
+// Scans the file and hands every hit, scored, and its occurrence to `take`: the number of hits,
+// or the failure to read the file or the one `take` gives.
 template <class Take>
-std::optional<SystemError> scoreEveryHit(const RankRequest& request, const RankedFile& rom,
-                                         const ScanPattern& pattern, Take take) {
-  if (auto error = rewound(rom)) return error;
+std::variant<std::uint64_t, SystemError> scoreEveryHit(const RankRequest& request,
+                                                       const RankedFile& rom,
+                                                       const ScanPattern& pattern, Take take) {
   HitScorer scorer(request.search);
   const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
   RomScan scan(rom.file, pattern, context, RomScan::kDefaultChunkSize, rom.size);
@@ -103,10 +122,11 @@ std::optional<SystemError> scoreEveryHit(const RankRequest& request, const Ranke
     std::uint64_t remaining = 1;
     ScanStep step = scan.next(remaining);
     if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
-    if (std::holds_alternative<NotFound>(step)) return std::nullopt;
+    if (std::holds_alternative<NotFound>(step)) return number - 1;
     const Occurrence& occurrence = std::get<Occurrence>(step);
-    if (auto error = take(RankedHit(occurrence.offset, number, scorer.score(occurrence)))) {
-      return error;
+    if (auto error =
+            take(RankedHit(occurrence.offset, number, scorer.score(occurrence)), occurrence)) {
+      return std::move(*error);
     }
   }
 }
@@ -114,10 +134,6 @@ std::optional<SystemError> scoreEveryHit(const RankRequest& request, const Ranke
 RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& out) {
   if (rom.size > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
   const ScanPattern pattern = makeScanPattern(request.search);
-  auto counted = countHits(rom, pattern);
-  if (auto* error = std::get_if<SystemError>(&counted)) return Failure(std::move(*error));
-  const std::uint64_t total = std::get<std::uint64_t>(counted);
-  if (total == 0 || (request.nth && *request.nth > total)) return NotFound{};
   const std::size_t maxHeld =
       request.maxHeld != 0 ? request.maxHeld : kRankedHitsBytes / sizeof(RankedHit);
   RomReader reader(rom.file, rom.size);
@@ -126,13 +142,15 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
   if (request.nth && *request.nth <= maxHeld) {
     auto itself = [](const RankedHit& hit) -> const RankedHit& { return hit; };
     BestHits<RankedHit, decltype(itself)> best(static_cast<std::size_t>(*request.nth), itself);
-    auto error = scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) {
-      best.offer(hit);
-      return std::optional<SystemError>();
-    });
-    if (error) return Failure(std::move(*error));
+    auto scored =
+        scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit, const Occurrence&) {
+          best.offer(hit);
+          return std::optional<SystemError>();
+        });
+    if (auto* error = std::get_if<SystemError>(&scored)) return Failure(std::move(*error));
+    const std::uint64_t total = std::get<std::uint64_t>(scored);
     const std::vector<RankedHit>& kept = best.sorted();
-    if (kept.size() < *request.nth) return NotFound{};  // the file changed between the passes
+    if (kept.size() < *request.nth) return NotFound{};
     RankedReport chosen{Occurrence{}, kept.back(), total};
     if (auto failed =
             reader.occurrenceAt(chosen.hit.offset(), pattern.length, 0, chosen.occurrence)) {
@@ -141,25 +159,39 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
     return chosen;
   }
 
-  // Every hit in rank order: held in memory while they fit, merged from sorted runs beyond.
-  RankedRuns runs(static_cast<std::size_t>(std::min<std::uint64_t>(total, maxHeld)));
-  auto error =
-      scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) { return runs.add(hit); });
-  if (!error) error = runs.finish();
-  if (error) return Failure(std::move(*error));
+  // Every hit in rank order: held in memory while they fit, merged from sorted runs beyond; the
+  // bytes of the lines kept beside them while all of those fit in the same room, read again
+  // otherwise.
+  RankedRuns runs(maxHeld);
+  const std::size_t previewBytes = sizeof(RankedHit) + RankPreviews::bytesPerHit(pattern.length);
+  RankPreviews previews(pattern.length,
+                        std::min<std::uint64_t>(maxHeld, kRankedHitsBytes / previewBytes));
+  auto scored =
+      scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit, const Occurrence& occurrence) {
+        previews.keep(hit.number(), occurrence);
+        return runs.add(hit);
+      });
+  if (auto* error = std::get_if<SystemError>(&scored)) return Failure(std::move(*error));
+  const std::uint64_t total = std::get<std::uint64_t>(scored);
+  if (total == 0 || (request.nth && *request.nth > total)) return NotFound{};
+  if (auto error = runs.finish()) return Failure(std::move(*error));
   ListLines lines(request.search, request.table);
   Occurrence occurrence;
+  ReadAhead ranked(runs, previews);
   for (std::uint64_t done = 1;; ++done) {
-    auto next = runs.next();
+    auto next = ranked.next();
     if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
     const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
     if (!hit) break;
     const bool wanted = request.nth == done;
     if (request.nth && !wanted) continue;
     const std::size_t around = wanted ? 0 : kPreviewBytes;
-    if (auto failed = reader.occurrenceAt(hit->offset(), pattern.length, around, occurrence)) {
-      return Failure(std::move(*failed));
+    if (wanted || !previews.previewOf(hit->number(), occurrence)) {
+      if (auto failed = reader.occurrenceAt(hit->offset(), pattern.length, around, occurrence)) {
+        return Failure(std::move(*failed));
+      }
     }
+    occurrence.offset = hit->offset();
     if (wanted) return RankedReport{occurrence, *hit, total};
     out.write(lines.line(hit->number(), occurrence, hit->score()));
     if (out.failed()) return RankedList{total, done};
@@ -201,8 +233,8 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
   ListLines lines(request.search, request.table);
   std::uint64_t listed = 0;
   for (const Held& held : kept) {
-    out.write(lines.line(held.hit.number(), trimmed(held.occurrence, kPreviewBytes),
-                         held.hit.score()));
+    out.write(
+        lines.line(held.hit.number(), trimmed(held.occurrence, kPreviewBytes), held.hit.score()));
     if (out.failed()) break;
     ++listed;
   }

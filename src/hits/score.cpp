@@ -1,216 +1,237 @@
-// The text score of a hit's window: credit for what decodes, weighted by how often English uses
-// it, and for the word separator the table cannot name; debits for the rest and for the runs
-// that fills, tile numbers and graphics leave.
+// The text score of a hit's window: credit for what decodes, weighted by how often English or
+// Japanese uses it, and for the word separator the table cannot name; debits for the rest and
+// for the runs that fills, tile numbers and graphics leave.
 #include "score.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "kanatext.h"
+#include "scoreweights.h"
 
 namespace quorvel {
 namespace {
 
-// Each unit outside the hit adds the log-odds, in eighths of a bit, that text rather than ROM
-// noise puts it there; each run of letters adds the weight of its shape when it ends:
-//
-//   for each unit u, after p1 and p2 (and p4 two units before p2):
-//     credit = by u's kind: a Latin letter by its English frequency; another decoded class, a
-//              digit or a symbol a small fixed credit; undecoded a debit
-//     u is a separator: a known space or line end, or an undecoded code between two letters
-//              that one of the last two such held; after a letter it earns the separator's
-//              credit, elsewhere the undecoded debit
-//     u - p1 == p1 - p2 in {0, 1}, or u - p2 == p2 - p4 in {0, 1} (a fill, tile numbers, a
-//              tilemap or interleaved planes): the run's debit instead
-//     score += credit, unless u lies in the hit
-//     where a run of letters ends: its weight (below), the hit's letters included
-//
-//   a run of letters weighs: mixed case (neither lower, upper nor capitalised) a debit; a
-//   capital in front a credit, the larger when the capital is the hit's; and when the window
-//   holds all of it, its length (one letter other than a or I, or past 12, a debit) and no vowel
-//   among two or more Latin letters a debit
-//
-// The unit weights are log2(P(text) / P(noise)) rounded to eighths: a letter of frequency f in
-// prose that is 75 % letters, against noise that gives each code 1/256; about 17 % of prose is
-// the separator; in noise nearly everything around a hit stays undecoded. The debits and the
-// word weights were set on the fixtures of bench/rank_eval.cpp (bench/README.md, "Ranking").
-// The capital's credit is what tells the right AutoCaps table from one that reads lower case
-// under the wildcard: "*etter" with AutoCaps B also hits "letter".
-//
-// For speed: a unit's credit and flags come from one table lookup by kind and character, made
-// at compile time; the next unit's is read ahead for the separator test; the run of letters is
-// kept as a few scalars (its length and the flags of its first, every and later letters), which
-// stay in registers: with a struct instead the loop took a third longer (bench/score_bench.cpp).
+using namespace scoring;
 
-// 8 * log2(0.75 * 256 * f) for the English letter frequencies f, 'a' to 'z'.
-constexpr std::int8_t kLetterWeight[26] = {32, 10, 19, 24,  37, 17, 16, 28, 30, -14, 5,   24, 18,
-                                           30, 31, 15, -19, 28, 29, 33, 19, 7,  17,  -14, 15, -23};
-constexpr std::int32_t kOtherWeight = 16;  // a member of another class (kana ...)
-constexpr std::int32_t kDigitWeight = 0;
-constexpr std::int32_t kPunctuationWeight = 8;  // a known symbol other than the space
-constexpr std::int32_t kSeparatorAfterWord = 40;
-constexpr std::int32_t kSeparatorElsewhere = -29;  // after no letter
-constexpr std::int32_t kUnknownWeight = -29;
-constexpr std::int32_t kRunDebit = -48;
-constexpr std::int32_t kMixedCaseDebit = -48;   // a word neither lower, upper nor capitalised
-constexpr std::int32_t kCapitalStart = 96;      // a word that starts with a capital
-constexpr std::int32_t kHitCapitalStart = 768;  // ... the hit's, as much as a dozen letters
-constexpr std::int32_t kNoVowelDebit = -40;
+// The units of a window of glyphs, as the score reads them.
+class GlyphUnits {
+ public:
+  using Code = std::int64_t;                           // a code of up to 32 bits, and differences
+  static constexpr Code kFar = std::int64_t{1} << 34;  // farther than any two codes lie apart
+  explicit GlyphUnits(std::span<const Glyph> window) : g_(window.data()), n_(window.size()) {}
+  std::size_t size() const { return n_; }
+  Entry entry(std::size_t i) const { return entryOf(g_[i]); }
+  std::uint32_t code(std::size_t i) const { return g_[i].code; }
+  std::uint8_t kana(std::size_t i) const { return kanaOf(g_[i]); }
 
-// The weight of a word of `length` letters that ends inside the window; one-letter words other
-// than "a" and "I" are rare in English and everywhere in noise.
-constexpr std::int32_t kLengthWeight[] = {0, -24, 8, 8, 8, 8, 8, 8, 4, 0, 0, 0, 0, -8, -16, -24};
-constexpr std::int32_t kSingleAWeight = 8;
-constexpr std::size_t kLongestWeighed = sizeof kLengthWeight / sizeof kLengthWeight[0] - 1;
-
-// What the score reads of a unit beside its code, looked up once by its kind and character: its
-// credit (for a unit outside the hit that is neither a separator nor in a run) and its flags.
-enum Flag : std::uint8_t {
-  kLetterFlag = 1,   // a letter of a word: lower, upper or of another class
-  kUpperFlag = 2,    // an upper-case letter
-  kUnknownFlag = 4,  // undecoded
-  kVowelFlag = 8,    // a e i o u y, either case
-  kLatinFlag = 16,   // a letter that is not of another class
-  kSpaceFlag = 32,   // the symbol space or line end
-  kSingleFlag = 64,  // a, A or I: a word on its own
+ private:
+  const Glyph* g_;
+  std::size_t n_;
 };
 
-struct Entry {
-  std::int8_t credit = 0;
-  std::uint8_t flags = 0;
+// The units of a window of bytes read through the readings of one hit's table.
+class ByteUnits {
+ public:
+  using Code = std::int16_t;          // a byte, and differences
+  static constexpr Code kFar = 1000;  // farther than any two bytes lie apart
+  ByteUnits(std::span<const std::uint8_t> window, const ByteReadings<ScoreReading>& readings)
+      : b_(window.data()), n_(window.size()), readings_(readings) {}
+  std::size_t size() const { return n_; }
+  Entry entry(std::size_t i) const {
+    const ScoreReading& r = readings_[b_[i]];
+    return Entry{r.credit, r.flags};
+  }
+  std::uint32_t code(std::size_t i) const { return b_[i]; }
+  std::uint8_t kana(std::size_t i) const { return readings_[b_[i]].kana; }
+
+ private:
+  const std::uint8_t* b_;
+  std::size_t n_;
+  const ByteReadings<ScoreReading>& readings_;
 };
 
-constexpr Entry entryFor(Glyph::Kind kind, char32_t ch) {
-  const bool lower = ch >= U'a' && ch <= U'z', upper = ch >= U'A' && ch <= U'Z';
-  const std::uint32_t letter = lower ? ch - U'a' : ch - U'A';
-  const bool vowel =
-      letter == 0 || letter == 4 || letter == 8 || letter == 14 || letter == 20 || letter == 24;
-  switch (kind) {
-    case Glyph::Kind::kLower:
-    case Glyph::Kind::kUpper: {
-      const unsigned cased =
-          kLetterFlag | kLatinFlag | (kind == Glyph::Kind::kUpper ? kUpperFlag : 0);
-      if (!lower && !upper) return {kOtherWeight, static_cast<std::uint8_t>(cased)};
-      const bool single = ch == U'a' || ch == U'A' || ch == U'I';
-      return {kLetterWeight[letter], static_cast<std::uint8_t>(cased | (vowel ? kVowelFlag : 0) |
-                                                               (single ? kSingleFlag : 0))};
+// The `n` bytes at `ones`, each 0 or 1, as bits from the low one up: as many words as they fill,
+// bits past n clear. Eight bytes at a time: a multiply gathers their low bits into the top byte.
+void packBits(std::uint8_t* ones, std::size_t n, std::uint64_t* bits) {
+  std::fill(ones + n, ones + (n + 63) / 64 * 64, std::uint8_t{0});
+  for (std::size_t word = 0; word < (n + 63) / 64; ++word) {
+    std::uint64_t packed = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      const std::uint8_t* at = ones + word * 64 + k * 8;
+      std::uint64_t eight = 0;  // byte b at bits 8b to 8b + 7
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&eight, at, 8);
+      } else {
+        for (unsigned b = 0; b < 8; ++b) eight |= std::uint64_t{at[b]} << (8 * b);
+      }
+      packed |= (eight * 0x0102040810204080 >> 56) << (k * 8);
     }
-    case Glyph::Kind::kOther: return {kOtherWeight, kLetterFlag};
-    case Glyph::Kind::kDigit: return {kDigitWeight, 0};
-    case Glyph::Kind::kSymbol:
-      if (ch == U' ' || ch == U'\n') return {kSeparatorElsewhere, kSpaceFlag};
-      return {kPunctuationWeight, 0};
-    case Glyph::Kind::kUnknown: break;
+    bits[word] = packed;
   }
-  return {kUnknownWeight, kUnknownFlag};
 }
 
-// A row of kSlots entries for each of the eight values a kind's low bits can take (6 and 7 as
-// undecoded); characters from kSlots - 1 on share the row's last entry, which is no Latin
-// letter, space or line end.
-constexpr char32_t kSlots = 128;
-
-constexpr std::array<Entry, 8 * kSlots> makeEntries() {
-  std::array<Entry, 8 * kSlots> entries{};
-  for (unsigned kind = 0; kind < 8; ++kind) {
-    for (char32_t slot = 0; slot < kSlots; ++slot) {
-      entries[kind * kSlots + slot] =
-          entryFor(kind < 6 ? static_cast<Glyph::Kind>(kind) : Glyph::Kind::kUnknown,
-                   slot < kSlots - 1 ? slot : 0x80);
-    }
-  }
-  return entries;
-}
-
-constexpr std::array<Entry, 8 * kSlots> kEntries = makeEntries();
-
-Entry entryOf(const Glyph& glyph) {
-  const char32_t slot = glyph.ch < kSlots - 1 ? glyph.ch : kSlots - 1;
-  return kEntries[(static_cast<unsigned>(glyph.kind) & 7) * kSlots + slot];
-}
-
-// The weight of a run of letters when it ends: `first` holds the flags of its first letter,
-// `all` those every letter has and `later` those some letter after the first has; `whole`
-// when the window holds all of it.
-std::int32_t wordWeight(std::uint32_t length, unsigned first, unsigned all, unsigned later,
-                        bool whole, bool startsHit) {
-  std::int32_t w = 0;
-  const bool firstUpper = (first & kUpperFlag) != 0;
-  const bool anyUpper = ((first | later) & kUpperFlag) != 0;
-  const bool allUpper = (all & kUpperFlag) != 0;
-  const bool mixed = anyUpper && !allUpper && !(firstUpper && (later & kUpperFlag) == 0);
-  if (mixed) w += kMixedCaseDebit;
-  const bool alone = length == 1 && (first & kSingleFlag) != 0;
-  if (firstUpper && !mixed && (length >= 2 || alone)) {
-    w += startsHit ? kHitCapitalStart : kCapitalStart;
-  }
-  if (whole) {
-    if (alone) {
-      w += kSingleAWeight;
-    } else {
-      w += kLengthWeight[length < kLongestWeighed ? length : kLongestWeighed];
-    }
-    const bool vowel = ((first | later) & kVowelFlag) != 0;
-    if ((all & kLatinFlag) != 0 && length >= 2 && !vowel) w += kNoVowelDebit;
-  } else if (length > kLongestWeighed) {
-    w += kLengthWeight[kLongestWeighed];
-  }
-  return w;
-}
-
-// No code of a unit: codes are 32 bits wide.
-constexpr std::uint64_t kNoSeparator = std::uint64_t{1} << 32;
-
-}  // namespace
-
-std::int32_t textScore(std::span<const Glyph> window, std::size_t hitBegin, std::size_t hitEnd) {
-  const std::size_t n = window.size();
-  const Glyph* const g = window.data();
-  std::int32_t score = 0;
-  std::uint64_t separator0 = kNoSeparator, separator1 = kNoSeparator;
-  unsigned before = 0;  // the flags of the unit before
-  Entry next = n > 0 ? entryOf(g[0]) : Entry{};
-  std::uint32_t length = 0;  // of the run of letters being read
-  unsigned first = 0, all = 0, later = 0;
-  bool whole = false, startsHit = false;
+// What reading the first `n` units as Japanese adds to each one's credit: for a kana, how much
+// more often it follows the unit before in Japanese than in a jumble (a kana letter's credit
+// becoming kKanaWeight); for a known symbol after a kana, how often Japanese ends a run there.
+template <class Units>
+void addKana(const Units& units, std::size_t n, const std::uint8_t* flags,
+             const std::int8_t* credits, std::int16_t* added) {
+  std::uint8_t kana = kKanaAfterUnknown;  // the kana before, or what else stood there
   for (std::size_t i = 0; i < n; ++i) {
-    const Entry entry = next;
-    next = i + 1 < n ? entryOf(g[i + 1]) : Entry{};
-    const unsigned flags = entry.flags;
-    const std::uint32_t code = g[i].code;
-    const bool inHit = i - hitBegin < hitEnd - hitBegin;
-    const bool afterLetter = (before & kLetterFlag) != 0;
+    const bool mayBe = (flags[i] & kBeyondFlag) != 0 || kana < kKanaUnits;
+    const std::uint8_t unit = mayBe ? units.kana(i) : kNotKana;
+    if (unit < kKanaUnits) {
+      const bool letter = (flags[i] & kLetterFlag) != 0;
+      added[i] = static_cast<std::int16_t>((letter ? kKanaWeight - credits[i] : 0) +
+                                           kanaFollows(kana, unit));
+      kana = unit;
+      continue;
+    }
+    added[i] =
+        static_cast<std::int16_t>(kana < kKanaUnits && unit == kSymbolNotKana ? kanaEnds(kana) : 0);
+    kana = (flags[i] & kUnknownFlag) != 0 ? kKanaAfterUnknown : kKanaBoundary;
+  }
+}
 
-    std::int32_t credit = entry.credit;
-    if ((flags & kUnknownFlag) != 0 && afterLetter && (next.flags & kLetterFlag) != 0) {
-      if (code == separator0 || code == separator1) credit = kSeparatorAfterWord;
+// The score of the window `units` (GlyphUnits or ByteUnits), in passes over arrays that each do
+// one thing, most of them without branches (which the compiler turns into vector code): the
+// flags and credit of every unit; the credits, undecoded units and blanks among them; the
+// separators, in the few places one may stand; what Japanese adds, where a unit may be a kana;
+// the runs; the sum outside the hit; the runs of letters, each weighed where it ends.
+template <class Units>
+std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd) {
+  constexpr std::size_t kHeld = kMaxScoredUnits;
+  const std::size_t n = std::min(units.size(), kHeld);
+  // flags[i + 1] is unit i's; flags[0] and flags[n + 1] stand for nothing.
+  std::uint8_t flags[kHeld + 2];
+  std::int8_t entryCredits[kHeld];
+  // codes[i + 4] is unit i's; the four before the window are far enough apart from each other
+  // and from any code that they make no run.
+  using Code = typename Units::Code;
+  constexpr Code kFar = Units::kFar;
+  Code codes[kHeld + 4];
+  codes[0] = kFar;
+  codes[1] = 3 * kFar;
+  codes[2] = 7 * kFar;
+  codes[3] = 15 * kFar;
+  unsigned any = 0;
+  flags[0] = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Entry entry = units.entry(i);
+    flags[i + 1] = entry.flags;
+    entryCredits[i] = entry.credit;
+    codes[i + 4] = static_cast<Code>(units.code(i));
+    any |= entry.flags;
+  }
+  flags[n + 1] = 0;
+  std::int16_t added[kHeld];
+  const bool kanaInReach = (any & kBeyondFlag) != 0;
+  bool japanese = false;
+  if (kanaInReach) {
+    addKana(units, n, flags + 1, entryCredits, added);
+    for (std::size_t i = hitBegin; i < hitEnd && i < n; ++i) japanese |= units.kana(i) < kKanaUnits;
+  }
+  const std::int32_t unknownWeight = japanese ? kKanaUnknownWeight : kUnknownWeight;
+
+  std::int16_t credits[kHeld];
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned f = flags[i + 1];
+    const bool afterLetter = (flags[i] & kLetterFlag) != 0;
+    const std::int32_t spaceCredit = afterLetter ? kSeparatorAfterWord : kSeparatorElsewhere;
+    std::int32_t credit = (f & kUnknownFlag) != 0 ? unknownWeight : entryCredits[i];
+    credit = (f & kSpaceFlag) != 0 ? spaceCredit : credit;
+    credits[i] = static_cast<std::int16_t>(credit);
+  }
+  // An undecoded code between two letters is a separator where one of the last two such held it:
+  // the places where one may stand as bits, and those visited in turn.
+  std::uint8_t isBetween[kHeld];
+  for (std::size_t i = 0; i < n; ++i) {
+    isBetween[i] = (flags[i + 1] & kUnknownFlag) >> 2 & flags[i] & flags[i + 2] & kLetterFlag;
+  }
+  std::uint64_t between[kHeld / 64];
+  packBits(isBetween, n, between);
+  std::uint64_t separator0 = kNoSeparator, separator1 = kNoSeparator;
+  for (std::size_t word = 0; word < (n + 63) / 64; ++word) {
+    for (std::uint64_t bits = between[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      const std::uint64_t code = units.code(i);
+      if (code == separator0 || code == separator1) credits[i] = kSeparatorAfterWord;
       if (code != separator0) {
         separator1 = separator0;
         separator0 = code;
       }
     }
-    if ((flags & kSpaceFlag) != 0) credit = afterLetter ? kSeparatorAfterWord : kSeparatorElsewhere;
-    if (i >= 2) {
-      const std::uint32_t c1 = g[i - 1].code, c2 = g[i - 2].code;
-      bool run = code - c1 <= 1 && code - c1 == c1 - c2;
-      if (i >= 4) run = run || (code - c2 <= 1 && code - c2 == c2 - g[i - 4].code);
-      if (run) credit = kRunDebit;
-    }
-    score += inHit ? 0 : credit;
-
-    if ((flags & kLetterFlag) == 0) {
-      if (length > 0) score += wordWeight(length, first, all, later, whole, startsHit);
-      length = 0;
-    } else if (length++ == 0) {
-      first = all = flags;
-      later = 0;
-      whole = i > 0;
-      startsHit = inHit;
-    } else {
-      all &= flags;
-      later |= flags;
-    }
-    before = flags;
   }
-  if (length > 0) score += wordWeight(length, first, all, later, false, startsHit);
+  if (kanaInReach) {
+    for (std::size_t i = 0; i < n; ++i)
+      credits[i] = static_cast<std::int16_t>(credits[i] + added[i]);
+  }
+  // A fill or tile numbers: the run's debit for its first units, little for the rest.
+  // inRun[i + 2] is whether unit i is in one; the two before the window are not.
+  std::uint8_t inRun[kHeld + 2];
+  inRun[0] = inRun[1] = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Code c0 = codes[i + 4], c1 = codes[i + 3], c2 = codes[i + 2], c4 = codes[i];
+    const Code d1 = static_cast<Code>(c0 - c1), d2 = static_cast<Code>(c0 - c2);
+    // Bitwise, not short-circuit: the loop stays free of branches.
+    const bool fill1 = ((d1 & ~Code{1}) == 0) & (d1 == static_cast<Code>(c1 - c2));
+    const bool fill2 = ((d2 & ~Code{1}) == 0) & (d2 == static_cast<Code>(c2 - c4));
+    inRun[i + 2] = fill1 | fill2;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t debit = inRun[i + 1] && inRun[i] ? kRunGoesOn : kRunDebit;
+    credits[i] = static_cast<std::int16_t>(inRun[i + 2] ? debit : credits[i]);
+  }
+  std::int32_t score = 0;
+  const std::size_t hitFrom = std::min(hitBegin, n), hitTo = std::min(std::max(hitEnd, hitFrom), n);
+  for (std::size_t i = 0; i < hitFrom; ++i) score += credits[i];
+  for (std::size_t i = hitTo; i < n; ++i) score += credits[i];
+
+  // The letters as bits, to find the start of each run of them.
+  std::uint8_t isLetter[kHeld];
+  for (std::size_t i = 0; i < n; ++i) isLetter[i] = flags[i + 1] & kLetterFlag;
+  std::uint64_t letters[kHeld / 64];
+  packBits(isLetter, n, letters);
+  const std::size_t hitLength = hitEnd - hitBegin;
+  for (std::size_t i = 0; i < n;) {
+    const std::uint64_t ahead = letters[i / 64] >> (i % 64);
+    if (ahead == 0) {  // no letter in the rest of this word of bits
+      i = (i / 64 + 1) * 64;
+      continue;
+    }
+    i += static_cast<std::size_t>(std::countr_zero(ahead));
+    if (i >= n) break;
+    const std::size_t start = i;
+    const unsigned first = flags[i + 1];
+    unsigned all = first, later = 0;
+    for (++i; i < n && (flags[i + 1] & kLetterFlag) != 0; ++i) {
+      all &= flags[i + 1];
+      later |= flags[i + 1];
+    }
+    const auto length = static_cast<std::uint32_t>(i - start);
+    score +=
+        wordWeight(length, first, all, later, start > 0 && i < n, start - hitBegin < hitLength);
+  }
   return score;
+}
+
+}  // namespace
+
+std::int32_t textScore(std::span<const Glyph> window, std::size_t hitBegin, std::size_t hitEnd) {
+  return scoreOf(GlyphUnits(window), hitBegin, hitEnd);
+}
+
+ScoreReading scoreReadingOf(const Glyph& glyph) {
+  const Entry entry = entryOf(glyph);
+  return ScoreReading{entry.credit, entry.flags, kanaOf(glyph), 0};
+}
+
+std::int32_t textScore(std::span<const std::uint8_t> window,
+                       const ByteReadings<ScoreReading>& readings, std::size_t hitBegin,
+                       std::size_t hitEnd) {
+  return scoreOf(ByteUnits(window, readings), hitBegin, hitEnd);
 }
 
 }  // namespace quorvel

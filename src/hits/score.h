@@ -29,4 +29,30 @@ inline constexpr std::size_t kScoreUnitsAfter = 32;
 // of another class.
 std::int32_t textScore(std::span<const Glyph> window, std::size_t hitBegin, std::size_t hitEnd);
 
+// The most units of a window the score reads; units past them are not read. A window of the
+// ranking holds 32 + 64 + 32.
+inline constexpr std::size_t kMaxScoredUnits = 256;
+
+// What the score reads of a unit beside its code, made from its glyph once: for the windows of
+// bytes of many hits read through ByteReadings.
+struct ScoreReading {
+  std::int8_t credit = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t kana = 0;
+  std::uint8_t unused = 0;  // four bytes, which are set as one
+};
+
+ScoreReading scoreReadingOf(const Glyph& glyph);
+
+// textScore of the glyphs of a window of bytes, each byte read through `readings`.
+std::int32_t textScore(std::span<const std::uint8_t> window,
+                       const ByteReadings<ScoreReading>& readings, std::size_t hitBegin,
+                       std::size_t hitEnd);
+
+// What a hit loses beside its text score when its table reads one code two ways (symbolOnMember):
+// a symbol of "-phrase" at a code that a letter of its class has, as ゛ at ら's code when
+// ここが hits ここから. No font does that, so such a hit ranks below any that reads the same
+// text without it.
+inline constexpr std::int32_t kTwoReadingsDebit = -512;
+
 }  // namespace quorvel
