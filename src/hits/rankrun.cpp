@@ -122,47 +122,73 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
       request.maxHeld != 0 ? request.maxHeld : kRankedHitsBytes / sizeof(RankedHit);
   RomReader reader(rom.file, rom.size);
 
+  // With pointers counted, the hits whose text has pointers are ranked first, then the others:
+  // each tier is scored from a pass of its own.
+  const std::size_t tiers = request.pointers != nullptr ? 2 : 1;
+  auto inTier = [&](std::size_t tier, const RankedHit& hit) {
+    if (request.pointers == nullptr) return true;
+    return (request.pointers->of(hit.offset()) > 0) == (tier == 0);
+  };
+
   // The N-th best within what memory holds: the best N kept on the way.
   if (request.nth && *request.nth <= maxHeld) {
-    auto itself = [](const RankedHit& hit) -> const RankedHit& { return hit; };
-    BestHits<RankedHit, decltype(itself)> best(static_cast<std::size_t>(*request.nth), itself);
-    auto error = scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) {
-      best.offer(hit);
-      return std::optional<SystemError>();
-    });
-    if (error) return Failure(std::move(*error));
-    const std::vector<RankedHit>& kept = best.sorted();
-    if (kept.size() < *request.nth) return NotFound{};  // the file changed between the passes
-    RankedReport chosen{Occurrence{}, kept.back(), total};
-    if (auto failed =
-            reader.occurrenceAt(chosen.hit.offset(), pattern.length, 0, chosen.occurrence)) {
-      return Failure(std::move(*failed));
+    std::uint64_t nth = *request.nth;
+    for (std::size_t tier = 0; tier < tiers; ++tier) {
+      auto itself = [](const RankedHit& hit) -> const RankedHit& { return hit; };
+      BestHits<RankedHit, decltype(itself)> best(static_cast<std::size_t>(nth), itself);
+      std::uint64_t inThisTier = 0;
+      auto error = scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) {
+        if (inTier(tier, hit)) {
+          ++inThisTier;
+          best.offer(hit);
+        }
+        return std::optional<SystemError>();
+      });
+      if (error) return Failure(std::move(*error));
+      if (inThisTier < nth) {
+        nth -= inThisTier;
+        continue;
+      }
+      const std::vector<RankedHit>& kept = best.sorted();
+      RankedReport chosen{Occurrence{}, kept.back(), total};
+      if (auto failed =
+              reader.occurrenceAt(chosen.hit.offset(), pattern.length, 0, chosen.occurrence)) {
+        return Failure(std::move(*failed));
+      }
+      return chosen;
     }
-    return chosen;
+    return NotFound{};  // the file changed between the passes
   }
 
   // Every hit in rank order: held in memory while they fit, merged from sorted runs beyond.
-  RankedRuns runs(static_cast<std::size_t>(std::min<std::uint64_t>(total, maxHeld)));
-  auto error =
-      scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) { return runs.add(hit); });
-  if (!error) error = runs.finish();
-  if (error) return Failure(std::move(*error));
   ListLines lines(request.search, request.table);
   Occurrence occurrence;
-  for (std::uint64_t done = 1;; ++done) {
-    auto next = runs.next();
-    if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
-    const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
-    if (!hit) break;
-    const bool wanted = request.nth == done;
-    if (request.nth && !wanted) continue;
-    const std::size_t around = wanted ? 0 : kPreviewBytes;
-    if (auto failed = reader.occurrenceAt(hit->offset(), pattern.length, around, occurrence)) {
-      return Failure(std::move(*failed));
+  std::uint64_t done = 0;
+  for (std::size_t tier = 0; tier < tiers; ++tier) {
+    RankedRuns runs(static_cast<std::size_t>(std::min<std::uint64_t>(total, maxHeld)));
+    auto error = scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) {
+      return inTier(tier, hit) ? runs.add(hit) : std::optional<SystemError>();
+    });
+    if (!error) error = runs.finish();
+    if (error) return Failure(std::move(*error));
+    for (;;) {
+      auto next = runs.next();
+      if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
+      const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
+      if (!hit) break;
+      ++done;
+      const bool wanted = request.nth == done;
+      if (request.nth && !wanted) continue;
+      const std::size_t around = wanted ? 0 : kPreviewBytes;
+      if (auto failed = reader.occurrenceAt(hit->offset(), pattern.length, around, occurrence)) {
+        return Failure(std::move(*failed));
+      }
+      if (wanted) return RankedReport{occurrence, *hit, total};
+      std::optional<std::uint64_t> pointers;
+      if (request.pointers != nullptr) pointers = request.pointers->of(hit->offset());
+      out.write(lines.line(hit->number(), occurrence, hit->score(), pointers));
+      if (out.failed()) return RankedList{total, done};
     }
-    if (wanted) return RankedReport{occurrence, *hit, total};
-    out.write(lines.line(hit->number(), occurrence, hit->score()));
-    if (out.failed()) return RankedList{total, done};
   }
   if (request.nth) return NotFound{};
   return RankedList{total, total};

@@ -12,6 +12,7 @@
 #include "tablereader.h"
 #include "message.h"
 #include "output.h"
+#include "pointers.h"
 #include "rank.h"
 #include "romscan.h"
 #include "search.h"
@@ -31,6 +32,9 @@ struct RankRequest {
   // The most hits held at once: a file with more is read once more for each further batch of
   // that many, in rank order; a pipe lists only the best that many. 0 for the defaults above.
   std::size_t maxHeld = 0;
+  // The pointers to each hit's text ("-pointers" with a base): the hits whose text has some rank
+  // before the others, each part in the order of the score, and the list shows their number.
+  const PointerCounts* pointers = nullptr;
 };
 
 // The hit to report: its bytes, its place in file order and score, and the number of hits.

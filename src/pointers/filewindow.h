@@ -22,6 +22,7 @@ class FileWindow {
   std::variant<std::span<const std::uint8_t>, SystemError> read(std::uint64_t from,
                                                                 std::uint64_t to);
   std::uint64_t size() const { return size_; }
+  std::FILE* file() const { return file_; }
 
  private:
   static constexpr std::size_t kBlockSize = std::size_t{64} << 10;

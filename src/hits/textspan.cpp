@@ -1,0 +1,289 @@
+// The text that holds a hit, and the texts after it.
+//
+// A unit reads as text when a key of the given table covers it (an entry, or a line break), or
+// when the hit's table reads it (a letter, digit, member or symbol). Of the units it does not
+// read, two kinds are told apart in the units around the hit:
+//   the code between words: the undecoded code that most often stands between two units that
+//     read as text, the second not a capital (in prose, the blank); twice at least;
+//   the end code: the undecoded code, other than that one, found in the most short runs of such
+//     codes (up to 4) that stand between units that read as text on both sides ("castle.|The"
+//     holds the run ". |"; "Princess, and" none, for a blank follows the comma); more often in
+//     all on a tie, then the lower code. A given table's "/XX" codes are the end codes instead.
+// Both count only between words of kWordUnits units that read as text, as noise seldom holds them.
+// The walk back from the hit passes over everything but an end code and stops after it; more than
+// kNoiseUnits undecoded units in a row (the code between words aside) also stop it, and the text
+// then starts at the first unit after them that reads as text, or at the undecoded one right
+// before it when the search knows no capitals (a capital, most likely, that starts the text). The walk on stops at an end code,
+// at such a run, at the end of the file or after kMaxTextUnits.
+#include "textspan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "hex.h"
+
+namespace quorvel {
+
+TextFinder::TextFinder(const Search& search, const GivenTable* given, FileWindow& file)
+    : search_(search), given_(given), file_(file), width_(search.unit.bytes) {
+  if (given_ != nullptr) {
+    reader_.emplace(*given_);
+    for (const TableLine& line : given_->parsed.lines) {
+      longestKey_ = std::max(longestKey_, line.key.size());
+      if (line.kind == TableLineKind::kEnd) endKeys_.emplace(line.key.begin(), line.key.end());
+    }
+  }
+}
+
+std::optional<SystemError> TextFinder::load(std::uint64_t from, std::uint64_t to) {
+  auto read = file_.read(from, to);
+  if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
+  const auto bytes = std::get<std::span<const std::uint8_t>>(read);
+  bytes_.assign(bytes.begin(), bytes.end());
+  bytesStart_ = from;
+  return std::nullopt;
+}
+
+TextFinder::Unit TextFinder::unitAt(std::uint64_t at) const {
+  const std::uint8_t* data = bytes_.data() + (at - bytesStart_);
+  Unit unit{Kind::kUndecoded, false, quorvel::unitAt(data, search_.unit)};
+  if (reader_) {
+    // A key that starts here, or one that starts a few units before and covers this one.
+    const std::size_t units = std::max<std::size_t>(1, longestKey_ / width_);
+    for (std::size_t back = units; back-- > 0;) {
+      const std::uint64_t from = at - back * width_;
+      if (back * width_ > at || from < bytesStart_) continue;
+      const std::size_t offset = static_cast<std::size_t>(from - bytesStart_);
+      const TableReader::Entry* entry =
+          reader_->match(bytes_.data() + offset, bytes_.size() - offset, width_);
+      if (entry == nullptr || entry->key.size() <= back * width_) continue;
+      unit.kind = endKeys_.contains(entry->key) ? Kind::kEnd : Kind::kKnown;
+      return unit;
+    }
+  }
+  if (endCode_ && unit.code == *endCode_) {
+    unit.kind = Kind::kEnd;
+    return unit;
+  }
+  const Glyph glyph = width_ == 1 ? glyphs_[static_cast<std::uint8_t>(unit.code)]
+                                  : readCode(search_, basis_, unit.code);
+  if (glyph.kind != Glyph::Kind::kUnknown) {
+    unit.kind = Kind::kKnown;
+    unit.upper = glyph.kind == Glyph::Kind::kUpper;
+  }
+  return unit;
+}
+
+void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
+  separator_.reset();
+  endCode_.reset();
+  const bool lowerCase = std::any_of(search_.classes.begin(), search_.classes.end(),
+                                     [](const CharClass& c) {
+                                       return c.anchorCell && c.kind != ClassKind::kUpper;
+                                     });
+  std::vector<Unit> units;
+  const std::uint64_t reach = kTextStatsUnits * width_;
+  std::uint64_t at = hitStart >= reach ? hitStart - reach : hitStart % width_;
+  while (at < bytesStart_) at += width_;
+  for (; at + width_ <= hitEnd + reach && holds(at); at += width_) units.push_back(unitAt(at));
+
+  // Known units in a row up to each unit (before[i] ends at i - 1, after[i] starts at i + 1):
+  // noise decodes as a letter here and there, text as words.
+  const std::size_t n = units.size();
+  std::vector<std::size_t> before(n + 1, 0), after(n + 1, 0);
+  for (std::size_t i = 1; i <= n; ++i) {
+    before[i] = units[i - 1].kind == Kind::kKnown ? before[i - 1] + 1 : 0;
+  }
+  for (std::size_t i = n; i-- > 0;) {
+    after[i] = units[i].kind == Kind::kKnown ? after[i + 1] + 1 : 0;
+  }
+  auto inWords = [&](std::size_t first, std::size_t last) {  // units [first, last) between words
+    return first > 0 && last < n && before[first] >= kWordUnits && after[last] >= kWordUnits;
+  };
+  std::map<std::uint32_t, std::size_t> between;
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const Unit& u = units[i];
+    if (u.kind != Kind::kUndecoded || !inWords(i, i + 1) || (lowerCase && units[i + 1].upper)) {
+      continue;
+    }
+    ++between[u.code];
+  }
+  std::size_t most = 1;
+  for (const auto& [code, count] : between) {
+    if (count > most) {
+      most = count;
+      separator_ = code;
+    }
+  }
+  if (!endKeys_.empty()) return;
+
+  std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> runs;  // code: runs, in all
+  for (std::size_t i = 0; i < units.size();) {
+    const bool other = units[i].kind == Kind::kUndecoded && !isSeparator(units[i]);
+    if (other) ++runs[units[i].code].second;
+    if (!other || i == 0 || units[i - 1].kind != Kind::kKnown) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < units.size() && units[j].kind == Kind::kUndecoded && !isSeparator(units[j])) ++j;
+    if (j - i <= 4 && inWords(i, j)) {
+      std::vector<std::uint32_t> codes;
+      for (std::size_t k = i; k < j; ++k) codes.push_back(units[k].code);
+      std::sort(codes.begin(), codes.end());
+      codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+      for (const std::uint32_t code : codes) ++runs[code].first;
+    }
+    for (std::size_t k = i + 1; k < j; ++k) ++runs[units[k].code].second;
+    i = j;
+  }
+  std::pair<std::size_t, std::size_t> best{0, 0};
+  for (const auto& [code, counts] : runs) {
+    if (counts.first > 0 && counts > best) {
+      best = counts;
+      endCode_ = code;
+    }
+  }
+}
+
+std::uint64_t TextFinder::walkBack(std::uint64_t hitStart) const {
+  std::uint64_t earliestKnown = hitStart;
+  const bool capitals = std::any_of(search_.classes.begin(), search_.classes.end(),
+                                    [](const CharClass& c) {
+                                      return c.anchorCell && c.kind == ClassKind::kUpper;
+                                    });
+  auto textStart = [&] {
+    if (capitals || earliestKnown < width_ || !holds(earliestKnown - width_)) return earliestKnown;
+    const Unit unit = unitAt(earliestKnown - width_);
+    return unit.kind == Kind::kUndecoded && !isSeparator(unit) ? earliestKnown - width_
+                                                                : earliestKnown;
+  };
+  std::size_t run = 0;
+  std::uint64_t at = hitStart;
+  for (std::size_t steps = 0; steps < kMaxTextUnits && at >= width_ && holds(at - width_);
+       ++steps) {
+    at -= width_;
+    const Unit unit = unitAt(at);
+    if (unit.kind == Kind::kEnd) return at + width_;
+    if (unit.kind == Kind::kKnown) {
+      run = 0;
+      earliestKnown = at;
+    } else if (!isSeparator(unit) && ++run > kNoiseUnits) {
+      return textStart();
+    }
+  }
+  // At the start of the file the text starts there; after the longest walk, at its first unit
+  // that reads as text.
+  return at < width_ ? at : textStart();
+}
+
+TextSpan TextFinder::walk(std::uint64_t from, std::uint64_t limitFrom) const {
+  TextSpan span;
+  std::size_t run = 0;
+  std::uint64_t runStart = from;
+  std::uint64_t at = from;
+  const std::uint64_t limit = limitFrom + kMaxTextUnits * width_;
+  for (; at < limit && holds(at); at += width_) {
+    const Unit unit = unitAt(at);
+    if (unit.kind == Kind::kEnd) {
+      span.end = at;
+      span.stop = TextSpan::Stop::kEndCode;
+      span.code = unit.code;
+      return span;
+    }
+    if (unit.kind == Kind::kKnown) {
+      run = 0;
+    } else if (!isSeparator(unit)) {
+      if (run++ == 0) runStart = at;
+      if (run > kNoiseUnits) {
+        span.end = runStart;
+        span.stop = TextSpan::Stop::kNoise;
+        span.code = unitAt(runStart).code;
+        return span;
+      }
+    }
+  }
+  span.end = at;
+  span.stop = at + width_ > file_.size() ? TextSpan::Stop::kFileEnd : TextSpan::Stop::kLimit;
+  return span;
+}
+
+std::variant<TextSpan, SystemError> TextFinder::textOf(std::uint64_t offset,
+                                                       std::span<const std::uint8_t> hit) {
+  const HitBasis basis = hitBasis(search_, hit.data());
+  const std::uint64_t hitEnd = offset + hit.size();
+  if (last_ && haveBasis_ && sameBasis(search_, basis, basis_) && offset >= last_->start &&
+      hitEnd <= last_->end) {
+    return *last_;
+  }
+  basis_ = basis;
+  haveBasis_ = true;
+  if (width_ == 1) glyphs_.readWith(search_, basis_);
+  const std::uint64_t reach = kMaxTextUnits * width_;
+  // Room for the walk back, and for the walks on over the two texts after this one.
+  const std::uint64_t from = offset >= reach ? offset - reach : offset % width_;
+  if (auto error = load(from, hitEnd + 3 * reach + width_)) return std::move(*error);
+  learnCodes(offset, hitEnd);
+  TextSpan span = walk(hitEnd, hitEnd);
+  span.start = walkBack(offset);
+  last_ = span;
+  return span;
+}
+
+std::variant<std::vector<std::uint64_t>, SystemError> TextFinder::startsAfter(
+    const TextSpan& text, std::size_t count) {
+  std::vector<std::uint64_t> starts;
+  TextSpan at = text;
+  while (starts.size() < count && at.stop == TextSpan::Stop::kEndCode) {
+    const std::uint64_t start = at.end + width_;
+    if (start >= file_.size()) break;
+    starts.push_back(start);
+    at = walk(start, start);
+  }
+  return starts;
+}
+
+std::variant<bool, SystemError> TextFinder::startsText(std::uint64_t offset) {
+  if (offset >= file_.size()) return false;
+  const std::uint64_t before = std::max<std::size_t>(longestKey_, width_);
+  const std::uint64_t from = offset >= before ? offset - before : 0;
+  // Only what is needed is read again: most entries of a table point near each other.
+  if (!(holds(from) && holds(offset))) {
+    if (auto error = load(from - std::min<std::uint64_t>(from, 256), offset + 256 + longestKey_)) {
+      return std::move(*error);
+    }
+  }
+  const bool endCodes = endCode_ || !endKeys_.empty();
+  if (!endCodes) return unitAt(offset).kind == Kind::kKnown;
+  if (offset < width_) return true;
+  return unitAt(offset - width_).kind == Kind::kEnd;
+}
+
+std::string textLine(const TextSpan& text, UnitLayout unit) {
+  char where[96];
+  std::snprintf(where, sizeof where, "Text: 0x%llX (%llu) to 0x%llX (%llu)",
+                static_cast<unsigned long long>(text.start),
+                static_cast<unsigned long long>(text.start),
+                static_cast<unsigned long long>(text.end), static_cast<unsigned long long>(text.end));
+  std::string line = where;
+  std::uint8_t code[2];
+  putUnit(code, text.code, unit);
+  switch (text.stop) {
+    case TextSpan::Stop::kEndCode:
+      line += ", ended by " + hexBytes(std::span<const std::uint8_t>(code, unit.bytes));
+      break;
+    case TextSpan::Stop::kNoise:
+      line += ", where undecoded codes begin";
+      break;
+    case TextSpan::Stop::kFileEnd:
+      line += ", the end of the file";
+      break;
+    case TextSpan::Stop::kLimit:
+      line += ", no end code within " + std::to_string(kMaxTextUnits) + " units";
+      break;
+  }
+  return line + "\n";
+}
+
+}  // namespace quorvel
