@@ -180,7 +180,7 @@ std::string pointerReportText(const PointerReport& report, const PointerSetup& s
     text += "Pointer: " + numberText(pointer.hit.offset) + " to " + numberText(report.text.start) +
             "  " + std::string(formatName(pointer.hit.format)) + "  base " + baseText(pointer.base);
     if (const auto& table = pointer.table) {
-      text += "  table " + hexText(table->first) + "-" + hexText(table->last).substr(2) + ", " +
+      text += "  table " + hexText(table->first) + "-" + hexText(table->last) + ", " +
               std::to_string(table->entries) + " entries every " + std::to_string(table->stride) +
               " bytes";
     }

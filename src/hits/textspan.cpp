@@ -10,10 +10,12 @@
 //     holds the run ". |"; "Princess, and" none, for a blank follows the comma); more often in
 //     all on a tie, then the lower code. A given table's "/XX" codes are the end codes instead.
 // Both count only between words of kWordUnits units that read as text, as noise seldom holds them.
-// The walk back from the hit passes over everything but an end code and stops after it; more than
-// kNoiseUnits undecoded units in a row (the code between words aside) also stop it, and the text
-// then starts at the first unit after them that reads as text, or at the undecoded one right
-// before it when the search knows no capitals (a capital, most likely, that starts the text). The walk on stops at an end code,
+// The walk back from the hit passes over everything but an end code and stops after it; noise
+// also stops it: no more than kNoiseTexty of the last kNoiseWindow units reading as text (or as
+// the code between words). The text then starts at the first unit after that which reads as text
+// and is followed by another that does, or at the undecoded one right before it when the search
+// knows no capitals (a capital, most likely, that starts the text). The walk on stops the same
+// way, after the last unit that read as text. The walk on stops at an end code,
 // at such a run, at the end of the file or after kMaxTextUnits.
 #include "textspan.h"
 
@@ -148,43 +150,48 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
 }
 
 std::uint64_t TextFinder::walkBack(std::uint64_t hitStart) const {
-  std::uint64_t earliestKnown = hitStart;
   const bool capitals = std::any_of(search_.classes.begin(), search_.classes.end(),
                                     [](const CharClass& c) {
                                       return c.anchorCell && c.kind == ClassKind::kUpper;
                                     });
-  auto textStart = [&] {
-    if (capitals || earliestKnown < width_ || !holds(earliestKnown - width_)) return earliestKnown;
-    const Unit unit = unitAt(earliestKnown - width_);
-    return unit.kind == Kind::kUndecoded && !isSeparator(unit) ? earliestKnown - width_
-                                                                : earliestKnown;
+  auto texty = [&](const Unit& unit) { return unit.kind == Kind::kKnown || isSeparator(unit); };
+  // Where the walk stopped in noise: the text starts at the first unit after `from` that reads
+  // as text and is followed by another that does (a letter of noise seldom is), or at the
+  // undecoded unit right before it when the search knows no capitals.
+  auto textStart = [&](std::uint64_t from) {
+    std::uint64_t at = from;
+    while (at < hitStart && !(unitAt(at).kind == Kind::kKnown && texty(unitAt(at + width_)))) {
+      at += width_;
+    }
+    if (capitals || at < from + width_) return at;
+    const Unit before = unitAt(at - width_);
+    return before.kind == Kind::kUndecoded && !isSeparator(before) ? at - width_ : at;
   };
-  std::size_t run = 0;
+  std::size_t recent[kNoiseWindow] = {};  // whether each of the last units walked is texty
+  std::size_t textyCount = 0;
   std::uint64_t at = hitStart;
   for (std::size_t steps = 0; steps < kMaxTextUnits && at >= width_ && holds(at - width_);
        ++steps) {
     at -= width_;
     const Unit unit = unitAt(at);
     if (unit.kind == Kind::kEnd) return at + width_;
-    if (unit.kind == Kind::kKnown) {
-      run = 0;
-      earliestKnown = at;
-    } else if (!isSeparator(unit) && ++run > kNoiseUnits) {
-      return textStart();
-    }
+    const std::size_t slot = steps % kNoiseWindow;
+    textyCount += (texty(unit) ? 1 : 0) - recent[slot];
+    recent[slot] = texty(unit) ? 1 : 0;
+    if (steps + 1 >= kNoiseWindow && textyCount <= kNoiseTexty) return textStart(at);
   }
-  // At the start of the file the text starts there; after the longest walk, at its first unit
-  // that reads as text.
-  return at < width_ ? at : textStart();
+  // At the start of the file the text starts there; after the longest walk, as after noise.
+  return at < width_ ? at : textStart(at);
 }
 
 TextSpan TextFinder::walk(std::uint64_t from, std::uint64_t limitFrom) const {
   TextSpan span;
-  std::size_t run = 0;
-  std::uint64_t runStart = from;
+  std::size_t recent[kNoiseWindow] = {};
+  std::size_t textyCount = 0;
+  std::uint64_t lastKnownEnd = from;  // just after the last unit that read as text
   std::uint64_t at = from;
   const std::uint64_t limit = limitFrom + kMaxTextUnits * width_;
-  for (; at < limit && holds(at); at += width_) {
+  for (std::size_t steps = 0; at < limit && holds(at); at += width_, ++steps) {
     const Unit unit = unitAt(at);
     if (unit.kind == Kind::kEnd) {
       span.end = at;
@@ -192,16 +199,16 @@ TextSpan TextFinder::walk(std::uint64_t from, std::uint64_t limitFrom) const {
       span.code = unit.code;
       return span;
     }
-    if (unit.kind == Kind::kKnown) {
-      run = 0;
-    } else if (!isSeparator(unit)) {
-      if (run++ == 0) runStart = at;
-      if (run > kNoiseUnits) {
-        span.end = runStart;
-        span.stop = TextSpan::Stop::kNoise;
-        span.code = unitAt(runStart).code;
-        return span;
-      }
+    const bool texty = unit.kind == Kind::kKnown || isSeparator(unit);
+    if (unit.kind == Kind::kKnown) lastKnownEnd = at + width_;
+    const std::size_t slot = steps % kNoiseWindow;
+    textyCount += (texty ? 1 : 0) - recent[slot];
+    recent[slot] = texty ? 1 : 0;
+    if (steps + 1 >= kNoiseWindow && textyCount <= kNoiseTexty) {
+      span.end = lastKnownEnd;
+      span.stop = TextSpan::Stop::kNoise;
+      span.code = unitAt(lastKnownEnd).code;
+      return span;
     }
   }
   span.end = at;
@@ -246,18 +253,22 @@ std::variant<std::vector<std::uint64_t>, SystemError> TextFinder::startsAfter(
 
 std::variant<bool, SystemError> TextFinder::startsText(std::uint64_t offset) {
   if (offset >= file_.size()) return false;
-  const std::uint64_t before = std::max<std::size_t>(longestKey_, width_);
-  const std::uint64_t from = offset >= before ? offset - before : 0;
+  const std::uint64_t back = std::max<std::size_t>(longestKey_, width_);
+  const std::uint64_t from = offset >= back ? offset - back : 0;
   // Only what is needed is read again: most entries of a table point near each other.
   if (!(holds(from) && holds(offset))) {
     if (auto error = load(from - std::min<std::uint64_t>(from, 256), offset + 256 + longestKey_)) {
       return std::move(*error);
     }
   }
-  const bool endCodes = endCode_ || !endKeys_.empty();
-  if (!endCodes) return unitAt(offset).kind == Kind::kKnown;
-  if (offset < width_) return true;
-  return unitAt(offset - width_).kind == Kind::kEnd;
+  // The text reads as text from its first or second unit on (a capital the search does not know
+  // may come first), after an end code, or after a unit that does not read as text.
+  const bool here = unitAt(offset).kind == Kind::kKnown ||
+                    (holds(offset + width_) && unitAt(offset + width_).kind == Kind::kKnown);
+  if (offset < width_) return here;
+  const Unit before = unitAt(offset - width_);
+  if (before.kind == Kind::kEnd) return here || unitAt(offset).kind == Kind::kEnd;
+  return here && before.kind == Kind::kUndecoded && !isSeparator(before);
 }
 
 std::string textLine(const TextSpan& text, UnitLayout unit) {

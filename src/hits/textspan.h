@@ -25,15 +25,17 @@ namespace quorvel {
 // codes between words from the end codes.
 inline constexpr std::size_t kMaxTextUnits = 4096;
 inline constexpr std::size_t kTextStatsUnits = 128;
-// More than this many undecoded units in a row (the codes between words aside) are no text.
-inline constexpr std::size_t kNoiseUnits = 8;
+// Units that read as text (or as the code between words) no more than kNoiseTexty times among
+// kNoiseWindow in a row are no text: noise decodes as a letter here and there.
+inline constexpr std::size_t kNoiseWindow = 12;
+inline constexpr std::size_t kNoiseTexty = 3;
 // Codes count as standing between words only with this many units that read as text on each side.
 inline constexpr std::size_t kWordUnits = 3;
 
 struct TextSpan {
   enum class Stop : std::uint8_t {
     kEndCode,  // an end code at `end`
-    kNoise,    // a run of undecoded units from `end` on
+    kNoise,    // units that do not read as text from `end` on
     kFileEnd,  // the end of the file at `end`
     kLimit,    // kMaxTextUnits after the hit
   };
@@ -65,6 +67,7 @@ class TextFinder {
 
   // The end code found in the units around the last hit, when no given table names any.
   std::optional<std::uint32_t> foundEndCode() const { return endCode_; }
+  std::optional<std::uint32_t> foundSeparator() const { return separator_; }
 
  private:
   enum class Kind : std::uint8_t { kKnown, kEnd, kUndecoded };
