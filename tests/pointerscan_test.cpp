@@ -280,6 +280,7 @@ TEST(PointerPass, FindsTablesAcrossBlocksOnce) {
     all.insert(all.end(), pass.exact.begin(), pass.exact.end());
     EXPECT_EQ(describe(sorted(all)), describe(sorted(expected))) << "block " << block;
     EXPECT_EQ(pass.perTarget[0] + pass.perTarget[1], pass.exactCount);
+    EXPECT_GE(pass.perTarget[1], 1u);
   }
 }
 

@@ -164,6 +164,32 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
     if (auto* error = std::get_if<SystemError>(&table)) return std::move(*error);
     pointer.table = std::get<std::optional<PointerTable>>(table);
   }
+  // Entries whose high bytes are all alike also read in the other byte order, shifted by a byte
+  // and one entry along: of two pointers that share bytes, the one in the longer table stays, or
+  // on a tie the one that starts first.
+  auto entries = [](const FoundPointer& p) { return p.table ? p.table->entries : 1; };
+  auto overlap = [](const FoundPointer& a, const FoundPointer& b) {
+    return a.hit.offset < b.hit.offset + formatBytes(b.hit.format) &&
+           b.hit.offset < a.hit.offset + formatBytes(a.hit.format);
+  };
+  std::vector<FoundPointer> kept;
+  for (std::size_t i = 0; i < report.pointers.size(); ++i) {
+    const FoundPointer& p = report.pointers[i];
+    bool outdone = false;
+    for (std::size_t j = 0; j < report.pointers.size() && !outdone; ++j) {
+      const FoundPointer& q = report.pointers[j];
+      if (i != j && overlap(p, q) &&
+          (entries(q) > entries(p) || (entries(q) == entries(p) && q.hit.offset < p.hit.offset))) {
+        outdone = true;
+      }
+    }
+    if (outdone) {
+      --report.total;
+    } else {
+      kept.push_back(p);
+    }
+  }
+  report.pointers = std::move(kept);
   return report;
 }
 

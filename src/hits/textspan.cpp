@@ -256,19 +256,30 @@ std::variant<bool, SystemError> TextFinder::startsText(std::uint64_t offset) {
   const std::uint64_t back = std::max<std::size_t>(longestKey_, width_);
   const std::uint64_t from = offset >= back ? offset - back : 0;
   // Only what is needed is read again: most entries of a table point near each other.
-  if (!(holds(from) && holds(offset))) {
-    if (auto error = load(from - std::min<std::uint64_t>(from, 256), offset + 256 + longestKey_)) {
+  if (!(holds(from) && holds(offset + kWordUnits * width_))) {
+    if (auto error = load(from - std::min<std::uint64_t>(from, 256),
+                          offset + 256 + longestKey_ + kWordUnits * width_)) {
       return std::move(*error);
     }
   }
-  // The text reads as text from its first or second unit on (a capital the search does not know
-  // may come first), after an end code, or after a unit that does not read as text.
-  const bool here = unitAt(offset).kind == Kind::kKnown ||
-                    (holds(offset + width_) && unitAt(offset + width_).kind == Kind::kKnown);
-  if (offset < width_) return here;
+  // After an end code the text reads as text from its first or second unit on (a capital the
+  // search does not know may come first): an empty one is not taken, as a run of end codes (of
+  // zeros, often) would make any value pointing into it a text's start. After a unit that does
+  // not read as text, it must start with kWordUnits units that do, as noise seldom does.
+  auto knownRun = [&](std::uint64_t at, std::size_t units) {
+    for (std::size_t i = 0; i < units; ++i, at += width_) {
+      if (!holds(at) || unitAt(at).kind != Kind::kKnown) return false;
+    }
+    return true;
+  };
+  const Unit here = unitAt(offset);
+  const bool reads = here.kind == Kind::kKnown || knownRun(offset + width_, 1);
+  if (offset < width_) return reads;
   const Unit before = unitAt(offset - width_);
-  if (before.kind == Kind::kEnd) return here || unitAt(offset).kind == Kind::kEnd;
-  return here && before.kind == Kind::kUndecoded && !isSeparator(before);
+  if (before.kind == Kind::kEnd) return reads;
+  const bool word = knownRun(offset, kWordUnits) ||
+                    (here.kind == Kind::kUndecoded && knownRun(offset + width_, kWordUnits));
+  return word && before.kind == Kind::kUndecoded && !isSeparator(before);
 }
 
 std::string textLine(const TextSpan& text, UnitLayout unit) {

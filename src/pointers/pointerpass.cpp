@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform.h"
 
@@ -46,6 +47,7 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
   std::size_t owned = 0;      // buffer index of the first position not yet searched
   std::uint64_t read = 0;
   std::vector<PointerHit> relative, exact;
+  std::optional<PointerHit> lastCounted;
   for (;;) {
     const std::size_t room = static_cast<std::size_t>(
         std::min<std::uint64_t>(bufferSize - filled, size - read));
@@ -69,10 +71,16 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
         searchPointers(exactOnly, buffer.get(), filled, owned, to, base, exact);
       }
       keep(relative, relativeFrom, result.relative, result.relativeCount);
-      for (std::size_t i = exactFrom; i < exact.size(); ++i) {
-        if (exact[i].target < result.perTarget.size()) ++result.perTarget[exact[i].target];
-      }
       keep(exact, exactFrom, result.exact, result.exactCount);
+      // Values that share bytes and point at one text are one pointer read two ways (16-bit
+      // entries with equal high bytes read in either byte order): counted once.
+      for (std::size_t i = exactFrom; i < exact.size(); ++i) {
+        const PointerHit& hit = exact[i];
+        const bool again = lastCounted && lastCounted->target == hit.target &&
+                           hit.offset < lastCounted->offset + formatBytes(lastCounted->format);
+        if (!again && hit.target < result.perTarget.size()) ++result.perTarget[hit.target];
+        lastCounted = hit;
+      }
       relative.clear();
       exact.clear();
       owned = to;

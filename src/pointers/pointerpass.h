@@ -17,7 +17,9 @@ struct PointerPassResult {
   std::vector<PointerHit> exact;     // the same
   std::uint64_t relativeCount = 0;   // all of them
   std::uint64_t exactCount = 0;
-  std::vector<std::uint64_t> perTarget;  // exact hits by the text they point at
+  // Exact hits by the text they point at, those that share bytes with the one before counted
+  // once.
+  std::vector<std::uint64_t> perTarget;
 };
 
 // The most hits of each kind kept whole; the rest are counted.
