@@ -4,7 +4,7 @@
 // when the hit's table reads it (a letter, digit, member or symbol). Of the units it does not
 // read, two kinds are told apart in the units around the hit:
 //   the code between words: the undecoded code that most often stands between two units that
-//     read as text, the second not a capital (in prose, the blank); twice at least;
+//     read as text, the second not a capital (in prose, the blank);
 //   the end code: the undecoded code, other than that one, found in the most short runs of such
 //     codes (up to 4) that stand between units that read as text on both sides ("castle.|The"
 //     holds the run ". |"; "Princess, and" none, for a blank follows the comma); more often in
@@ -111,7 +111,7 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
     }
     ++between[u.code];
   }
-  std::size_t most = 1;
+  std::size_t most = 0;
   for (const auto& [code, count] : between) {
     if (count > most) {
       most = count;
