@@ -29,26 +29,31 @@ void addTargets(PointerTargets& targets, const BaseRule& rule, std::uint64_t sta
 }
 
 // Counts the entries of `format` `stride` bytes apart that point at texts under `base`, from the
-// entry `steps` strides from `offset` on, `direction` (+1 or -1) each time.
+// entry `steps` strides from `offset` on, `direction` (+1 or -1) each time. The entries are read
+// a few dozen at a time, as most places a value is found at are no table.
 std::variant<std::uint64_t, SystemError> followTable(FileWindow& window, TextFinder& finder,
                                                      std::uint64_t offset, PointerFormat format,
                                                      std::size_t stride, std::int64_t base,
                                                      std::uint64_t steps, int direction) {
+  constexpr std::uint64_t kChunk = 64;  // entries read at once
   const std::size_t bytes = formatBytes(format);
-  // The entries' bytes are copied out: looking at their texts reads elsewhere.
-  const std::uint64_t reach = kMaxTableEntries * stride;
-  const std::uint64_t from = direction > 0 ? offset : offset - std::min(offset, reach);
-  const std::uint64_t to = direction > 0 ? offset + reach + bytes : offset + bytes;
-  auto read = window.read(from, to);
-  if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-  const auto span = std::get<std::span<const std::uint8_t>>(read);
-  const std::vector<std::uint8_t> entries(span.begin(), span.end());
   std::uint64_t count = 0;
+  std::vector<std::uint8_t> entries;
+  std::uint64_t from = 0;
   for (std::uint64_t k = steps; count < kMaxTableEntries; ++k, ++count) {
     const std::uint64_t distance = k * stride;
     if (direction < 0 && distance > offset) break;
     const std::uint64_t at = direction > 0 ? offset + distance : offset - distance;
-    if (at < from || at + bytes > from + entries.size()) break;
+    if (entries.empty() || at < from || at + bytes > from + entries.size()) {
+      // The next entries' bytes, copied out: looking at their texts reads elsewhere.
+      const std::uint64_t reach = kChunk * stride;
+      from = direction > 0 ? at : at - std::min(at, reach);
+      auto read = window.read(from, (direction > 0 ? at + reach : at) + bytes);
+      if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
+      const auto span = std::get<std::span<const std::uint8_t>>(read);
+      entries.assign(span.begin(), span.end());
+      if (at + bytes > from + entries.size()) break;
+    }
     const std::int64_t target =
         static_cast<std::int64_t>(readPointer(entries.data() + (at - from), format)) - base;
     if (target < 0 || static_cast<std::uint64_t>(target) >= window.size()) break;

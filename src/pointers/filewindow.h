@@ -1,5 +1,6 @@
-// Stretches of a file read by offset through one block kept in memory, for the texts around a hit
-// and the entries around a pointer: reads near the last one cost nothing more.
+// Stretches of a file read by offset through two blocks kept in memory, for the texts around a hit
+// and the entries around a pointer: reads near one of the last two places cost nothing more, so
+// that a table's entries and the texts they point at can be read in turn.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +26,19 @@ class FileWindow {
   std::FILE* file() const { return file_; }
 
  private:
-  static constexpr std::size_t kBlockSize = std::size_t{64} << 10;
+  // The least a read from the file takes: a few KiB around what was asked for.
+  static constexpr std::size_t kBlockSize = std::size_t{8} << 10;
+
+  struct Block {
+    std::vector<std::uint8_t> bytes;  // the file from `start` on
+    std::uint64_t start = 0;
+    std::uint64_t used = 0;           // when it last served a read
+  };
 
   std::FILE* file_;
   std::uint64_t size_;
-  std::vector<std::uint8_t> block_;
-  std::uint64_t start_ = 0;
-  std::size_t filled_ = 0;
+  Block blocks_[2];
+  std::uint64_t reads_ = 0;
 };
 
 }  // namespace quorvel
