@@ -261,7 +261,7 @@ TEST(PointerPass, FindsTablesAcrossBlocksOnce) {
   }
   PointerTargets targets;
   targets.add(readPointer(data.data() + 4095, PointerFormat::k16be), 2, 0);
-  targets.add(0x4000 + 100, 3, 1);
+  targets.add(0x4000 + 100, 3, 1, std::nullopt, 0x4000 + 133);
   targets.finish();
   const PointerQuery query{&relative, &targets};
   std::vector<PointerHit> expected;
@@ -279,8 +279,10 @@ TEST(PointerPass, FindsTablesAcrossBlocksOnce) {
     std::vector<PointerHit> all = pass.relative;
     all.insert(all.end(), pass.exact.begin(), pass.exact.end());
     EXPECT_EQ(describe(sorted(all)), describe(sorted(expected))) << "block " << block;
-    EXPECT_EQ(pass.perTarget[0] + pass.perTarget[1], pass.exactCount);
-    EXPECT_GE(pass.perTarget[1], 1u);
+    // Only the pointer in a table beside its text's neighbour is counted.
+    EXPECT_EQ(pass.perTarget[0], 0u);
+    EXPECT_EQ(pass.perTarget[1], 1u);
+    EXPECT_GE(pass.exactCount, 2u);
   }
 }
 

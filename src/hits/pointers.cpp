@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "pointerpass.h"
 
@@ -14,17 +15,27 @@ namespace {
 // Entries a table is followed for at most, either way from a pointer.
 constexpr std::uint64_t kMaxTableEntries = 4096;
 
-// The values that point at `start` in each width, under `rule`, added as text `id`.
+// The value of a pointer of `bytes` bytes to `offset` under `rule`, if one can hold it.
+std::optional<std::uint32_t> pointerValue(const BaseRule& rule, std::uint64_t offset,
+                                          std::size_t bytes) {
+  const std::optional<std::int64_t> base = rule.baseFor(offset, bytes);
+  if (!base) return std::nullopt;
+  const std::int64_t value = static_cast<std::int64_t>(offset) + *base;
+  const auto most = static_cast<std::int64_t>(formatMax(kPointerFormats[2 * (bytes - 2)]));
+  if (value < 0 || value > most) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+// The values that point at `start` in each width, under `rule`, added as text `id`, with those
+// of the texts before and after it where known.
 void addTargets(PointerTargets& targets, const BaseRule& rule, std::uint64_t start,
-                std::uint32_t id) {
+                std::uint32_t id, std::optional<std::uint64_t> before = std::nullopt,
+                std::optional<std::uint64_t> after = std::nullopt) {
   for (std::size_t bytes = 2; bytes <= 4; ++bytes) {
-    const std::optional<std::int64_t> base = rule.baseFor(start, bytes);
-    if (!base) continue;
-    const std::int64_t value = static_cast<std::int64_t>(start) + *base;
-    if (value < 0 || value > static_cast<std::int64_t>(formatMax(kPointerFormats[2 * (bytes - 2)]))) {
-      continue;
-    }
-    targets.add(static_cast<std::uint32_t>(value), bytes, id);
+    const std::optional<std::uint32_t> value = pointerValue(rule, start, bytes);
+    if (!value) continue;
+    targets.add(*value, bytes, id, before ? pointerValue(rule, *before, bytes) : std::nullopt,
+                after ? pointerValue(rule, *after, bytes) : std::nullopt);
   }
 }
 
@@ -234,6 +245,9 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
   TextFinder finder(search_, given_, window_);
   RomScan scan(rom, makeScanPattern(search_), 0, RomScan::kDefaultChunkSize, setup_.size);
   std::vector<std::uint64_t> runStarts;
+  // The texts before and after each text, by its start: the first hit's walk gives them.
+  std::map<std::uint64_t, std::pair<std::optional<std::uint64_t>, std::optional<std::uint64_t>>>
+      beside;
   for (;;) {
     std::uint64_t remaining = 1;
     ScanStep step = scan.next(remaining);
@@ -242,10 +256,18 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
     const Occurrence& hit = std::get<Occurrence>(step);
     auto text = finder.textOf(hit.offset, hit.bytes.span());
     if (auto* error = std::get_if<SystemError>(&text)) return std::move(*error);
-    const std::uint64_t start = std::get<TextSpan>(text).start;
+    const TextSpan& span = std::get<TextSpan>(text);
+    const std::uint64_t start = span.start;
     if (runStarts.empty() || runStarts.back() != start) {
       runs_.push_back(hit.offset);
       runStarts.push_back(start);
+      if (!beside.contains(start)) {
+        auto after = finder.startsAfter(span, 1);
+        if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
+        const auto& next = std::get<std::vector<std::uint64_t>>(after);
+        beside[start] = {finder.startBefore(span),
+                         next.empty() ? std::nullopt : std::optional<std::uint64_t>(next[0])};
+      }
     }
   }
   starts_ = runStarts;
@@ -257,7 +279,8 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
   }
   PointerTargets targets;
   for (std::size_t i = 0; i < starts_.size(); ++i) {
-    addTargets(targets, setup_.rule, starts_[i], static_cast<std::uint32_t>(i));
+    const auto& [before, after] = beside[starts_[i]];
+    addTargets(targets, setup_.rule, starts_[i], static_cast<std::uint32_t>(i), before, after);
   }
   targets.finish();
   counts_.assign(starts_.size(), 0);

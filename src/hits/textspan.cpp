@@ -251,6 +251,14 @@ std::variant<std::vector<std::uint64_t>, SystemError> TextFinder::startsAfter(
   return starts;
 }
 
+std::optional<std::uint64_t> TextFinder::startBefore(const TextSpan& text) const {
+  if (text.start < width_ || !holds(text.start - width_) ||
+      unitAt(text.start - width_).kind != Kind::kEnd) {
+    return std::nullopt;
+  }
+  return walkBack(text.start - width_);
+}
+
 std::variant<bool, SystemError> TextFinder::startsText(std::uint64_t offset) {
   if (offset >= file_.size()) return false;
   const std::uint64_t back = std::max<std::size_t>(longestKey_, width_);

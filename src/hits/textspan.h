@@ -61,6 +61,10 @@ class TextFinder {
   std::variant<std::vector<std::uint64_t>, SystemError> startsAfter(const TextSpan& text,
                                                                     std::size_t count);
 
+  // The start of the text before `text` (found by the last textOf), when an end code stands right
+  // before it; none otherwise.
+  std::optional<std::uint64_t> startBefore(const TextSpan& text) const;
+
   // Whether, under the end codes of the last textOf, a text starts at `offset`: the unit before it
   // is an end code (or it is the file's first). Without end codes, whether its unit reads as text.
   std::variant<bool, SystemError> startsText(std::uint64_t offset);

@@ -72,10 +72,13 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
       }
       keep(relative, relativeFrom, result.relative, result.relativeCount);
       keep(exact, exactFrom, result.exact, result.exactCount);
-      // Values that share bytes and point at one text are one pointer read two ways (16-bit
-      // entries with equal high bytes read in either byte order): counted once.
+      // Only pointers in a table beside the text before or after theirs are counted: a value
+      // holds a text's start by chance too (a 16-bit one every 32 KiB or so). Values that share
+      // bytes and point at one text are one pointer read two ways (16-bit entries with equal
+      // high bytes read in either byte order): counted once.
       for (std::size_t i = exactFrom; i < exact.size(); ++i) {
         const PointerHit& hit = exact[i];
+        if (!hit.ordered) continue;
         const bool again = lastCounted && lastCounted->target == hit.target &&
                            hit.offset < lastCounted->offset + formatBytes(lastCounted->format);
         if (!again && hit.target < result.perTarget.size()) ++result.perTarget[hit.target];

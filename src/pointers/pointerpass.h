@@ -17,8 +17,8 @@ struct PointerPassResult {
   std::vector<PointerHit> exact;     // the same
   std::uint64_t relativeCount = 0;   // all of them
   std::uint64_t exactCount = 0;
-  // Exact hits by the text they point at, those that share bytes with the one before counted
-  // once.
+  // Exact hits in a table beside the text before or after theirs (PointerHit::ordered), by the
+  // text they point at, those that share bytes with the one before counted once.
   std::vector<std::uint64_t> perTarget;
 };
 

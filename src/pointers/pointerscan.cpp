@@ -5,6 +5,12 @@
 #include <algorithm>
 
 namespace quorvel {
+
+// Whether an entry up to kMaxPointerStride bytes from the value at `s` holds the value of a
+// pointer to the text before or after the target's, in the same format.
+bool besideNeighbour(const PointerTargets::Target& target, const std::uint8_t* data,
+                     std::size_t size, std::size_t s, PointerFormat format);
+
 namespace {
 
 constexpr std::size_t widthIndex(std::size_t bytes) { return bytes - 2; }
@@ -47,6 +53,22 @@ void verifyRelative(const RelativePointers& r, const std::uint8_t* data, std::si
   }
 }
 
+}  // namespace
+
+bool besideNeighbour(const PointerTargets::Target& target, const std::uint8_t* data,
+                     std::size_t size, std::size_t s, PointerFormat format) {
+  const std::size_t bytes = formatBytes(format);
+  for (std::size_t n = bytes; n <= kMaxPointerStride; ++n) {
+    if (target.after && s + n + bytes <= size && readPointer(data + s + n, format) == *target.after) {
+      return true;
+    }
+    if (target.before && s >= n && readPointer(data + s - n, format) == *target.before) return true;
+  }
+  return false;
+}
+
+namespace {
+
 // The widest value of each byte order with lowest byte q that points at a target.
 void verifyExact(const PointerTargets& targets, const std::uint8_t* data, std::size_t size,
                  std::size_t q, std::uint64_t base, std::vector<PointerHit>& out) {
@@ -55,8 +77,9 @@ void verifyExact(const PointerTargets& targets, const std::uint8_t* data, std::s
       std::size_t s;
       if (!startOf(format, q, size, formatBytes(format), s)) continue;
       const std::uint32_t value = readPointer(data + s, format);
-      if (const std::uint32_t* id = targets.find(value, formatBytes(format))) {
-        out.push_back({base + s, format, 0, value, *id});
+      if (const PointerTargets::Target* target = targets.find(value, formatBytes(format))) {
+        out.push_back({base + s, format, 0, value, target->id,
+                       besideNeighbour(*target, data, size, s, format)});
         break;
       }
     }
@@ -84,9 +107,10 @@ struct Verifier {
 
 }  // namespace
 
-void PointerTargets::add(std::uint32_t value, std::size_t bytes, std::uint32_t id) {
+void PointerTargets::add(std::uint32_t value, std::size_t bytes, std::uint32_t id,
+                         std::optional<std::uint32_t> before, std::optional<std::uint32_t> after) {
   if (bytes < 2 || bytes > 4 || (bytes < 4 && value >> (8 * bytes) != 0)) return;
-  values_[widthIndex(bytes)].emplace_back(value, id);
+  values_[widthIndex(bytes)].push_back({value, id, before, after});
 }
 
 void PointerTargets::finish() {
@@ -94,13 +118,13 @@ void PointerTargets::finish() {
   size_ = 0;
   for (auto& values : values_) {
     std::stable_sort(values.begin(), values.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const Target& a, const Target& b) { return a.value < b.value; });
     values.erase(std::unique(values.begin(), values.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                             [](const Target& a, const Target& b) { return a.value == b.value; }),
                  values.end());
     size_ += values.size();
-    for (const auto& [value, id] : values) {
-      const auto key = static_cast<std::uint16_t>(value);
+    for (const Target& target : values) {
+      const auto key = static_cast<std::uint16_t>(target.value);
       bitmap_[key >> 6] |= std::uint64_t{1} << (key & 63);
       if (keys.size() <= kMaxKeys && std::find(keys.begin(), keys.end(), key) == keys.end()) {
         keys.push_back(key);
@@ -112,12 +136,13 @@ void PointerTargets::finish() {
   std::copy_n(keys.begin(), keyCount_, keys_.begin());
 }
 
-const std::uint32_t* PointerTargets::find(std::uint32_t value, std::size_t bytes) const {
+const PointerTargets::Target* PointerTargets::find(std::uint32_t value, std::size_t bytes) const {
   const auto& values = values_[widthIndex(bytes)];
-  const auto found = std::lower_bound(values.begin(), values.end(), value,
-                                      [](const auto& entry, std::uint32_t v) { return entry.first < v; });
-  if (found == values.end() || found->first != value) return nullptr;
-  return &found->second;
+  const auto found = std::lower_bound(
+      values.begin(), values.end(), value,
+      [](const Target& entry, std::uint32_t v) { return entry.value < v; });
+  if (found == values.end() || found->value != value) return nullptr;
+  return &*found;
 }
 
 RelativeFilter relativeFilter(const RelativePointers& relative) {
@@ -191,8 +216,9 @@ void searchPointersReference(const PointerQuery& query, const std::uint8_t* data
       if (q < from || q >= to || s + bytes > size) continue;
       const std::uint32_t value = readPointer(data + s, format);
       if (query.targets != nullptr) {
-        if (const std::uint32_t* id = query.targets->find(value, bytes)) {
-          all.push_back({base + s, format, 0, value, *id});
+        if (const PointerTargets::Target* target = query.targets->find(value, bytes)) {
+          all.push_back({base + s, format, 0, value, target->id,
+                         besideNeighbour(*target, data, size, s, format)});
         }
       }
       if (query.relative == nullptr) continue;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,13 +26,23 @@ struct RelativePointers {
 class PointerTargets {
  public:
   // A value that a pointer of `bytes` bytes (2, 3 or 4) to text `id` holds; one of that width
-  // and value at most (the first added wins).
-  void add(std::uint32_t value, std::size_t bytes, std::uint32_t id);
+  // and value at most (the first added wins). `before` and `after` are the values that pointers
+  // of that width to the texts before and after it hold, if known: an entry beside it, up to
+  // kMaxPointerStride bytes away, that holds one of them puts the pointer in a table in text
+  // order (PointerHit::ordered).
+  void add(std::uint32_t value, std::size_t bytes, std::uint32_t id,
+           std::optional<std::uint32_t> before = std::nullopt,
+           std::optional<std::uint32_t> after = std::nullopt);
   // Makes the look-ups; call once, after the last add.
   void finish();
 
+  struct Target {
+    std::uint32_t value;
+    std::uint32_t id;
+    std::optional<std::uint32_t> before, after;
+  };
   // The text that a value of `bytes` bytes points at, or none.
-  const std::uint32_t* find(std::uint32_t value, std::size_t bytes) const;
+  const Target* find(std::uint32_t value, std::size_t bytes) const;
   bool empty() const { return size_ == 0; }
 
   // The distinct low 16 bits of the values, when they are few enough for the vector filter.
@@ -43,7 +54,7 @@ class PointerTargets {
 
  private:
   // By width: 16, 24 and 32 bits; (value, id) sorted by value.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> values_[3];
+  std::vector<Target> values_[3];
   std::vector<std::uint64_t> bitmap_ = std::vector<std::uint64_t>(1024);
   std::array<std::uint16_t, kMaxKeys> keys_{};
   std::size_t keyCount_ = 0;
@@ -65,6 +76,7 @@ struct PointerHit {
   std::uint8_t stride = 0;
   std::uint32_t value = 0;
   std::uint32_t target = 0;
+  bool ordered = false;  // exact: an entry beside it points at the text before or after
   bool operator==(const PointerHit&) const = default;
 };
 
@@ -76,7 +88,7 @@ constexpr std::uint64_t lowByteOffset(const PointerHit& hit) {
 
 // Bytes the search of a position reads before it and after it: a block owns the positions it
 // searches, and its data reaches this far on either side of them (but at the file's ends).
-inline constexpr std::size_t kPointerReachBefore = 4;
+inline constexpr std::size_t kPointerReachBefore = kMaxPointerStride + 8;
 inline constexpr std::size_t kPointerReachAfter = 2 * kMaxPointerStride + 8;
 
 // Searches data[0, size), which stands at file offset `base`, for pointers whose lowest byte lies
