@@ -127,14 +127,17 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   report.text = std::get<TextSpan>(text);
   const std::uint64_t start = report.text.start;
 
+  auto after = finder.startsAfter(report.text, 2);
+  if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
+  const auto& starts = std::get<std::vector<std::uint64_t>>(after);
   PointerTargets targets;
-  if (setup.rule.known()) addTargets(targets, setup.rule, start, 0);
+  if (setup.rule.known()) {
+    addTargets(targets, setup.rule, start, 0, finder.startBefore(report.text),
+               starts.empty() ? std::nullopt : std::optional<std::uint64_t>(starts[0]));
+  }
   targets.finish();
   std::optional<RelativePointers> relative;
   if (setup.rule.kind != BaseRule::Kind::kGiven) {
-    auto after = finder.startsAfter(report.text, 2);
-    if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
-    const auto& starts = std::get<std::vector<std::uint64_t>>(after);
     if (starts.size() == 2 && starts[1] - starts[0] <= UINT32_MAX && starts[0] - start <= UINT32_MAX) {
       relative = RelativePointers{static_cast<std::uint32_t>(starts[0] - start),
                                   static_cast<std::uint32_t>(starts[1] - starts[0])};
@@ -174,6 +177,15 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   }
   report.total = report.pointers.size() + (found.exactCount - found.exact.size()) +
                  (found.relativeCount - found.relative.size());
+  // Those in a table in text order first (found the relative way, or beside a pointer to the
+  // text before or after), then the rest, each by offset: a value holds the start by chance too.
+  std::stable_sort(report.pointers.begin(), report.pointers.end(),
+                   [](const FoundPointer& a, const FoundPointer& b) {
+                     auto ordered = [](const FoundPointer& p) {
+                       return p.hit.stride != 0 || p.hit.ordered;
+                     };
+                     return ordered(a) && !ordered(b);
+                   });
   if (report.pointers.size() > kMaxReportedPointers) report.pointers.resize(kMaxReportedPointers);
   for (FoundPointer& pointer : report.pointers) {
     auto table = tableOf(window, finder, pointer);
@@ -206,6 +218,11 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
     }
   }
   report.pointers = std::move(kept);
+  // Those in a table of three or more entries first of all.
+  std::stable_sort(report.pointers.begin(), report.pointers.end(),
+                   [](const FoundPointer& a, const FoundPointer& b) {
+                     return a.table.has_value() && !b.table.has_value();
+                   });
   return report;
 }
 

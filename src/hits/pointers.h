@@ -48,7 +48,9 @@ inline constexpr std::size_t kMaxReportedPointers = 1000;
 struct PointerReport {
   TextSpan text;
   bool searched = false;  // false: the notices say why not
-  std::vector<FoundPointer> pointers;  // by offset
+  // Those in a table first, then those beside a pointer to the text before or after, then the
+  // others, each by offset.
+  std::vector<FoundPointer> pointers;
   std::uint64_t total = 0;
   Notices notices;
 };
