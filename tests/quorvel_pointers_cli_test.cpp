@@ -311,6 +311,25 @@ const CliCase kPointerCases[] = {
             report(kPrincessInput, kPrincessRom, "0x93D (2365)"),
      .input = kSmall,
      .needs = {Need::kDevicePaths}},
+    {.name = "-rank without a base ranks as without -pointers, and the report finds the table",
+     .args = {"rom.bin", "*rincess", "-autocaps", "P", "-rank", "-pointers"},
+     .files = {{"rom.bin", kSmall}},
+     .out = kBanner + "Warning: Without a base \"-rank\" cannot put the hits whose text has "
+                      "pointers first: give \"-base\" (the report of one hit finds it).\n" +
+            report(kPrincessInput, kPrincessRom, "0x93D (2365)") +
+            "Hit: 1 of 1 in file order, score 2499\n"
+            "Text: 0x939 (2361) to 0x95B (2395), ended by 00\n"
+            "Pointer: 0x2106 (8454) to 0x939 (2361)  16le  base 0x6000  table 0x2100-0x210F, 8 "
+            "entries every 2 bytes\n"},
+    {.name = "-mktbl comes before the pointers",
+     .args = {"rom.bin", "*rincess", "-autocaps", "P", "-mktbl", "-pointers", "-base", "6000"},
+     .files = {{"rom.bin", kSmall}},
+     .out = kBanner + report(kPrincessInput, kPrincessRom, "0x93D (2365)") +
+            "Creating table... Done!\n"
+            "Text: 0x939 (2361) to 0x95B (2395), ended by 00\n"
+            "Pointer: 0x2106 (8454) to 0x939 (2361)  16le  base 0x6000  table 0x2100-0x210F, 8 "
+            "entries every 2 bytes\n",
+     .written = {{"rom.tbl", tableBlock('A', 0x20) + tableBlock('a', 0x3A)}}},
     {.name = "-all without a base",
      .args = {"rom.bin", "Princess", "-phrase", "-all", "-pointers"},
      .files = {{"rom.bin", kSmall}},
