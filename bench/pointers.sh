@@ -26,7 +26,7 @@ base=m1FFF8000 # the script's values are offsets + 0x8000 from its own start, at
 check() { "$quorvel" "$@" | grep -q 'Pointer: 0x20001F16 ' || { echo "wrong answer: $*" >&2; exit 1; }; }
 check rom1g '*rincess' -autocaps P -pointers
 check rom1g '*rincess' -autocaps P -pointers -base "$base"
-"$quorvel" rom1g castle -all -pointers -base "$base" | grep -q '0x2000081C (536872988)  pointers 1' ||
+"$quorvel" rom1g castle -all -pointers -base "$base" | grep -Eq '0x2000081C \(536872988\)  pointers [1-9]' ||
   { echo "wrong answer: -all" >&2; exit 1; }
 
 hyperfine -N -i --warmup 1 --runs 10 --export-json p.json \

@@ -77,6 +77,9 @@ void verifyExact(const PointerTargets& targets, const std::uint8_t* data, std::s
       std::size_t s;
       if (!startOf(format, q, size, formatBytes(format), s)) continue;
       const std::uint32_t value = readPointer(data + s, format);
+      // Most places that pass the filter hold none of the values: a bitmap of each width's low
+      // 16 bits says so before they are looked up.
+      if (!targets.mayHold(static_cast<std::uint16_t>(value), formatBytes(format))) continue;
       if (const PointerTargets::Target* target = targets.find(value, formatBytes(format))) {
         out.push_back({base + s, format, 0, value, target->id,
                        besideNeighbour(*target, data, size, s, format)});
@@ -123,9 +126,11 @@ void PointerTargets::finish() {
                              [](const Target& a, const Target& b) { return a.value == b.value; }),
                  values.end());
     size_ += values.size();
+    auto& widthBits = widthBitmaps_[&values - values_];
     for (const Target& target : values) {
       const auto key = static_cast<std::uint16_t>(target.value);
       bitmap_[key >> 6] |= std::uint64_t{1} << (key & 63);
+      widthBits[key >> 6] |= std::uint64_t{1} << (key & 63);
       if (keys.size() <= kMaxKeys && std::find(keys.begin(), keys.end(), key) == keys.end()) {
         keys.push_back(key);
       }

@@ -49,13 +49,20 @@ class PointerTargets {
   static constexpr std::size_t kMaxKeys = 8;
   std::span<const std::uint16_t> keys() const { return {keys_.data(), keyCount_}; }
   bool manyKeys() const { return manyKeys_; }
-  // Whether some value has these low 16 bits.
+  // Whether some value has these low 16 bits; of `bytes` bytes.
   bool mayHold(std::uint16_t low16) const { return (bitmap_[low16 >> 6] >> (low16 & 63) & 1) != 0; }
+  bool mayHold(std::uint16_t low16, std::size_t bytes) const {
+    const auto& bits = widthBitmaps_[bytes - 2];
+    return (bits[low16 >> 6] >> (low16 & 63) & 1) != 0;
+  }
 
  private:
   // By width: 16, 24 and 32 bits; (value, id) sorted by value.
   std::vector<Target> values_[3];
   std::vector<std::uint64_t> bitmap_ = std::vector<std::uint64_t>(1024);
+  std::vector<std::uint64_t> widthBitmaps_[3] = {std::vector<std::uint64_t>(1024),
+                                                 std::vector<std::uint64_t>(1024),
+                                                 std::vector<std::uint64_t>(1024)};
   std::array<std::uint16_t, kMaxKeys> keys_{};
   std::size_t keyCount_ = 0;
   bool manyKeys_ = false;
