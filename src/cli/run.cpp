@@ -184,11 +184,11 @@ std::variant<std::optional<PointerRun>, SystemError> preparePointers(const Optio
   if (!options.pointers) return std::optional<PointerRun>();
   const std::optional<std::uint64_t> size = platform::regularFileSizeLeft(file);
   if (!size) {
-    // What can be sought in (an empty file, a directory, which the scan reports) is no pipe.
-    const bool seekable = std::fseek(file, 0, SEEK_END) == 0;
+    // A directory and an empty file are no pipes: the scan reports them.
+    const bool empty = std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == 0;
     std::clearerr(file);
     std::rewind(file);
-    if (seekable) return std::optional<PointerRun>();
+    if (empty || platform::isDirectory(options.romPath)) return std::optional<PointerRun>();
     printNotice(Warning{"\"-pointers\" is ignored: the ROM is read from a pipe, which cannot be "
                         "read twice."},
                 out);
