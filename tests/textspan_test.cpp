@@ -44,8 +44,11 @@ std::string noise(std::size_t size) {
 class TextSpanTest : public ::testing::Test {
  protected:
   // The text of the first hit of `search` in `rom`, with its texts after it.
-  TextSpan textOf(const std::string& rom, const Search& search, const GivenTable* given = nullptr,
+  TextSpan textOf(const std::string& rom, const Search& searched, const GivenTable* given = nullptr,
                   std::vector<std::uint64_t>* after = nullptr) {
+    // The finder keeps the search: it must outlive the call.
+    search_ = searched;
+    const Search& search = *search_;
     const std::string path = dir_.path() + "/rom.bin";
     std::ofstream(path, std::ios::binary) << rom;
     file_ = std::fopen(path.c_str(), "rb");
@@ -66,6 +69,7 @@ class TextSpanTest : public ::testing::Test {
     if (file_ != nullptr) std::fclose(file_);
   }
   testing::TempDir dir_;
+  std::optional<Search> search_;
   std::FILE* file_ = nullptr;
   std::optional<FileWindow> window_;
   std::optional<TextFinder> finder_;
