@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -438,6 +440,42 @@ TEST(QuorvelPointers, WithOtherModes) {
                         "Text: 0x1800 (6144) to 0x1862 (6242), ended by 00\n"
                         "Pointers: none found.\n"};
   checkCliCase(phrase);
+}
+
+}  // namespace
+}  // namespace quorvel::testing
+
+namespace quorvel::testing {
+namespace {
+
+// The README's worked example, on the ROM examples/make_script.sh writes.
+TEST(QuorvelPointers, TheReadmeExample) {
+  std::ifstream in(QUORVEL_SOURCE_DIR "/examples/script.nes", std::ios::binary);
+  const std::string rom{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(rom.size(), 40976u);
+  checkCliCase({.name = "the header's base",
+                .args = {"script.nes", "*rincess", "-autocaps", "P", "-pointers"},
+                .files = {{"script.nes", rom}},
+                .out = kBanner + report(kPrincessInput, kPrincessRom, "0x815 (2069)") +
+                       "Base: from the iNES header: the PRG ROM at 0x8000\n"
+                       "Text: 0x811 (2065) to 0x833 (2099), ended by 00\n"
+                       "Pointer: 0x1F26 (7974) to 0x811 (2065)  16le  base 0x7FF0  table "
+                       "0x1F20-0x1F2F, 8 entries every 2 bytes\n"});
+  checkCliCase({.name = "without the header, the relative way",
+                .args = {"script.bin", "*rincess", "-autocaps", "P", "-pointers"},
+                .files = {{"script.bin", rom.substr(16)}},
+                .out = kBanner + report(kPrincessInput, kPrincessRom, "0x805 (2053)") +
+                       "Text: 0x801 (2049) to 0x823 (2083), ended by 00\n"
+                       "Pointer: 0x1F16 (7958) to 0x801 (2049)  16le  base 0x8000  table "
+                       "0x1F10-0x1F1F, 8 entries every 2 bytes\n"});
+  checkCliCase({.name = "the counts of -all",
+                .args = {"script.nes", "castle", "-all", "-pointers"},
+                .files = {{"script.nes", rom}},
+                .out = kBanner +
+                       "Base: from the iNES header: the PRG ROM at 0x8000\n"
+                       "1: 0x7E7 (2023)  pointers 1  \"..elcome.to.the.castle...ur..ing.await\"\n"
+                       "2: 0x82C (2092)  pointers 1  \"s.is.in.another.castle...hank.you.for.\"\n"
+                       "Occurrences: 2\n"s});
 }
 
 }  // namespace
