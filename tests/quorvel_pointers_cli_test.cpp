@@ -480,3 +480,39 @@ TEST(QuorvelPointers, TheReadmeExample) {
 
 }  // namespace
 }  // namespace quorvel::testing
+
+namespace quorvel::testing {
+namespace {
+
+// Kana in gojūon order from 10, lines ended by 00 and listed by a table of 16-bit values: the
+// text is told by the alphabet's members alone, with no blank between words.
+TEST(QuorvelPointers, KanaThroughAnAlphabet) {
+  const std::u32string order =
+      U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
+  auto kana = [&](const std::u32string& text) {
+    std::string bytes;
+    for (const char32_t c : text) bytes += static_cast<char>(0x10 + order.find(c));
+    return bytes + '\0';
+  };
+  std::string rom = noise(0x3000, 11);
+  const std::u32string lines[] = {U"おはよう", U"こんにちは", U"さようなら", U"またあした", U"おやすみ"};
+  std::vector<std::size_t> starts;
+  std::size_t at = 0x900;
+  for (const std::u32string& line : lines) {
+    starts.push_back(at);
+    const std::string bytes = kana(line);
+    rom.replace(at, bytes.size(), bytes);
+    at += bytes.size();
+  }
+  for (std::size_t k = 0; k < starts.size(); ++k) put(rom, 0x2100 + 2 * k, starts[k] + 0x8000, kFormats[0]);
+  checkCliCase({.name = "hiragana",
+                .args = {"rom.bin", "こんにちは", "-alphabet", "hiragana", "-pointers"},
+                .files = {{"rom.bin", rom}},
+                .out = kBanner + report(" こ ん に ち は", " 19 3D 25 20 29", "0x905 (2309)") +
+                       "Text: 0x905 (2309) to 0x90A (2314), ended by 00\n"
+                       "Pointer: 0x2102 (8450) to 0x905 (2309)  16le  base 0x8000  table "
+                       "0x2100-0x2109, 5 entries every 2 bytes\n"});
+}
+
+}  // namespace
+}  // namespace quorvel::testing

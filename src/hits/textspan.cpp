@@ -4,7 +4,8 @@
 // when the hit's table reads it (a letter, digit, member or symbol). Of the units it does not
 // read, two kinds are told apart in the units around the hit:
 //   the code between words: the undecoded code that most often stands between two units that
-//     read as text, the second not a capital (in prose, the blank);
+//     read as text, the second not a capital (in prose, the blank); only for Latin letters, as
+//     kana are written without one;
 //   the end code: the undecoded code, other than that one, found in the most short runs of such
 //     codes (up to 4) that stand between units that read as text on both sides ("castle.|The"
 //     holds the run ". |"; "Princess, and" none, for a blank follows the comma); more often in
@@ -14,7 +15,7 @@
 // also stops it: no more than kNoiseTexty of the last kNoiseWindow units reading as text (or as
 // the code between words). The text then starts at the first unit after that which reads as text
 // and is followed by another that does, or at the undecoded one right before it when the search
-// knows no capitals (a capital, most likely, that starts the text). The walk on stops the same
+// knows small Latin letters and no capitals (a capital, most likely, that starts the text). The walk on stops the same
 // way, after the last unit that read as text. The walk on stops at an end code,
 // at such a run, at the end of the file or after kMaxTextUnits.
 #include "textspan.h"
@@ -103,8 +104,15 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
   auto inWords = [&](std::size_t first, std::size_t last) {  // units [first, last) between words
     return first > 0 && last < n && before[first] >= kWordUnits && after[last] >= kWordUnits;
   };
+  // Only Latin text is written with a blank between words: in kana, the undecoded code between
+  // words is the end code.
+  const bool latin = std::any_of(search_.classes.begin(), search_.classes.end(),
+                                 [](const CharClass& c) {
+                                   return c.anchorCell && (c.kind == ClassKind::kLower ||
+                                                           c.kind == ClassKind::kUpper);
+                                 });
   std::map<std::uint32_t, std::size_t> between;
-  for (std::size_t i = 1; i + 1 < n; ++i) {
+  for (std::size_t i = 1; latin && i + 1 < n; ++i) {
     const Unit& u = units[i];
     if (u.kind != Kind::kUndecoded || !inWords(i, i + 1) || (lowerCase && units[i + 1].upper)) {
       continue;
@@ -150,10 +158,12 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
 }
 
 std::uint64_t TextFinder::walkBack(std::uint64_t hitStart) const {
-  const bool capitals = std::any_of(search_.classes.begin(), search_.classes.end(),
-                                    [](const CharClass& c) {
-                                      return c.anchorCell && c.kind == ClassKind::kUpper;
-                                    });
+  // A search of small Latin letters alone does not read the capital that starts a text.
+  auto has = [&](ClassKind kind) {
+    return std::any_of(search_.classes.begin(), search_.classes.end(),
+                       [&](const CharClass& c) { return c.anchorCell && c.kind == kind; });
+  };
+  const bool capitals = has(ClassKind::kUpper) || !has(ClassKind::kLower);
   auto texty = [&](const Unit& unit) { return unit.kind == Kind::kKnown || isSeparator(unit); };
   // Where the walk stopped in noise: the text starts at the first unit after `from` that reads
   // as text and is followed by another that does (a letter of noise seldom is), or at the
