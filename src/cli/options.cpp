@@ -1,6 +1,8 @@
 // The option scan, right to left over the whole argument vector.
 #include "options.h"
 
+#include "pointerformat.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -11,7 +13,8 @@ bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Words followed by a value of their own.
 bool takesValue(std::string_view word) {
-  return word == "-autocaps" || word == "-disp" || word == "-alphabet" || word == "-tbl";
+  return word == "-autocaps" || word == "-disp" || word == "-alphabet" || word == "-tbl" ||
+         word == "-base";
 }
 
 // Reads a "-disp" value as atoi reads it (leading blanks, a sign, digits up to the first
@@ -42,6 +45,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   bool orderConflict = false;
   bool alphabetFailed = false;
   bool tableFailed = false;
+  bool baseFailed = false;
 
   for (int i = argc - 1; i >= 0; --i) {
     const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
@@ -96,6 +100,23 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       } else {
         options.tablePath = value;
       }
+    } else if (arg == "-pointers") {
+      options.pointers = true;
+    } else if (arg == "-base") {
+      if (options.base) {
+        notices.push_back(Warning{"Redundant \"-base\" calling."});
+      } else if (value == nullptr) {
+        notices.push_back(UserError{"No base specified."});
+        baseFailed = true;
+      } else if (const auto base = parseBase(value)) {
+        options.base = base;
+      } else {
+        notices.push_back(UserError{"Invalid \"-base\" argument \"" + std::string(value) +
+                                    "\": give hex digits (7FF0, 8000000), with m in front for a "
+                                    "base below zero (m2000000), from m8000000000000000 to "
+                                    "FFFFFFFF."});
+        baseFailed = true;
+      }
     } else if (arg == "-16le" || arg == "-16be") {
       const bool big = arg == "-16be";
       if (!bigEndian) {
@@ -111,7 +132,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   }
   // Met right to left; the first given, leftmost, comes first.
   std::reverse(options.alphabets.begin(), options.alphabets.end());
-  parsed.fatal = orderConflict || alphabetFailed || tableFailed;
+  parsed.fatal = orderConflict || alphabetFailed || tableFailed || baseFailed;
   return parsed;
 }
 

@@ -25,6 +25,8 @@ struct Options {
   std::vector<std::string> alphabets;  // "-alphabet", in the order given, left to right
   std::optional<std::string> tablePath;  // "-tbl"
   bool rank = false;              // "-rank"
+  bool pointers = false;          // "-pointers"
+  std::optional<std::int64_t> base;  // "-base": pointer value minus file offset
 };
 
 inline constexpr std::size_t kMaxAlphabets = 4;

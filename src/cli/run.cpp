@@ -20,6 +20,7 @@
 #include "options.h"
 #include "output.h"
 #include "pins.h"
+#include "pointers.h"
 #include "rankrun.h"
 #include "report.h"
 #include "romscan.h"
@@ -57,7 +58,20 @@ constexpr const char* kHelp =
     "                      fix the characters it holds, and \"-mktbl\" adds what a hit\n"
     "                      reveals to its lines.\n"
     "  -rank               Put the hits whose surroundings read most like text first;\n"
-    "                      \"-disp\" then picks the n-th best.\n";
+    "                      \"-disp\" then picks the n-th best.\n"
+    "  -pointers           Find the text that holds the hit, and the pointers to it:\n"
+    "                      every place whose value is its start plus the base, or\n"
+    "                      tables that list it and the texts after it.\n"
+    "  -base <hex>         The base of \"-pointers\": a pointer's value minus the\n"
+    "                      offset it points at, m in front for a base below zero.\n";
+
+// What "-pointers" reads the ROM with: a handle of its own, so that the texts around hits can be
+// read while the scan goes on, and the base.
+struct PointerRun {
+  platform::OwnedFile file;
+  FileWindow window;
+  PointerSetup setup;
+};
 
 // What the run has made of the command line by the time the ROM is read.
 struct Prepared {
@@ -65,6 +79,7 @@ struct Prepared {
   const Search& search;
   const GivenTable* given;   // "-tbl", or null
   const TableReader* table;  // its reader for previews, or null
+  PointerRun* pointers = nullptr;  // "-pointers" on a file that can be read again, or null
 };
 
 void printNotFound(Output& out) { out.write("String not found!\n"); }
@@ -78,8 +93,10 @@ void printCount(std::uint64_t count, Output& out) {
   }
 }
 
-// The report of the chosen occurrence, where it stands among ranked hits, and its table when
-// asked for; the exit status.
+int reportTable(const Prepared& run, const Occurrence& found, Output& out);
+
+// The report of the chosen occurrence, where it stands among ranked hits, its table when asked
+// for, and the pointers to its text; the exit status.
 int reportHit(const Prepared& run, const Occurrence& found, const RankedReport* ranked,
               Output& out) {
   out.write(reportText(run.search, found.bytes.span(), found.offset));
@@ -89,6 +106,19 @@ int reportHit(const Prepared& run, const Occurrence& found, const RankedReport* 
               static_cast<unsigned long long>(ranked->total),
               static_cast<int>(ranked->hit.score()));
   }
+  const int status = reportTable(run, found, out);
+  if (run.pointers == nullptr) return status;
+  auto pointers = findPointers(run.search, run.given, run.pointers->setup, run.pointers->window,
+                               found);
+  if (const auto* error = std::get_if<SystemError>(&pointers)) return printFailure(*error, out);
+  const PointerReport& report = std::get<PointerReport>(pointers);
+  out.write(pointerReportText(report, run.pointers->setup, run.search.unit));
+  printNotices(report.notices, out);
+  return status;
+}
+
+// The table of the chosen occurrence, when asked for; the exit status.
+int reportTable(const Prepared& run, const Occurrence& found, Output& out) {
   if (!run.options.makeTable) return 0;
   const TableOutcome table = makeTable(
       run.search, found.bytes.span(),
@@ -114,18 +144,19 @@ int reportOccurrence(const Prepared& run, RomScan& scan, Output& out) {
   return reportHit(run, std::get<Occurrence>(step), nullptr, out);
 }
 
-int listAll(const Prepared& run, RomScan& scan, Output& out) {
-  const auto listed = listOccurrences(run.search, run.table, scan, out);
+int listAll(const Prepared& run, RomScan& scan, const PointerCounts* pointers, Output& out) {
+  const auto listed = listOccurrences(run.search, run.table, scan, out, pointers);
   if (const auto* error = std::get_if<SystemError>(&listed)) return printFailure(*error, out);
   if (out.failed()) return 1;
   printCount(std::get<std::uint64_t>(listed), out);
   return 0;
 }
 
-int rank(const Prepared& run, std::FILE* file, Output& out) {
+int rank(const Prepared& run, std::FILE* file, const PointerCounts* pointers, Output& out) {
   std::optional<std::uint64_t> nth;
   if (!run.options.listAll) nth = static_cast<std::uint64_t>(run.options.disp);
-  const RankOutcome outcome = rankHits(RankRequest{run.search, nth, run.table}, file, out);
+  const RankOutcome outcome =
+      rankHits(RankRequest{run.search, nth, run.table, 0, pointers}, file, out);
   if (const auto* failure = std::get_if<Failure>(&outcome)) return printFailure(*failure, out);
   if (std::holds_alternative<NotFound>(outcome)) {
     printNotFound(out);
@@ -145,14 +176,82 @@ int rank(const Prepared& run, std::FILE* file, Output& out) {
   return 0;
 }
 
+// What "-pointers" needs of the ROM opened as `file`: a second handle and the base, given or
+// read from the ROM's header; none, with a warning, for a pipe, which cannot be read twice.
+std::variant<std::optional<PointerRun>, SystemError> preparePointers(const Options& options,
+                                                                     std::FILE* file,
+                                                                     Output& out) {
+  if (!options.pointers) return std::optional<PointerRun>();
+  const std::optional<std::uint64_t> size = platform::regularFileSizeLeft(file);
+  if (!size) {
+    // A directory and an empty file are no pipes: the scan reports them.
+    const bool empty = std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == 0;
+    std::clearerr(file);
+    std::rewind(file);
+    if (empty || platform::isDirectory(options.romPath)) return std::optional<PointerRun>();
+    printNotice(Warning{"\"-pointers\" is ignored: the ROM is read from a pipe, which cannot be "
+                        "read twice."},
+                out);
+    return std::optional<PointerRun>();
+  }
+  auto opened = openRomFile(options.romPath);
+  if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
+  platform::OwnedFile second = std::move(std::get<platform::OwnedFile>(opened));
+  std::FILE* handle = second.get();
+  std::optional<PointerRun> prepared(
+      PointerRun{std::move(second), FileWindow(handle, *size), PointerSetup{{}, *size}});
+  if (options.base) {
+    prepared->setup.rule.kind = BaseRule::Kind::kGiven;
+    prepared->setup.rule.given = *options.base;
+  } else {
+    auto head = prepared->window.read(0, kSystemHeadBytes);
+    if (auto* error = std::get_if<SystemError>(&head)) return std::move(*error);
+    prepared->setup.rule = systemBase(std::get<std::span<const std::uint8_t>>(head), *size);
+  }
+  return prepared;
+}
+
+// The pointers to the text of every hit, for "-all" and "-rank", which need a base; none (with a
+// warning) without one.
+std::variant<std::optional<PointerCounts>, SystemError> countPointers(const Prepared& run,
+                                                                      std::FILE* file,
+                                                                      Output& out) {
+  if (run.pointers == nullptr || (!run.options.listAll && !run.options.rank)) {
+    return std::optional<PointerCounts>();
+  }
+  if (!run.pointers->setup.rule.known()) {
+    printNotice(Warning{run.options.listAll
+                            ? "Without a base \"-all\" cannot count the pointers of every hit: "
+                              "give \"-base\" (the report of one hit finds it)."
+                            : "Without a base \"-rank\" cannot put the hits whose text has "
+                              "pointers first: give \"-base\" (the report of one hit finds it)."},
+                out);
+    return std::optional<PointerCounts>();
+  }
+  std::optional<PointerCounts> counts;
+  counts.emplace(run.search, run.given, run.pointers->setup, run.pointers->window);
+  if (auto error = counts->count(file)) return std::move(*error);
+  std::rewind(file);
+  if (run.options.listAll) out.write(baseLine(run.pointers->setup));
+  return counts;
+}
+
 // Opens the ROM and reports, lists or ranks what the search finds in it.
-int searchRom(const Prepared& run, Output& out) {
+int searchRom(Prepared run, Output& out) {
   auto opened = openRomFile(run.options.romPath);
   if (const auto* error = std::get_if<SystemError>(&opened)) return printFailure(*error, out);
   const platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
-  if (run.options.rank) return rank(run, file.get(), out);
+  auto pointers = preparePointers(run.options, file.get(), out);
+  if (const auto* error = std::get_if<SystemError>(&pointers)) return printFailure(*error, out);
+  std::optional<PointerRun>& pointerRun = std::get<std::optional<PointerRun>>(pointers);
+  if (pointerRun) run.pointers = &*pointerRun;
+  auto counted = countPointers(run, file.get(), out);
+  if (const auto* error = std::get_if<SystemError>(&counted)) return printFailure(*error, out);
+  const std::optional<PointerCounts>& counts = std::get<std::optional<PointerCounts>>(counted);
+  const PointerCounts* perHit = counts ? &*counts : nullptr;
+  if (run.options.rank) return rank(run, file.get(), perHit, out);
   RomScan scan(file.get(), makeScanPattern(run.search), run.options.listAll ? kPreviewBytes : 0);
-  if (run.options.listAll) return listAll(run, scan, out);
+  if (run.options.listAll) return listAll(run, scan, perHit, out);
   return reportOccurrence(run, scan, out);
 }
 
@@ -180,6 +279,9 @@ int prepareAndSearch(const Options& options, Output& out) {
   if (const auto* error = std::get_if<UserError>(&compiled)) return printFailure(*error, out);
   if (options.listAll && options.makeTable) {
     printNotice(Warning{"\"-mktbl\" is ignored with \"-all\"."}, out);
+  }
+  if (options.base && !options.pointers) {
+    printNotice(Warning{"\"-base\" is ignored without \"-pointers\"."}, out);
   }
   std::optional<TableReader> reader;
   if (given) reader.emplace(*given);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "pointers.h"
 #include "utf8.h"
 
 namespace quorvel {
@@ -138,7 +139,8 @@ void ListLines::previewThroughTable(const Occurrence& occurrence, const HitBasis
 }
 
 std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurrence,
-                                 std::optional<std::int32_t> score) {
+                                 std::optional<std::int32_t> score,
+                                 std::optional<std::uint64_t> pointers) {
   const HitBasis basis = hitBasis(search_, occurrence.bytes.begin());
   if (search_.unit.bytes == 1) readBytesWith(basis);
   if (table_ != nullptr) previewThroughTable(occurrence, basis);
@@ -146,7 +148,7 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
   // can be, 4 bytes of UTF-8, with 4 bytes to spare; or the preview made through the table.
   const std::size_t bytes =
       occurrence.before.size() + occurrence.bytes.size() + occurrence.after.size();
-  const std::size_t most = 128 + (table_ != nullptr ? preview_.size() : bytes * 4);
+  const std::size_t most = 160 + (table_ != nullptr ? preview_.size() : bytes * 4);
   if (line_.size() < most) line_.resize(most);
   char* const start = line_.data();
   char* out = putNumber<10>(start, number);
@@ -160,6 +162,11 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
     if (*score < 0) *out++ = '-';
     out = putNumber<10>(
         out, static_cast<unsigned long long>(*score < 0 ? -std::int64_t{*score} : *score));
+    out = putText(out, "  ");
+  }
+  if (pointers) {
+    out = putText(out, "pointers ");
+    out = putNumber<10>(out, *pointers);
     out = putText(out, "  ");
   }
   *out++ = '"';
@@ -179,7 +186,8 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
 
 std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
                                                          const TableReader* table, RomScan& scan,
-                                                         Output& out) {
+                                                         Output& out,
+                                                         const PointerCounts* pointers) {
   std::uint64_t count = 0;
   ListLines lines(search, table);
   while (!out.failed()) {
@@ -187,7 +195,10 @@ std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
     ScanStep step = scan.next(remaining);
     if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
     if (std::holds_alternative<NotFound>(step)) break;
-    out.write(lines.line(++count, std::get<Occurrence>(step)));
+    const Occurrence& occurrence = std::get<Occurrence>(step);
+    std::optional<std::uint64_t> pointed;
+    if (pointers != nullptr) pointed = pointers->of(occurrence.offset);
+    out.write(lines.line(++count, occurrence, std::nullopt, pointed));
   }
   return count;
 }

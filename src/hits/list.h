@@ -31,9 +31,11 @@ class ListLines {
       : search_(search), table_(table), glyphs_(search) {}
 
   // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`, with "score S  " in front
-  // of the preview when a score is given; valid until the next call.
+  // of the preview when a score is given and "pointers P  " when a number of pointers is; valid
+  // until the next call.
   std::string_view line(std::uint64_t number, const Occurrence& occurrence,
-                        std::optional<std::int32_t> score = std::nullopt);
+                        std::optional<std::int32_t> score = std::nullopt,
+                        std::optional<std::uint64_t> pointers = std::nullopt);
 
  private:
   // A character of a preview in UTF-8: at most 4 bytes.
@@ -65,9 +67,12 @@ class ListLines {
 };
 
 // Lists every occurrence the scan finds into `out`, stopping at the first failed write: the
-// number listed, or the failure to read the ROM after the lines before it.
+// number listed, or the failure to read the ROM after the lines before it. With `pointers`, each
+// line gives the number of pointers to its hit's text.
+class PointerCounts;
 std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
                                                          const TableReader* table, RomScan& scan,
-                                                         Output& out);
+                                                         Output& out,
+                                                         const PointerCounts* pointers = nullptr);
 
 }  // namespace quorvel

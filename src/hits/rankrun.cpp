@@ -1,10 +1,9 @@
-// The runs of "-rank". A file is read twice, each time up to the size it had when the run began:
-// once to count its hits at the kernels' speed, then to score every hit; the hits are printed in
-// rank order. A report keeps only the best up to the one it shows, and reads its bytes again by
-// offset. A list keeps every hit, with the bytes its line shows while they all fit in memory;
-// beyond that, in sorted runs on a scratch file where more than 200 MiB of them would be held,
-// merged as they are printed, each line's bytes read again by offset. A pipe is read once, and
-// the best hits kept whole.
+// The runs of "-rank". A file is read once, up to the size it had when the run began, to score
+// every hit; the hits are printed in rank order. A report keeps only the best up to the one it
+// shows, and reads its bytes again by offset. A list keeps every hit, with the bytes its line
+// shows while they all fit in memory; beyond that, in sorted runs on a scratch file where more
+// than 200 MiB of them would be held, merged as they are printed, each line's bytes read again
+// by offset. A pipe is read once, and the best hits kept whole.
 #include "rankrun.h"
 
 #include <algorithm>
@@ -138,63 +137,93 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
       request.maxHeld != 0 ? request.maxHeld : kRankedHitsBytes / sizeof(RankedHit);
   RomReader reader(rom.file, rom.size);
 
-  // The N-th best within what memory holds: the best N kept on the way.
+  // With pointers counted, the hits whose text has pointers (tier 0) rank before the others
+  // (tier 1), each tier in the order of the score: the tiers are kept apart from the one pass.
+  const std::size_t tiers = request.pointers != nullptr ? 2 : 1;
+  auto tierOf = [&](const RankedHit& hit) -> std::size_t {
+    return request.pointers != nullptr && request.pointers->of(hit.offset()) == 0 ? 1 : 0;
+  };
+
+  // The N-th best within what memory holds: the best N of each tier kept on the way; it is the
+  // N-th of the first tier when that has N, and otherwise further down the second.
   if (request.nth && *request.nth <= maxHeld) {
     auto itself = [](const RankedHit& hit) -> const RankedHit& { return hit; };
-    BestHits<RankedHit, decltype(itself)> best(static_cast<std::size_t>(*request.nth), itself);
+    using Best = BestHits<RankedHit, decltype(itself)>;
+    std::vector<Best> best;
+    for (std::size_t tier = 0; tier < tiers; ++tier) {
+      best.emplace_back(static_cast<std::size_t>(*request.nth), itself);
+    }
+    std::array<std::uint64_t, 2> inTier{};
     auto scored =
         scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit, const Occurrence&) {
-          best.offer(hit);
+          const std::size_t tier = tierOf(hit);
+          ++inTier[tier];
+          best[tier].offer(hit);
           return std::optional<SystemError>();
         });
     if (auto* error = std::get_if<SystemError>(&scored)) return Failure(std::move(*error));
     const std::uint64_t total = std::get<std::uint64_t>(scored);
-    const std::vector<RankedHit>& kept = best.sorted();
-    if (kept.size() < *request.nth) return NotFound{};
-    RankedReport chosen{Occurrence{}, kept.back(), total};
-    if (auto failed =
-            reader.occurrenceAt(chosen.hit.offset(), pattern.length, 0, chosen.occurrence)) {
-      return Failure(std::move(*failed));
+    std::uint64_t nth = *request.nth;
+    for (std::size_t tier = 0; tier < tiers; ++tier) {
+      if (inTier[tier] < nth) {
+        nth -= inTier[tier];
+        continue;
+      }
+      RankedReport chosen{Occurrence{}, best[tier].sorted()[nth - 1], total};
+      if (auto failed =
+              reader.occurrenceAt(chosen.hit.offset(), pattern.length, 0, chosen.occurrence)) {
+        return Failure(std::move(*failed));
+      }
+      return chosen;
     }
-    return chosen;
+    return NotFound{};
   }
 
   // Every hit in rank order: held in memory while they fit, merged from sorted runs beyond; the
   // bytes of the lines kept beside them while all of those fit in the same room, read again
   // otherwise.
-  RankedRuns runs(maxHeld);
+  std::vector<RankedRuns> runs;
+  for (std::size_t tier = 0; tier < tiers; ++tier) runs.emplace_back(maxHeld / tiers);
   const std::size_t previewBytes = sizeof(RankedHit) + RankPreviews::bytesPerHit(pattern.length);
   RankPreviews previews(pattern.length,
                         std::min<std::uint64_t>(maxHeld, kRankedHitsBytes / previewBytes));
   auto scored =
       scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit, const Occurrence& occurrence) {
         previews.keep(hit.number(), occurrence);
-        return runs.add(hit);
+        return runs[tierOf(hit)].add(hit);
       });
   if (auto* error = std::get_if<SystemError>(&scored)) return Failure(std::move(*error));
   const std::uint64_t total = std::get<std::uint64_t>(scored);
   if (total == 0 || (request.nth && *request.nth > total)) return NotFound{};
-  if (auto error = runs.finish()) return Failure(std::move(*error));
+  for (RankedRuns& tier : runs) {
+    if (auto error = tier.finish()) return Failure(std::move(*error));
+  }
   ListLines lines(request.search, request.table);
   Occurrence occurrence;
-  ReadAhead ranked(runs, previews);
-  for (std::uint64_t done = 1;; ++done) {
-    auto next = ranked.next();
-    if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
-    const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
-    if (!hit) break;
-    const bool wanted = request.nth == done;
-    if (request.nth && !wanted) continue;
-    const std::size_t around = wanted ? 0 : kPreviewBytes;
-    if (wanted || !previews.previewOf(hit->number(), occurrence)) {
-      if (auto failed = reader.occurrenceAt(hit->offset(), pattern.length, around, occurrence)) {
-        return Failure(std::move(*failed));
+  std::uint64_t done = 0;
+  for (RankedRuns& tier : runs) {
+    ReadAhead ranked(tier, previews);
+    for (;;) {
+      auto next = ranked.next();
+      if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
+      const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
+      if (!hit) break;
+      ++done;
+      const bool wanted = request.nth == done;
+      if (request.nth && !wanted) continue;
+      const std::size_t around = wanted ? 0 : kPreviewBytes;
+      if (wanted || !previews.previewOf(hit->number(), occurrence)) {
+        if (auto failed = reader.occurrenceAt(hit->offset(), pattern.length, around, occurrence)) {
+          return Failure(std::move(*failed));
+        }
       }
+      occurrence.offset = hit->offset();
+      if (wanted) return RankedReport{occurrence, *hit, total};
+      std::optional<std::uint64_t> pointers;
+      if (request.pointers != nullptr) pointers = request.pointers->of(hit->offset());
+      out.write(lines.line(hit->number(), occurrence, hit->score(), pointers));
+      if (out.failed()) return RankedList{total, done};
     }
-    occurrence.offset = hit->offset();
-    if (wanted) return RankedReport{occurrence, *hit, total};
-    out.write(lines.line(hit->number(), occurrence, hit->score()));
-    if (out.failed()) return RankedList{total, done};
   }
   if (request.nth) return NotFound{};
   return RankedList{total, total};

@@ -12,14 +12,16 @@
 #include "tablereader.h"
 #include "message.h"
 #include "output.h"
+#include "pointers.h"
 #include "rank.h"
 #include "romscan.h"
 #include "search.h"
 
 namespace quorvel {
 
-// The memory the ranking may hold hits in: 12 bytes a hit of a file, which is read again for the
-// lines it prints; a whole occurrence a hit of a pipe, which cannot be.
+// The memory the ranking may hold hits in: 12 bytes a hit of a file, and the bytes of its line
+// while every hit's fit beside them (the file is read again for the lines otherwise); a whole
+// occurrence a hit of a pipe, which cannot be read again.
 inline constexpr std::size_t kRankedHitsBytes = std::size_t{200} << 20;
 inline constexpr std::size_t kPipeHitsBytes = std::size_t{128} << 20;
 
@@ -28,9 +30,13 @@ struct RankRequest {
   // Which hit, and what to do with it: the n-th best to report, or none to list every hit.
   std::optional<std::uint64_t> nth;
   const TableReader* table = nullptr;  // the previews of a list read through a given table
-  // The most hits held at once: a file with more is read once more for each further batch of
-  // that many, in rank order; a pipe lists only the best that many. 0 for the defaults above.
+  // The most hits held in memory at once: a file with more keeps them in sorted runs on a scratch
+  // file, and reads again the bytes of the lines it prints; a pipe lists only the best that many.
+  // 0 for the defaults above.
   std::size_t maxHeld = 0;
+  // The pointers to each hit's text ("-pointers" with a base): the hits whose text has some rank
+  // before the others, each part in the order of the score, and the list shows their number.
+  const PointerCounts* pointers = nullptr;
 };
 
 // The hit to report: its bytes, its place in file order and score, and the number of hits.

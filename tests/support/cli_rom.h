@@ -42,7 +42,12 @@ inline const std::string kHelp =
     "                      fix the characters it holds, and \"-mktbl\" adds what a hit\n"
     "                      reveals to its lines.\n"
     "  -rank               Put the hits whose surroundings read most like text first;\n"
-    "                      \"-disp\" then picks the n-th best.\n";
+    "                      \"-disp\" then picks the n-th best.\n"
+    "  -pointers           Find the text that holds the hit, and the pointers to it:\n"
+    "                      every place whose value is its start plus the base, or\n"
+    "                      tables that list it and the texts after it.\n"
+    "  -base <hex>         The base of \"-pointers\": a pointer's value minus the\n"
+    "                      offset it points at, m in front for a base below zero.\n";
 
 inline const std::string kShortWarning =
     "Warning: For accuracy, the search string should be at least 5 characters.\n";

@@ -1,0 +1,35 @@
+// One pass of the pointer search over a whole file, read in blocks that overlap by what an entry
+// reaches, so that a table across two blocks is found once.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <variant>
+#include <vector>
+
+#include "message.h"
+#include "pointerscan.h"
+
+namespace quorvel {
+
+struct PointerPassResult {
+  std::vector<PointerHit> relative;  // the first `kMaxKept`, by offset
+  std::vector<PointerHit> exact;     // the same
+  std::uint64_t relativeCount = 0;   // all of them
+  std::uint64_t exactCount = 0;
+  // Exact hits in a table beside the text before or after theirs (PointerHit::ordered), by the
+  // text they point at, those that share bytes with the one before counted once.
+  std::vector<std::uint64_t> perTarget;
+};
+
+// The most hits of each kind kept whole; the rest are counted.
+inline constexpr std::size_t kMaxKeptPointers = std::size_t{1} << 16;
+
+// Reads `file` from its start up to `size` bytes (the size it had when the run opened it) and
+// searches it for `query`; `targets` is the number of texts the exact search stands for. The
+// failure to read it, a file that holds less than `size` bytes among them.
+std::variant<PointerPassResult, SystemError> searchFileForPointers(
+    std::FILE* file, std::uint64_t size, const PointerQuery& query, std::size_t targets,
+    std::size_t blockSize = std::size_t{1} << 20);
+
+}  // namespace quorvel
