@@ -32,7 +32,9 @@ class RankPreviews {
   void prefetch(std::uint64_t number) const;
 
  private:
-  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  // Blocks so large that the allocator maps each one of its own: the memory of the pages a block
+  // uses counts only once they are written, and all of it goes back when the block is let go.
+  static constexpr std::size_t kBlockBytes = std::size_t{64} << 20;
 
   const std::uint8_t* slotOf(std::uint64_t number) const;
 

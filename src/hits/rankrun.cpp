@@ -186,7 +186,7 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
   for (std::size_t tier = 0; tier < tiers; ++tier) runs.emplace_back(maxHeld / tiers);
   const std::size_t previewBytes = sizeof(RankedHit) + RankPreviews::bytesPerHit(pattern.length);
   RankPreviews previews(pattern.length,
-                        std::min<std::uint64_t>(maxHeld, kRankedHitsBytes / previewBytes));
+                        std::min<std::uint64_t>(maxHeld, kRankedLinesBytes / previewBytes));
   auto scored =
       scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit, const Occurrence& occurrence) {
         previews.keep(hit.number(), occurrence);

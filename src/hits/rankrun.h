@@ -19,10 +19,12 @@
 
 namespace quorvel {
 
-// The memory the ranking may hold hits in: 12 bytes a hit of a file, and the bytes of its line
-// while every hit's fit beside them (the file is read again for the lines otherwise); a whole
-// occurrence a hit of a pipe, which cannot be read again.
+// The memory the ranking may hold hits in: 12 bytes a hit of a file, and while every hit and the
+// bytes of its line fit in kRankedLinesBytes, those bytes too (the file is read again for the
+// lines otherwise; the room left is for the runs being filled and sorted); a whole occurrence a
+// hit of a pipe, which cannot be read again.
 inline constexpr std::size_t kRankedHitsBytes = std::size_t{200} << 20;
+inline constexpr std::size_t kRankedLinesBytes = std::size_t{128} << 20;
 inline constexpr std::size_t kPipeHitsBytes = std::size_t{128} << 20;
 
 struct RankRequest {

@@ -19,10 +19,11 @@ constexpr std::size_t kReadHits = (std::size_t{64} << 10) / sizeof(RankedHit);
 constexpr std::size_t kRunHits = std::size_t{1} << 20;
 
 // Puts `hits` in rank order. Hits that come by rising offset, as a scan finds them, need only be
-// ordered by score, keeping their order on a tie: two stable passes of a byte of the score each,
-// where a sort by comparing takes several times as long.
-void sortInRankOrder(std::vector<RankedHit>& hits, bool byOffset) {
-  if (!byOffset) {
+// ordered by score, keeping their order on a tie: with `room` for a copy of them, two stable
+// passes of a byte of the score each, where a sort by comparing, in place, takes several times
+// as long.
+void sortInRankOrder(std::vector<RankedHit>& hits, bool byOffset, bool room) {
+  if (!byOffset || !room) {
     std::sort(hits.begin(), hits.end(),
               [](const RankedHit& a, const RankedHit& b) { return a.rankKey() < b.rankKey(); });
     return;
@@ -45,22 +46,26 @@ RankedRuns::RankedRuns(std::size_t capacity)
     : capacity_(std::max<std::size_t>(capacity, 1)), runHits_(std::min(capacity_, kRunHits)) {}
 
 std::optional<SystemError> RankedRuns::add(const RankedHit& hit) {
+  if (held_.empty() && kept_ > 0) {
+    // A run after the first takes its whole room at once; when the runs kept leave too little,
+    // they go out to make room.
+    if (kept_ + runHits_ > capacity_) {
+      for (Cursor& run : cursors_) {
+        if (run.read.empty()) continue;
+        if (auto error = writeOut(run)) return error;
+      }
+      kept_ = 0;
+    }
+    held_.reserve(runHits_);
+  }
   byOffset_ = byOffset_ && (held_.empty() || held_.back().offset() < hit.offset());
   held_.push_back(hit);
-  if (kept_ + held_.size() > capacity_) {
-    // Memory is full: the runs kept go out to make room.
-    for (Cursor& run : cursors_) {
-      if (run.read.empty()) continue;
-      if (auto error = writeOut(run)) return error;
-    }
-    kept_ = 0;
-  }
   if (held_.size() < runHits_) return std::nullopt;
   return endRun();
 }
 
 std::optional<SystemError> RankedRuns::endRun() {
-  sortInRankOrder(held_, byOffset_);
+  sortInRankOrder(held_, byOffset_, kept_ + 2 * runHits_ <= capacity_);
   Cursor run;
   run.read = std::move(held_);
   held_ = {};

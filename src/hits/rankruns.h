@@ -16,8 +16,8 @@ namespace quorvel {
 class RankedRuns {
  public:
   // Holds up to `capacity` hits (at least 1) in memory. The hits are sorted in runs of up to a
-  // million, kept in memory; when `capacity` hits are held, the runs kept are written out. The
-  // room for a run grows with it, so that a few hits take little.
+  // million, kept in memory; when another run would not fit beside those kept, they are written
+  // out. The room for the first run grows with it, so that a few hits take little.
   explicit RankedRuns(std::size_t capacity);
 
   // Adds a hit; the failure to write a run.
