@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -351,6 +352,69 @@ TEST(ScanBlock, AgreesWithTheReferenceOnRandomCases) {
     std::vector<std::uint8_t> block(random() % 400);
     for (std::uint8_t& b : block) b = dataBytes[random() % alphabet];
     expectAllAgree(text, unit, block.data(), block.size(), 1 + random() % 8);
+  }
+}
+
+// Whether every test of `pattern` holds for the start at `at`, read off the definitions of the
+// kinds, for the kernels' own test lists.
+bool testsHold(const ScanPattern& pattern, const std::uint8_t* at) {
+  for (std::size_t i = 0; i < pattern.testCount; ++i) {
+    const PairTest& t = pattern.tests[i];
+    const std::int64_t high = unitAt(at + t.high * pattern.unit.bytes, pattern.unit);
+    const std::int64_t low = unitAt(at + t.low * pattern.unit.bytes, pattern.unit);
+    const bool holds = t.kind == TestKind::kAbsolute     ? high == t.value
+                       : t.kind == TestKind::kDifference ? high - low == t.value
+                       : t.kind == TestKind::kEqual      ? high == low
+                                                         : high != low;
+    if (!holds) return false;
+  }
+  return true;
+}
+
+// The kernels on lists of tests made up at random, of every kind, against the definitions: every
+// hot loop a pair of kinds picks (inequalities alone among them, which no search compiles to),
+// over blocks of few byte values where most tests hold somewhere. The kernels take the tests
+// sorted by kind, as makeScanPattern sorts them.
+TEST(ScanKernels, RunEveryKindOfTest) {
+  const std::uint8_t dataBytes[] = {0x00, 0x01, 0x02, 0x80, 0xFF};
+  for (unsigned seed = 1; seed <= 2000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    ScanPattern pattern;
+    pattern.unit = kLayouts[seed % 3];
+    pattern.cells = 2 + random() % 6;
+    pattern.length = pattern.cells * pattern.unit.bytes;
+    pattern.testCount = 1 + random() % 4;
+    for (std::size_t i = 0; i < pattern.testCount; ++i) {
+      PairTest& t = pattern.tests[i];
+      t.kind = static_cast<TestKind>(random() % 4);
+      t.high = static_cast<std::uint8_t>(random() % pattern.cells);
+      t.low = static_cast<std::uint8_t>(random() % pattern.cells);
+      if (t.kind == TestKind::kDifference) t.value = static_cast<std::uint16_t>(1 + random() % 2);
+      if (t.kind == TestKind::kAbsolute) t.value = dataBytes[random() % std::size(dataBytes)];
+      if (t.kind == TestKind::kNotEqual && t.high == t.low) t.low = (t.high + 1) % pattern.cells;
+    }
+    std::stable_sort(pattern.tests, pattern.tests + pattern.testCount,
+                     [](const PairTest& x, const PairTest& y) { return x.kind < y.kind; });
+    std::vector<std::uint8_t> block(pattern.length + random() % 200);
+    for (std::uint8_t& b : block) b = dataBytes[random() % 3 + (random() % 4 == 0 ? 2 : 0)];
+    std::vector<std::size_t> expected;
+    for (std::size_t s = 0; s + pattern.length <= block.size(); ++s) {
+      if (testsHold(pattern, block.data() + s)) expected.push_back(s);
+    }
+    for (const ScanImplementation& implementation : scanImplementations()) {
+      for (std::uint64_t n = 1; n <= expected.size() + 1; ++n) {
+        std::uint64_t left = n;
+        const std::size_t found = implementation.kernel(pattern, block.data(), block.size(), left);
+        if (n <= expected.size()) {
+          EXPECT_EQ(found, expected[n - 1]) << implementation.name << ", occurrence " << n;
+          EXPECT_EQ(left, 0u) << implementation.name;
+        } else {
+          EXPECT_EQ(found, kNoOccurrence) << implementation.name;
+          EXPECT_EQ(left, 1u) << implementation.name;
+        }
+      }
+    }
   }
 }
 

@@ -19,7 +19,13 @@ struct Avx2 {
   }
   static Reg equal8(Reg x, Reg y) { return _mm256_cmpeq_epi8(x, y); }
   static Reg differ8(Reg x, Reg y, Reg d) { return _mm256_cmpeq_epi8(_mm256_subs_epu8(x, y), d); }
+  static Reg notEqual8(Reg x, Reg y) {
+    return _mm256_xor_si256(_mm256_cmpeq_epi8(x, y), _mm256_set1_epi8(-1));
+  }
   static Reg equal16(Reg x, Reg y) { return _mm256_cmpeq_epi16(x, y); }
+  static Reg notEqual16(Reg x, Reg y) {
+    return _mm256_xor_si256(_mm256_cmpeq_epi16(x, y), _mm256_set1_epi8(-1));
+  }
   static Reg differ16(Reg x, Reg y, Reg d) {
     return _mm256_cmpeq_epi16(_mm256_subs_epu16(x, y), d);
   }

@@ -5,7 +5,8 @@
 //     hits = all W lanes, lane j standing for start s+j
 //     for each test t, most selective first:             (see ScanPattern::tests)
 //       x = units at s+j+t.high; y = units at s+j+t.low  (one per lane)
-//       hits &= absolute ? x == value : difference ? sat_sub(x, y) == value : x == y
+//       hits &= absolute ? x == value : difference ? sat_sub(x, y) == value
+//                                  : equal ? x == y : x != y
 //       stop when hits is empty
 //     n = popcount(hits)
 //     if n < remaining: remaining -= n
@@ -57,7 +58,8 @@ namespace {
 
 // V provides: kWidth (byte lanes, at most 32); Reg, a set of lanes; load (unaligned);
 // broadcast8, broadcast16; equal8, differ8(x, y, d): byte lanes where x - y == d in full width
-// for d > 0; equal16, differ16: the same on 16-bit lanes; swap16, the two bytes of each 16-bit
+// for d > 0; notEqual8, the lanes where x != y; equal16, differ16, notEqual16: the same on 16-bit
+// lanes; swap16, the two bytes of each 16-bit
 // lane exchanged; pick(even, odd); both (and), either (or); none (no lane set); bits (one bit per
 // byte lane, lane 0 in bit 0).
 
@@ -78,6 +80,8 @@ struct Bytes {
       const typename V::Reg y = V::load(at + low);
       if constexpr (kKind == TestKind::kEqual) {
         return V::equal8(x, y);
+      } else if constexpr (kKind == TestKind::kNotEqual) {
+        return V::notEqual8(x, y);
       } else {
         return V::differ8(x, y, value);
       }
@@ -109,6 +113,8 @@ struct Words {
       typename V::Reg yOdd = V::load(at + low + 1);
       if constexpr (kKind == TestKind::kEqual) {
         return V::pick(V::equal16(xEven, yEven), V::equal16(xOdd, yOdd));
+      } else if constexpr (kKind == TestKind::kNotEqual) {
+        return V::pick(V::notEqual16(xEven, yEven), V::notEqual16(xOdd, yOdd));
       } else {
         if constexpr (kBigEndian) {
           xEven = V::swap16(xEven);
@@ -144,6 +150,7 @@ struct Kernel {
     switch (t.kind) {
       case TestKind::kAbsolute: return hits<TestKind::kAbsolute>(at, t);
       case TestKind::kEqual: return hits<TestKind::kEqual>(at, t);
+      case TestKind::kNotEqual: return hits<TestKind::kNotEqual>(at, t);
       case TestKind::kDifference: break;
     }
     return hits<TestKind::kDifference>(at, t);
@@ -203,14 +210,18 @@ struct Kernel {
   // The hot loop for the kinds of the first two tests, which fall in the order of TestKind.
   std::size_t runForKinds() {
     constexpr TestKind kA = TestKind::kAbsolute, kD = TestKind::kDifference,
-                       kE = TestKind::kEqual;
+                       kE = TestKind::kEqual, kN = TestKind::kNotEqual;
     const TestKind first = tests[0].kind;
     const TestKind second = tests[1].kind;
     if (first == kA) {
+      if (second == kN) return run<kA, kN>();
       return second == kA ? run<kA, kA>() : second == kD ? run<kA, kD>() : run<kA, kE>();
     }
-    if (first == kD) return second == kD ? run<kD, kD>() : run<kD, kE>();
-    return run<kE, kE>();
+    if (first == kD) {
+      return second == kD ? run<kD, kD>() : second == kE ? run<kD, kE>() : run<kD, kN>();
+    }
+    if (first == kE) return second == kE ? run<kE, kE>() : run<kE, kN>();
+    return run<kN, kN>();
   }
 };
 
@@ -225,6 +236,9 @@ inline bool matchesAt(const ScanPattern& pattern, const std::uint8_t* at) {
         break;
       case TestKind::kEqual:
         if (high != unitAt(at + test.low * width, pattern.unit)) return false;
+        break;
+      case TestKind::kNotEqual:
+        if (high == unitAt(at + test.low * width, pattern.unit)) return false;
         break;
       case TestKind::kDifference:
         if (high - unitAt(at + test.low * width, pattern.unit) != test.value) return false;

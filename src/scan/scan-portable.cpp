@@ -33,12 +33,13 @@ struct Portable {
   static Reg broadcast8(std::uint8_t value) { return value * kOnes8; }
   static Reg broadcast16(std::uint16_t value) { return value * kOnes16; }
 
-  // The top bit of each lane of z (lanes of kHigh's width) that is 0: the top bit of a lane of
-  // ((z & ~high) + ~high) | z is set unless the lane of z is 0.
-  static Reg zeroLanes(Reg z, Reg high) {
+  // The top bit of each lane of z (lanes of kHigh's width) that is not 0: the top bit of a lane
+  // of ((z & ~high) + ~high) | z is set unless the lane of z is 0. And of each that is 0.
+  static Reg nonZeroLanes(Reg z, Reg high) {
     const Reg low = ~high;
-    return ~(((z & low) + low) | z) & high;
+    return (((z & low) + low) | z) & high;
   }
+  static Reg zeroLanes(Reg z, Reg high) { return ~nonZeroLanes(z, high) & high; }
   // Lane-wise x - y with no borrow across lanes, and the borrow out of each lane, which is set
   // where x < y: there the difference is negative and cannot be d > 0.
   static Reg differ(Reg x, Reg y, Reg d, Reg high) {
@@ -47,8 +48,10 @@ struct Portable {
     return zeroLanes(r ^ d, high) & ~borrow;
   }
   static Reg equal8(Reg x, Reg y) { return zeroLanes(x ^ y, kHigh8); }
+  static Reg notEqual8(Reg x, Reg y) { return nonZeroLanes(x ^ y, kHigh8); }
   static Reg differ8(Reg x, Reg y, Reg d) { return differ(x, y, d, kHigh8); }
   static Reg equal16(Reg x, Reg y) { return zeroLanes(x ^ y, kHigh16); }
+  static Reg notEqual16(Reg x, Reg y) { return nonZeroLanes(x ^ y, kHigh16); }
   static Reg differ16(Reg x, Reg y, Reg d) { return differ(x, y, d, kHigh16); }
   static Reg swap16(Reg x) { return ((x & kLowBytes) << 8) | ((x >> 8) & kLowBytes); }
   // A 16-bit result has its top bit in the odd byte of the lane: moved down for the even start.

@@ -18,7 +18,13 @@ struct Sse2 {
   }
   static Reg equal8(Reg x, Reg y) { return _mm_cmpeq_epi8(x, y); }
   static Reg differ8(Reg x, Reg y, Reg d) { return _mm_cmpeq_epi8(_mm_subs_epu8(x, y), d); }
+  static Reg notEqual8(Reg x, Reg y) {
+    return _mm_xor_si128(_mm_cmpeq_epi8(x, y), _mm_set1_epi8(-1));
+  }
   static Reg equal16(Reg x, Reg y) { return _mm_cmpeq_epi16(x, y); }
+  static Reg notEqual16(Reg x, Reg y) {
+    return _mm_xor_si128(_mm_cmpeq_epi16(x, y), _mm_set1_epi8(-1));
+  }
   static Reg differ16(Reg x, Reg y, Reg d) { return _mm_cmpeq_epi16(_mm_subs_epu16(x, y), d); }
   static Reg swap16(Reg x) { return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8)); }
   static Reg pick(Reg even, Reg odd) {

@@ -18,7 +18,8 @@ inline constexpr std::size_t kMaxTests = 2 * kMaxCells;
 //   kDifference  unit[high] - unit[low] == value, in full width, with value > 0
 //   kEqual       unit[high] == unit[low]
 //   kAbsolute    unit[high] == value (low is not used)
-enum class TestKind : std::uint8_t { kAbsolute, kDifference, kEqual };
+//   kNotEqual    unit[high] != unit[low]
+enum class TestKind : std::uint8_t { kAbsolute, kDifference, kEqual, kNotEqual };
 
 struct PairTest {
   std::uint8_t high = 0;
@@ -37,7 +38,8 @@ struct ScanPattern {
   bool impossible = false;  // a test that no unit of this width can pass: nothing matches
   // The tests, the most selective first: absolute ones, then differences by falling value, so
   // that the pairs that runs of 00 or FF and rising tile numbers match (differences 1 and 0)
-  // come last, and equalities.
+  // come last, then equalities, and last the inequalities that part cells whose units must
+  // differ (they let the kernel drop the runs of one code that every equality passes).
   std::size_t testCount = 0;
   PairTest tests[kMaxTests] = {};
   // The cells that must hold units different from each other's: symbols (by number) and
