@@ -543,6 +543,74 @@ TEST(ScanReference, FollowsTheClassRule) {
   }
 }
 
+// The search of `text` (UTF-8) with every character a code of its own, as "-anyorder" makes it.
+Search anyOrderSearch(const std::string& text, UnitLayout unit, const Pins& pins = {}) {
+  SearchRequest request;
+  request.text = text;
+  request.unit = unit;
+  request.anyOrder = true;
+  request.pins = pins;
+  Notices notices;
+  auto search = compileSearch(request, notices);
+  EXPECT_TRUE(std::holds_alternative<Search>(search)) << text;
+  return std::get<Search>(search);
+}
+
+// Strings of a font in any order: repeats near and far, wildcards, kana, a pinned character, and
+// the longest. Each character is a symbol: equalities for the repeats, inequalities between
+// neighbours and the check of distinct codes after the kernels.
+TEST(ScanBlock, FindsAnAnyOrderStringAtEveryOffset) {
+  const unsigned seed = 7;
+  std::mt19937 random(seed);
+  const char* const texts[] = {"KONAMI INDUSTRY", "abca", "a*aab", "ぷよぷよ", "AABB",
+                               "0123456789 abcdefghij KLMNOPQRST uvwxyz !?.,;:-+=/ 0123456789"};
+  for (const UnitLayout unit : kLayouts) {
+    for (const std::string text : texts) {
+      const Search search = anyOrderSearch(text, unit);
+      placeAtEveryStart(
+          search, "any order \"" + text + "\" in " + layoutName(unit),
+          [&](std::mt19937& r) { return phraseOccurrence(search, r); }, {0, 3},
+          search.cells.size() * unit.bytes, 3, random, seed);
+    }
+    // One character pinned at the code an occurrence gives it.
+    const std::vector<std::uint8_t> bytes =
+        phraseOccurrence(anyOrderSearch("KONAMI INDUSTRY", unit), random);
+    const Search pinned =
+        anyOrderSearch("KONAMI INDUSTRY", unit, {{U'N', unitAt(&bytes[2 * unit.bytes], unit)}});
+    placeAtEveryStart(
+        pinned, "pinned any order in " + layoutName(unit), [&](std::mt19937&) { return bytes; },
+        {0, 3}, 0, 1, random, seed);
+  }
+}
+
+// Random strings and blocks over few values: repeats, inequalities and distinct codes decide.
+TEST(ScanBlock, AgreesWithTheReferenceOnRandomAnyOrderStrings) {
+  const char* const pieces[] = {"a", "b", "c", "d", " ", "*", "\u3099"};
+  const std::uint8_t dataBytes[] = {0x00, 0x01, 0x02, 0x03, 0xFF};
+  std::size_t compiled = 0;
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const UnitLayout unit = kLayouts[seed % 3];
+    std::string text;
+    const std::size_t length = 4 + random() % 12;
+    for (std::size_t i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
+    SearchRequest request;
+    request.text = text;
+    request.unit = unit;
+    request.anyOrder = true;
+    Notices notices;
+    auto search = compileSearch(request, notices);
+    if (!std::holds_alternative<Search>(search)) continue;  // too few characters, or no repeat
+    ++compiled;
+    std::vector<std::uint8_t> block(random() % 300);
+    for (std::uint8_t& b : block) b = dataBytes[random() % std::size(dataBytes)];
+    expectAllAgree(std::get<Search>(search), block.data(), block.size(), 1 + random() % 8,
+                   "any order \"" + text + "\"");
+  }
+  EXPECT_GT(compiled, 1000u);
+}
+
 // Searches with codes pinned by a table: the absolute tests of the kernels, the swapped value of
 // big-endian units included, held against the reference at every offset. The pins are the codes
 // one occurrence of the search gives its characters; with `gap`, the last one pinned is moved off
@@ -590,7 +658,7 @@ TEST(ScanBlock, FindsAPinnedSearchAtEveryOffset) {
           if (text[k] == moved) putUnit(&bytes[k * unit.bytes], pins[moved], unit);
         }
       }
-      SearchRequest request{text, unit, std::nullopt, c.phrase, {}, pins};
+      SearchRequest request{text, unit, std::nullopt, c.phrase, {}, pins, false, {}};
       Notices notices;
       const auto compiled = compileSearch(request, notices);
       ASSERT_TRUE(std::holds_alternative<Search>(compiled));

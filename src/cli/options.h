@@ -25,6 +25,7 @@ struct Options {
   std::vector<std::string> alphabets;  // "-alphabet", in the order given, left to right
   std::optional<std::string> tablePath;  // "-tbl"
   bool rank = false;              // "-rank"
+  bool anyOrder = false;          // "-anyorder"
 };
 
 inline constexpr std::size_t kMaxAlphabets = 4;

@@ -57,7 +57,9 @@ constexpr const char* kHelp =
     "                      fix the characters it holds, and \"-mktbl\" adds what a hit\n"
     "                      reveals to its lines.\n"
     "  -rank               Put the hits whose surroundings read most like text first;\n"
-    "                      \"-disp\" then picks the n-th best.\n";
+    "                      \"-disp\" then picks the n-th best.\n"
+    "  -anyorder           Search a font stored in any order: the same character has\n"
+    "                      the same code, different characters different codes.\n";
 
 // What the run has made of the command line by the time the ROM is read.
 struct Prepared {
@@ -160,7 +162,8 @@ int searchRom(const Prepared& run, Output& out) {
 // failure that ends the run otherwise.
 int prepareAndSearch(const Options& options, Output& out) {
   std::optional<GivenTable> given;
-  SearchRequest request{options.text, options.unit, options.autoCaps, options.phrase, {}, {}};
+  SearchRequest request{options.text, options.unit, options.autoCaps, options.phrase, {}, {},
+                        options.anyOrder, {}};
   if (options.tablePath) {
     Notices notices;
     auto loaded = loadGivenTable(*options.tablePath, notices);

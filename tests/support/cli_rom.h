@@ -42,7 +42,9 @@ inline const std::string kHelp =
     "                      fix the characters it holds, and \"-mktbl\" adds what a hit\n"
     "                      reveals to its lines.\n"
     "  -rank               Put the hits whose surroundings read most like text first;\n"
-    "                      \"-disp\" then picks the n-th best.\n";
+    "                      \"-disp\" then picks the n-th best.\n"
+    "  -anyorder           Search a font stored in any order: the same character has\n"
+    "                      the same code, different characters different codes.\n";
 
 inline const std::string kShortWarning =
     "Warning: For accuracy, the search string should be at least 5 characters.\n";
