@@ -17,6 +17,7 @@ namespace quorvel {
 inline constexpr char kWildcard = '*';
 inline constexpr std::size_t kMaxSearchLength = 30;  // characters of a plain word
 inline constexpr std::size_t kMaxCells = 64;         // cells of any search
+inline constexpr std::size_t kMaxSpellings = 256;    // spellings of one string through a table
 
 // kEntry: a unit of the key of a table entry that stands for several characters of the string
 // ("A0=th"), in a spelling of the string through the table (spellings.h). Its cells are pinned to
