@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "scan-kernel.h"
+#include "scan-set-kernel.h"
 
 namespace quorvel {
 namespace {
@@ -48,6 +49,11 @@ struct Avx2 {
 std::size_t scanAvx2(const ScanPattern& pattern, const std::uint8_t* data, std::size_t size,
                      std::uint64_t& remaining) {
   return scanWith<Avx2>(pattern, data, size, remaining);
+}
+
+std::size_t scanSetAvx2(const ScanSetView& set, const std::uint8_t* data, std::size_t starts,
+                         std::size_t size, std::uint64_t& remaining, std::size_t& spelling) {
+  return scanSetWithUnits<Avx2>(set, data, starts, size, remaining, spelling);
 }
 
 }  // namespace quorvel

@@ -248,6 +248,23 @@ inline bool matchesAt(const ScanPattern& pattern, const std::uint8_t* at) {
   return true;
 }
 
+// Whether the cells of the candidate at `at` that must differ do: symbols from each other and
+// from members and entries, entries from members (ScanPattern::distinctCells).
+inline bool distinctAt(const ScanPattern& pattern, const std::uint8_t* at) {
+  std::uint32_t units[kMaxCells];
+  for (std::size_t i = 0; i < pattern.distinctCount; ++i) {
+    units[i] = unitAt(at + pattern.distinctCells[i] * pattern.unit.bytes, pattern.unit);
+  }
+  for (std::size_t i = 0; i < pattern.distinctCount; ++i) {
+    const std::int16_t a = pattern.distinctSymbol[i];
+    for (std::size_t j = i + 1; j < pattern.distinctCount; ++j) {
+      // The same symbol, two members or two entries may be equal.
+      if (a != pattern.distinctSymbol[j] && units[i] == units[j]) return false;
+    }
+  }
+  return true;
+}
+
 template <class V, class U>
 std::size_t scanUnits(const ScanPattern& pattern, const std::uint8_t* data, std::size_t size,
                       std::uint64_t& remaining) {

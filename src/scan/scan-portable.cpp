@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "scan-kernel.h"
+#include "scan-set-kernel.h"
 
 namespace quorvel {
 namespace {
@@ -70,6 +71,11 @@ struct Portable {
 std::size_t scanPortable(const ScanPattern& pattern, const std::uint8_t* data, std::size_t size,
                          std::uint64_t& remaining) {
   return scanWith<Portable>(pattern, data, size, remaining);
+}
+
+std::size_t scanSetPortable(const ScanSetView& set, const std::uint8_t* data, std::size_t starts,
+                             std::size_t size, std::uint64_t& remaining, std::size_t& spelling) {
+  return scanSetWithUnits<Portable>(set, data, starts, size, remaining, spelling);
 }
 
 }  // namespace quorvel

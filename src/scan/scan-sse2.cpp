@@ -2,6 +2,7 @@
 #include <emmintrin.h>
 
 #include "scan-kernel.h"
+#include "scan-set-kernel.h"
 
 namespace quorvel {
 namespace {
@@ -42,6 +43,11 @@ struct Sse2 {
 std::size_t scanSse2(const ScanPattern& pattern, const std::uint8_t* data, std::size_t size,
                      std::uint64_t& remaining) {
   return scanWith<Sse2>(pattern, data, size, remaining);
+}
+
+std::size_t scanSetSse2(const ScanSetView& set, const std::uint8_t* data, std::size_t starts,
+                         std::size_t size, std::uint64_t& remaining, std::size_t& spelling) {
+  return scanSetWithUnits<Sse2>(set, data, starts, size, remaining, spelling);
 }
 
 }  // namespace quorvel

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "scan-kernel.h"
+
 namespace quorvel {
 namespace {
 
@@ -160,24 +162,6 @@ void addClassTests(const Search& search, ScanPattern& pattern, TestList& tests) 
   }
 }
 
-// Whether the cells of the candidate at `at` that must differ do: symbols from each other and
-// from members and entries, entries from members.
-bool symbolsDistinct(const ScanPattern& pattern, const std::uint8_t* at) {
-  std::uint32_t units[kMaxCells];
-  for (std::size_t i = 0; i < pattern.distinctCount; ++i) {
-    units[i] = unitAt(at + pattern.distinctCells[i] * pattern.unit.bytes, pattern.unit);
-  }
-  for (std::size_t i = 0; i < pattern.distinctCount; ++i) {
-    const std::int16_t a = pattern.distinctSymbol[i];
-    for (std::size_t j = i + 1; j < pattern.distinctCount; ++j) {
-      const std::int16_t b = pattern.distinctSymbol[j];
-      if (a == b) continue;  // the same symbol, two members or two entries: they may be equal
-      if (units[i] == units[j]) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 ScanPattern makeScanPattern(const Search& search) {
@@ -229,7 +213,7 @@ std::optional<std::size_t> scanBlockWith(const ScanImplementation& implementatio
       if (found == kNoOccurrence) return std::nullopt;
       candidate = from + found;
     }
-    if (symbolsDistinct(pattern, data + candidate) && --remaining == 0) return candidate;
+    if (distinctAt(pattern, data + candidate) && --remaining == 0) return candidate;
     from = candidate + 1;
   }
   return std::nullopt;

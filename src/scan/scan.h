@@ -76,9 +76,17 @@ inline constexpr std::size_t kNoOccurrence = SIZE_MAX;
 using ScanKernel = std::size_t (*)(const ScanPattern& pattern, const std::uint8_t* data,
                                    std::size_t size, std::uint64_t& remaining);
 
+// A set kernel has the contract of scanSet (scanset.h) for sets of two or more spellings and at
+// least one start, the distinctness of symbols checked, and sets `spelling` to the one reported.
+struct ScanSetView;
+using SetKernel = std::size_t (*)(const ScanSetView& set, const std::uint8_t* data,
+                                  std::size_t starts, std::size_t size,
+                                  std::uint64_t& remaining, std::size_t& spelling);
+
 struct ScanImplementation {
   const char* name;
   ScanKernel kernel;
+  SetKernel setKernel;
 };
 
 // The implementations this processor runs, the fastest first; scanBlock uses the first one.
