@@ -123,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   if (!std::holds_alternative<std::vector<Search>>(spelled)) return 0;  // over the limit
   const std::vector<Search>& spellings = std::get<std::vector<Search>>(spelled);
   const ScanSet set(spellings);
-  const std::size_t starts = (input[3] >> 2) == 0 ? data.size() : data.size() * (input[3] >> 2) / 63;
+  const std::size_t startsEnd = input[3] >> 2;
+  const std::size_t starts = startsEnd == 0 ? data.size() : data.size() * startsEnd / 63;
   std::uint64_t setLeft = number;
   const auto setExpected =
       scanSetReference(spellings, data.data(), starts, data.size(), setLeft);

@@ -255,7 +255,9 @@ TEST(ScanSet, FindsEachSpellingAtEveryOffset) {
       // Members and symbols at codes that are no key's, so that every spelling's entries stand
       // apart from them.
       std::vector<std::uint32_t> keys;
-      for (const Word& word : c.words) keys.insert(keys.end(), word.units.begin(), word.units.end());
+      for (const Word& word : c.words) {
+        keys.insert(keys.end(), word.units.begin(), word.units.end());
+      }
       std::vector<std::uint8_t> written;
       for (bool clear = false; !clear;) {
         written = writtenOccurrence(spellings[0], random, keys);
@@ -319,7 +321,8 @@ TEST(ScanSet, AgreesWithTheReferenceOnRandomSets) {
       if (unit.bytes == 1) {
         std::snprintf(line, sizeof line, "%02X=", key);
       } else {
-        std::snprintf(line, sizeof line, "%02X%02X=", key, key ^ static_cast<unsigned>(random() % 2));
+        const unsigned low = key ^ static_cast<unsigned>(random() % 2);
+        std::snprintf(line, sizeof line, "%02X%02X=", key, low);
       }
       lines += line + text.substr(from, size) + "\n";
     }

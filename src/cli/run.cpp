@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -23,7 +24,8 @@
 #include "rankrun.h"
 #include "report.h"
 #include "romscan.h"
-#include "scan.h"
+#include "scanset.h"
+#include "spellings.h"
 #include "tablereader.h"
 #include "version.h"
 
@@ -64,9 +66,10 @@ constexpr const char* kHelp =
 // What the run has made of the command line by the time the ROM is read.
 struct Prepared {
   const Options& options;
-  const Search& search;
-  const GivenTable* given;   // "-tbl", or null
-  const TableReader* table;  // its reader for previews, or null
+  const Search& search;                // as written
+  std::span<const Search> spellings;   // through the table given: `search` first, then the rest
+  const GivenTable* given;             // "-tbl", or null
+  const TableReader* table;            // its reader for previews, or null
 };
 
 void printNotFound(Output& out) { out.write("String not found!\n"); }
@@ -80,11 +83,12 @@ void printCount(std::uint64_t count, Output& out) {
   }
 }
 
-// The report of the chosen occurrence, where it stands among ranked hits, and its table when
-// asked for; the exit status.
-int reportHit(const Prepared& run, const Occurrence& found, const RankedReport* ranked,
-              Output& out) {
-  out.write(reportText(run.search, found.bytes.span(), found.offset));
+// The report of the chosen occurrence of spelling `spelling`, where it stands among ranked hits,
+// and its table when asked for; the exit status.
+int reportHit(const Prepared& run, const Occurrence& found, std::size_t spelling,
+              const RankedReport* ranked, Output& out) {
+  const Search& search = run.spellings[spelling];
+  out.write(reportText(search, found.bytes.span(), found.offset));
   if (ranked != nullptr) {
     out.print("Hit: %llu of %llu in file order, score %d\n",
               static_cast<unsigned long long>(ranked->hit.number()),
@@ -93,7 +97,7 @@ int reportHit(const Prepared& run, const Occurrence& found, const RankedReport* 
   }
   if (!run.options.makeTable) return 0;
   const TableOutcome table = makeTable(
-      run.search, found.bytes.span(),
+      search, found.bytes.span(),
       TableRequest{run.options.romPath, run.options.overwrite, run.given});
   printNotices(table.notices, out);
   if (table.created) out.write("Creating table... ");
@@ -113,11 +117,11 @@ int reportOccurrence(const Prepared& run, RomScan& scan, Output& out) {
     printNotFound(out);
     return 0;
   }
-  return reportHit(run, std::get<Occurrence>(step), nullptr, out);
+  return reportHit(run, std::get<Occurrence>(step), scan.spelling(), nullptr, out);
 }
 
 int listAll(const Prepared& run, RomScan& scan, Output& out) {
-  const auto listed = listOccurrences(run.search, run.table, scan, out);
+  const auto listed = listOccurrences(run.spellings, run.table, scan, out);
   if (const auto* error = std::get_if<SystemError>(&listed)) return printFailure(*error, out);
   if (out.failed()) return 1;
   printCount(std::get<std::uint64_t>(listed), out);
@@ -127,14 +131,15 @@ int listAll(const Prepared& run, RomScan& scan, Output& out) {
 int rank(const Prepared& run, std::FILE* file, Output& out) {
   std::optional<std::uint64_t> nth;
   if (!run.options.listAll) nth = static_cast<std::uint64_t>(run.options.disp);
-  const RankOutcome outcome = rankHits(RankRequest{run.search, nth, run.table}, file, out);
+  const RankOutcome outcome =
+      rankHits(RankRequest{run.search, nth, run.table, 0, run.spellings}, file, out);
   if (const auto* failure = std::get_if<Failure>(&outcome)) return printFailure(*failure, out);
   if (std::holds_alternative<NotFound>(outcome)) {
     printNotFound(out);
     return 0;
   }
   if (const auto* chosen = std::get_if<RankedReport>(&outcome)) {
-    return reportHit(run, chosen->occurrence, chosen, out);
+    return reportHit(run, chosen->occurrence, chosen->spelling, chosen, out);
   }
   if (out.failed()) return 1;
   const RankedList& list = std::get<RankedList>(outcome);
@@ -153,7 +158,7 @@ int searchRom(const Prepared& run, Output& out) {
   if (const auto* error = std::get_if<SystemError>(&opened)) return printFailure(*error, out);
   const platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
   if (run.options.rank) return rank(run, file.get(), out);
-  RomScan scan(file.get(), makeScanPattern(run.search), run.options.listAll ? kPreviewBytes : 0);
+  RomScan scan(file.get(), ScanSet(run.spellings), run.options.listAll ? kPreviewBytes : 0);
   if (run.options.listAll) return listAll(run, scan, out);
   return reportOccurrence(run, scan, out);
 }
@@ -171,6 +176,7 @@ int prepareAndSearch(const Options& options, Output& out) {
     if (const auto* failure = std::get_if<Failure>(&loaded)) return printFailure(*failure, out);
     given = std::move(std::get<GivenTable>(loaded));
     request.pins = tablePins(*given, options.unit);
+    request.words = tableWords(*given, options.text, options.unit);
   }
   for (const std::string& value : options.alphabets) {
     auto loaded = loadOrder(value, options.unit);
@@ -178,7 +184,7 @@ int prepareAndSearch(const Options& options, Output& out) {
     request.alphabets.push_back(std::move(std::get<CharOrder>(loaded)));
   }
   Notices notices;
-  const auto compiled = compileSearch(request, notices);
+  const auto compiled = compileSpellings(request, notices);
   printNotices(notices, out);
   if (const auto* error = std::get_if<UserError>(&compiled)) return printFailure(*error, out);
   if (options.listAll && options.makeTable) {
@@ -186,7 +192,8 @@ int prepareAndSearch(const Options& options, Output& out) {
   }
   std::optional<TableReader> reader;
   if (given) reader.emplace(*given);
-  const Prepared run{options, std::get<Search>(compiled), given ? &*given : nullptr,
+  const std::vector<Search>& spellings = std::get<std::vector<Search>>(compiled);
+  const Prepared run{options, spellings.front(), spellings, given ? &*given : nullptr,
                      reader ? &*reader : nullptr};
   return searchRom(run, out);
 }

@@ -60,7 +60,7 @@ char32_t shown(const Glyph& glyph) {
 }  // namespace
 
 void ListLines::readBytesWith(const HitBasis& basis) {
-  if (glyphs_.readWith(search_, basis)) {
+  if (glyphs_.readWith(*search_, basis)) {
     // A new table: its first hit is read through the glyphs, and a byte table is made only for
     // the hits after it, which a run of hits with one table has in numbers.
     byteTableMade_ = false;
@@ -80,7 +80,7 @@ void ListLines::readBytesWith(const HitBasis& basis) {
 
 char* ListLines::putUnits(char* out, const ByteRun& bytes, std::size_t from,
                           const HitBasis& basis) {
-  const std::size_t width = search_.unit.bytes;
+  const std::size_t width = search_->unit.bytes;
   if (width == 1) {
     // Locals: the line is written through char*, which the compiler must take to alias them.
     const std::uint8_t* const end = bytes.end();
@@ -109,13 +109,14 @@ char* ListLines::putUnits(char* out, const ByteRun& bytes, std::size_t from,
     return out;
   }
   for (std::size_t i = from; i + width <= bytes.size(); i += width) {
-    out = writeUtf8(out, shown(readCode(search_, basis, unitAt(bytes.begin() + i, search_.unit))));
+    const std::uint32_t code = unitAt(bytes.begin() + i, search_->unit);
+    out = writeUtf8(out, shown(readCode(*search_, basis, code)));
   }
   return out;
 }
 
 void ListLines::previewThroughTable(const Occurrence& occurrence, const HitBasis& basis) {
-  const std::size_t width = search_.unit.bytes;
+  const std::size_t width = search_->unit.bytes;
   const std::size_t skip = occurrence.before.size() % width;
   std::uint8_t window[3 * ByteRun::kCapacity];
   std::size_t size = 0;
@@ -131,16 +132,22 @@ void ListLines::previewThroughTable(const Occurrence& occurrence, const HitBasis
       preview_ += entry->shown;
       at += entry->key.size();
     } else {
-      appendUtf8(preview_, shown(readCode(search_, basis, unitAt(window + at, search_.unit))));
+      appendUtf8(preview_, shown(readCode(*search_, basis, unitAt(window + at, search_->unit))));
       at += width;
     }
   }
 }
 
 std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurrence,
-                                 std::optional<std::int32_t> score) {
-  const HitBasis basis = hitBasis(search_, occurrence.bytes.begin());
-  if (search_.unit.bytes == 1) readBytesWith(basis);
+                                 std::optional<std::int32_t> score, std::size_t spelling) {
+  if (const Search* search = &spellings_[spelling]; search != search_) {
+    // Another spelling reads its bases another way: the glyphs made for the last are no use.
+    search_ = search;
+    glyphs_ = ByteGlyphs();
+    byteTableMade_ = false;
+  }
+  const HitBasis basis = hitBasis(*search_, occurrence.bytes.begin());
+  if (search_->unit.bytes == 1) readBytesWith(basis);
   if (table_ != nullptr) previewThroughTable(occurrence, basis);
   // The longest line: the numbers, and every byte of the window shown as the longest thing it
   // can be, 4 bytes of UTF-8, with 4 bytes to spare; or the preview made through the table.
@@ -167,7 +174,7 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
   } else {
     // The units in front of the hit at its own alignment: a part of a unit at the start is left
     // out.
-    out = putUnits(out, occurrence.before, occurrence.before.size() % search_.unit.bytes, basis);
+    out = putUnits(out, occurrence.before, occurrence.before.size() % search_->unit.bytes, basis);
     out = putUnits(out, occurrence.bytes, 0, basis);
     out = putUnits(out, occurrence.after, 0, basis);
   }
@@ -179,14 +186,20 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
 std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
                                                          const TableReader* table, RomScan& scan,
                                                          Output& out) {
+  return listOccurrences(std::span<const Search>(&search, 1), table, scan, out);
+}
+
+std::variant<std::uint64_t, SystemError> listOccurrences(std::span<const Search> spellings,
+                                                         const TableReader* table, RomScan& scan,
+                                                         Output& out) {
   std::uint64_t count = 0;
-  ListLines lines(search, table);
+  ListLines lines(spellings, table);
   while (!out.failed()) {
     std::uint64_t remaining = 1;
     ScanStep step = scan.next(remaining);
     if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
     if (std::holds_alternative<NotFound>(step)) break;
-    out.write(lines.line(++count, std::get<Occurrence>(step)));
+    out.write(lines.line(++count, std::get<Occurrence>(step), std::nullopt, scan.spelling()));
   }
   return count;
 }

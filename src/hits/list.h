@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,12 +29,16 @@ class ListLines {
   // With `table`, previews are read through it first, and through the hit's own table where it
   // has no key.
   explicit ListLines(const Search& search, const TableReader* table = nullptr)
-      : search_(search), table_(table) {}
+      : ListLines(std::span<const Search>(&search, 1), table) {}
+  // For the spellings of a search: each hit is read through the table its own spelling implies.
+  ListLines(std::span<const Search> spellings, const TableReader* table)
+      : spellings_(spellings), search_(&spellings.front()), table_(table) {}
 
-  // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`, with "score S  " in front
-  // of the preview when a score is given; valid until the next call.
+  // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`, of spelling `spelling`,
+  // with "score S  " in front of the preview when a score is given; valid until the next call.
   std::string_view line(std::uint64_t number, const Occurrence& occurrence,
-                        std::optional<std::int32_t> score = std::nullopt);
+                        std::optional<std::int32_t> score = std::nullopt,
+                        std::size_t spelling = 0);
 
  private:
   // A character of a preview in UTF-8: at most 4 bytes.
@@ -52,7 +57,8 @@ class ListLines {
   // the table's texts make it.
   void previewThroughTable(const Occurrence& occurrence, const HitBasis& basis);
 
-  const Search& search_;
+  std::span<const Search> spellings_;
+  const Search* search_;  // the spelling of the hit being put together
   const TableReader* table_;
   std::string line_;
   std::string preview_;
@@ -65,7 +71,11 @@ class ListLines {
 };
 
 // Lists every occurrence the scan finds into `out`, stopping at the first failed write: the
-// number listed, or the failure to read the ROM after the lines before it.
+// number listed, or the failure to read the ROM after the lines before it. The scan is of
+// `spellings`, or of `search` alone.
+std::variant<std::uint64_t, SystemError> listOccurrences(std::span<const Search> spellings,
+                                                         const TableReader* table, RomScan& scan,
+                                                         Output& out);
 std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
                                                          const TableReader* table, RomScan& scan,
                                                          Output& out);

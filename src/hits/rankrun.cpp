@@ -15,6 +15,7 @@
 #include "platform.h"
 #include "rankruns.h"
 #include "romread.h"
+#include "scanset.h"
 
 namespace quorvel {
 namespace {
@@ -80,9 +81,33 @@ std::optional<SystemError> rewound(const RankedFile& rom) {
   return std::nullopt;
 }
 
+// The spellings of the request's search: itself alone, or every one a table gives it.
+std::span<const Search> spellingsOf(const RankRequest& request) {
+  if (request.spellings.empty()) return {&request.search, 1};
+  return request.spellings;
+}
+
+ScanSet scanSetOf(const RankRequest& request) { return ScanSet(spellingsOf(request)); }
+
+// Reads the hit at `offset` again with `context` bytes on either side, and which spelling it is:
+// the first that matches there, as the scan found it.
+std::optional<SystemError> readHit(RomReader& reader, const RankRequest& request,
+                                   const ScanSet& set, const RankedFile& rom, std::uint64_t offset,
+                                   std::size_t context, Occurrence& out, std::size_t& spelling) {
+  spelling = 0;
+  if (set.patterns.size() > 1) {
+    const std::uint64_t left = rom.size - offset;
+    const auto fits = static_cast<std::size_t>(std::min<std::uint64_t>(set.length, left));
+    if (auto failed = reader.occurrenceAt(offset, fits, 0, out)) return failed;
+    const auto found = spellingAt(spellingsOf(request), out.bytes.begin(), out.bytes.size());
+    if (!found) return SystemError{"Copying ROM into RAM", "File changed while being read"};
+    spelling = *found;
+  }
+  return reader.occurrenceAt(offset, set.patterns[spelling].length, context, out);
+}
+
 // Counts the hits of the file at the kernels' speed.
-std::variant<std::uint64_t, SystemError> countHits(const RankedFile& rom,
-                                                   const ScanPattern& pattern) {
+std::variant<std::uint64_t, SystemError> countHits(const RankedFile& rom, const ScanSet& pattern) {
   std::uint64_t remaining = UINT64_MAX;
   ScanStep step =
       RomScan(rom.file, pattern, 0, RomScan::kDefaultChunkSize, rom.size).next(remaining);
@@ -94,9 +119,11 @@ std::variant<std::uint64_t, SystemError> countHits(const RankedFile& rom,
 // the one `take` gives.
 template <class Take>
 std::optional<SystemError> scoreEveryHit(const RankRequest& request, const RankedFile& rom,
-                                         const ScanPattern& pattern, Take take) {
+                                         const ScanSet& pattern, Take take) {
   if (auto error = rewound(rom)) return error;
-  HitScorer scorer(request.search);
+  // Each hit is scored through the table its own spelling implies.
+  std::vector<HitScorer> scorers;
+  for (const Search& spelling : spellingsOf(request)) scorers.emplace_back(spelling);
   const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
   RomScan scan(rom.file, pattern, context, RomScan::kDefaultChunkSize, rom.size);
   for (std::uint64_t number = 1;; ++number) {
@@ -105,7 +132,8 @@ std::optional<SystemError> scoreEveryHit(const RankRequest& request, const Ranke
     if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
     if (std::holds_alternative<NotFound>(step)) return std::nullopt;
     const Occurrence& occurrence = std::get<Occurrence>(step);
-    if (auto error = take(RankedHit(occurrence.offset, number, scorer.score(occurrence)))) {
+    const std::int32_t score = scorers[scan.spelling()].score(occurrence);
+    if (auto error = take(RankedHit(occurrence.offset, number, score))) {
       return error;
     }
   }
@@ -113,7 +141,7 @@ std::optional<SystemError> scoreEveryHit(const RankRequest& request, const Ranke
 
 RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& out) {
   if (rom.size > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
-  const ScanPattern pattern = makeScanPattern(request.search);
+  const ScanSet pattern = scanSetOf(request);
   auto counted = countHits(rom, pattern);
   if (auto* error = std::get_if<SystemError>(&counted)) return Failure(std::move(*error));
   const std::uint64_t total = std::get<std::uint64_t>(counted);
@@ -134,8 +162,8 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
     const std::vector<RankedHit>& kept = best.sorted();
     if (kept.size() < *request.nth) return NotFound{};  // the file changed between the passes
     RankedReport chosen{Occurrence{}, kept.back(), total};
-    if (auto failed =
-            reader.occurrenceAt(chosen.hit.offset(), pattern.length, 0, chosen.occurrence)) {
+    if (auto failed = readHit(reader, request, pattern, rom, chosen.hit.offset(), 0,
+                              chosen.occurrence, chosen.spelling)) {
       return Failure(std::move(*failed));
     }
     return chosen;
@@ -147,8 +175,9 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
       scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) { return runs.add(hit); });
   if (!error) error = runs.finish();
   if (error) return Failure(std::move(*error));
-  ListLines lines(request.search, request.table);
+  ListLines lines(spellingsOf(request), request.table);
   Occurrence occurrence;
+  std::size_t spelling = 0;
   for (std::uint64_t done = 1;; ++done) {
     auto next = runs.next();
     if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
@@ -157,11 +186,12 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
     const bool wanted = request.nth == done;
     if (request.nth && !wanted) continue;
     const std::size_t around = wanted ? 0 : kPreviewBytes;
-    if (auto failed = reader.occurrenceAt(hit->offset(), pattern.length, around, occurrence)) {
+    if (auto failed =
+            readHit(reader, request, pattern, rom, hit->offset(), around, occurrence, spelling)) {
       return Failure(std::move(*failed));
     }
-    if (wanted) return RankedReport{occurrence, *hit, total};
-    out.write(lines.line(hit->number(), occurrence, hit->score()));
+    if (wanted) return RankedReport{occurrence, *hit, total, spelling};
+    out.write(lines.line(hit->number(), occurrence, hit->score(), spelling));
     if (out.failed()) return RankedList{total, done};
   }
   if (request.nth) return NotFound{};
@@ -169,8 +199,11 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
 }
 
 RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out) {
+  // The spelling fits in the room a RankedHit leaves before an Occurrence: a hit held costs what
+  // it did before spellings, and as many are held.
   struct Held {
     RankedHit hit;
+    std::uint32_t spelling;
     Occurrence occurrence;
   };
   const std::size_t maxHeld =
@@ -182,9 +215,10 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
   const std::size_t capacity = static_cast<std::size_t>(request.nth.value_or(maxHeld));
   auto hitOf = [](const Held& held) -> const RankedHit& { return held.hit; };
   BestHits<Held, decltype(hitOf)> best(capacity, hitOf);
-  HitScorer scorer(request.search);
+  std::vector<HitScorer> scorers;
+  for (const Search& spelling : spellingsOf(request)) scorers.emplace_back(spelling);
   const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
-  RomScan scan(file, makeScanPattern(request.search), context);
+  RomScan scan(file, scanSetOf(request), context);
   std::uint64_t total = 0;
   for (;;) {
     std::uint64_t remaining = 1;
@@ -193,16 +227,20 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
     if (std::holds_alternative<NotFound>(step)) break;
     const Occurrence& occurrence = std::get<Occurrence>(step);
     ++total;
-    best.offer({RankedHit(occurrence.offset, total, scorer.score(occurrence)), occurrence});
+    const std::size_t spelling = scan.spelling();
+    best.offer({RankedHit(occurrence.offset, total, scorers[spelling].score(occurrence)),
+                static_cast<std::uint32_t>(spelling), occurrence});
   }
   if (total == 0 || (request.nth && total < *request.nth)) return NotFound{};
   const std::vector<Held>& kept = best.sorted();
-  if (request.nth) return RankedReport{kept.back().occurrence, kept.back().hit, total};
-  ListLines lines(request.search, request.table);
+  if (request.nth) {
+    return RankedReport{kept.back().occurrence, kept.back().hit, total, kept.back().spelling};
+  }
+  ListLines lines(spellingsOf(request), request.table);
   std::uint64_t listed = 0;
   for (const Held& held : kept) {
     out.write(lines.line(held.hit.number(), trimmed(held.occurrence, kPreviewBytes),
-                         held.hit.score()));
+                         held.hit.score(), held.spelling));
     if (out.failed()) break;
     ++listed;
   }

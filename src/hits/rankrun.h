@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <variant>
 
 #include "giventable.h"
@@ -31,6 +32,8 @@ struct RankRequest {
   // The most hits held at once: a file with more is read once more for each further batch of
   // that many, in rank order; a pipe lists only the best that many. 0 for the defaults above.
   std::size_t maxHeld = 0;
+  // Every spelling of `search` through a table, itself first; empty for `search` alone.
+  std::span<const Search> spellings = {};
 };
 
 // The hit to report: its bytes, its place in file order and score, and the number of hits.
@@ -38,6 +41,7 @@ struct RankedReport {
   Occurrence occurrence;
   RankedHit hit;
   std::uint64_t total = 0;
+  std::size_t spelling = 0;  // the spelling it is
 };
 
 // A list written: the number of hits, and how many were listed (fewer when a pipe held only the

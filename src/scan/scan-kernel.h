@@ -249,7 +249,7 @@ inline bool matchesAt(const ScanPattern& pattern, const std::uint8_t* at) {
 }
 
 // Whether the cells of the candidate at `at` that must differ do: symbols from each other and
-// from members and entries, entries from members (ScanPattern::distinctCells).
+// from members and entries of one unit, those entries from members (ScanPattern::distinctCells).
 inline bool distinctAt(const ScanPattern& pattern, const std::uint8_t* at) {
   std::uint32_t units[kMaxCells];
   for (std::size_t i = 0; i < pattern.distinctCount; ++i) {

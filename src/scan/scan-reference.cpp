@@ -36,8 +36,8 @@ bool neighboursMatch(const Search& search, const std::uint32_t* units) {
 
 // The class rule, over every pair of cells. A pinned member's code is checked on its own; the
 // other members of its class are placed by the first pinned one, and members of a class that has
-// none by each other. A table entry's units are its key's (checked on their own), apart from
-// every member's and symbol's.
+// none by each other. A table entry's units are its key's (checked on their own); a key of one
+// unit is apart from every member's and symbol's.
 bool classesMatch(const Search& search, const std::uint32_t* units) {
   const std::vector<Cell>& cells = search.cells;
   std::vector<std::optional<std::size_t>> firstPinned(search.classes.size());
@@ -45,6 +45,10 @@ bool classesMatch(const Search& search, const std::uint32_t* units) {
     const Cell& c = cells[k];
     if (c.kind == CellKind::kMember && c.pin && !firstPinned[c.group]) firstPinned[c.group] = k;
   }
+  // A unit of a longer key stands for nothing of its own: like a wildcard here.
+  auto apart = [](const Cell& c) {
+    return c.kind != CellKind::kWildcard && (c.kind != CellKind::kEntry || c.entryCells == 1);
+  };
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Cell& a = cells[i];
     if (a.kind == CellKind::kMember && !a.pin && firstPinned[a.group]) {
@@ -61,7 +65,7 @@ bool classesMatch(const Search& search, const std::uint32_t* units) {
         if ((a.value == b.value) != (unitDifference == 0)) return false;
       } else if (a.kind == CellKind::kEntry && b.kind == CellKind::kEntry) {
         continue;  // both pinned: the same entry twice has the same code
-      } else if (a.kind != CellKind::kWildcard && b.kind != CellKind::kWildcard) {
+      } else if (apart(a) && apart(b)) {
         if (unitDifference == 0) return false;  // a symbol, a member or an entry apart
       }
     }

@@ -105,8 +105,9 @@ void addGroupTests(const Search& search, const std::vector<std::size_t>& group, 
 }
 
 // The number that tells the cells whose units must differ apart from each other: a symbol's
-// number, kAnyMember for every member and kAnyEntry for every cell of a table entry. Two cells of
-// different numbers must have different units; of the same number, they may share one.
+// number, kAnyMember for every member and kAnyEntry for every table entry whose key is one unit
+// (that unit is the entry's code; the units of a longer key are no codes of their own). Two cells
+// of different numbers must have different units; of the same number, they may share one.
 constexpr std::int16_t kAnyMember = -1;
 constexpr std::int16_t kAnyEntry = -2;
 
@@ -114,7 +115,9 @@ std::optional<std::int16_t> distinctNumber(const Cell& cell) {
   switch (cell.kind) {
     case CellKind::kMember: return kAnyMember;
     case CellKind::kSymbol: return static_cast<std::int16_t>(cell.value);
-    case CellKind::kEntry: return kAnyEntry;
+    case CellKind::kEntry:
+      if (cell.entryCells == 1) return kAnyEntry;
+      break;
     case CellKind::kWildcard:
     case CellKind::kLiteral: break;
   }

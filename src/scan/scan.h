@@ -42,11 +42,12 @@ struct ScanPattern {
   // differ (they let the kernel drop the runs of one code that every equality passes).
   std::size_t testCount = 0;
   PairTest tests[kMaxTests] = {};
-  // The cells that must hold units different from each other's: symbols (by number) and
-  // members. Empty when nothing is to be checked after the tests.
+  // The cells that must hold units different from each other's: symbols (by number), members
+  // and table entries whose key is one unit. Empty when nothing is to be checked after the tests.
   std::size_t distinctCount = 0;
   std::uint8_t distinctCells[kMaxCells] = {};
-  std::int16_t distinctSymbol[kMaxCells] = {};  // the symbol's number, or -1 for a member
+  // The symbol's number, or -1 for a member and -2 for an entry: cells of one number may be equal.
+  std::int16_t distinctSymbol[kMaxCells] = {};
 };
 
 ScanPattern makeScanPattern(const Search& search);

@@ -53,8 +53,8 @@ struct CharClass {
 enum class SearchRule : std::uint8_t {
   // A plain word: each cell a literal character, and two neighbouring literals match when their
   // units differ as the characters do (in a spelling, literals with only table entries between
-  // them count as neighbours; a wildcard parts them). The table holds a block of letters for each class, the
-  // blocks in the order of their codes, codes wrapping after FF in bytes.
+  // them count as neighbours; a wildcard parts them). The table holds a block of letters for
+  // each class, the blocks in the order of their codes, codes wrapping after FF in bytes.
   kNeighbours,
   // Phrases and other alphabets: each cell a member of a class, a symbol or a wildcard. The units
   // of any two members of one class differ as their indices do, equal symbols have equal units,
