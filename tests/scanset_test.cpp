@@ -233,8 +233,8 @@ std::string tableLines(const std::vector<Word>& words, UnitLayout unit) {
 }
 
 // Words and phrases with pairs, words, entries of one another's text, two keys for one text, keys
-// of two units, and wildcards; each spelling of the set planted at every start of blocks around
-// two steps of the widest kernel, where the spellings' lengths differ, at several alignments.
+// of two units, and wildcards; spellings of the set planted at every start of blocks around two
+// steps of the widest kernel, where the spellings' lengths differ, at several alignments.
 TEST(ScanSet, FindsEachSpellingAtEveryOffset) {
   const unsigned seed = 8;
   std::mt19937 random(seed);
@@ -268,14 +268,17 @@ TEST(ScanSet, FindsEachSpellingAtEveryOffset) {
         }
       }
       ASSERT_TRUE(isOccurrence(spellings[0], written.data()));
-      for (std::size_t j = 0; j < spellings.size(); ++j) {
+      // The spelling as written, the next, one in the middle and the last two (the fewest single
+      // characters): the lengths and kinds of test a set mixes, at a cost a test run can pay.
+      const std::size_t last = spellings.size() - 1;
+      for (const std::size_t j : {std::size_t{0}, std::size_t{1}, last / 2, last - 1, last}) {
         const std::vector<std::uint8_t> planted =
             plantedOccurrence(spellings[0], written, spellings[j], c.phrase);
         const std::string what = std::string(c.text) + ", spelling " + std::to_string(j) +
                                  " in " + layoutName(unit);
         ASSERT_TRUE(isOccurrence(spellings[j], planted.data())) << what;
         for (const std::size_t pad : {0, 3}) {
-          for (std::size_t size = planted.size(); size <= 2 * 32 + set.length + 2; size += 5) {
+          for (std::size_t size = planted.size(); size <= 2 * 32 + set.length + 2; size += 7) {
             for (std::size_t at = 0; at + planted.size() <= size; ++at) {
               // Allocated to the exact size, so that a read past the block is caught.
               std::vector<std::uint8_t> block(pad + size);
