@@ -40,6 +40,7 @@ struct Avx2 {
   }
   static Reg both(Reg a, Reg b) { return _mm256_and_si256(a, b); }
   static Reg either(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+  static Reg zero() { return _mm256_setzero_si256(); }
   static bool none(Reg a) { return _mm256_testz_si256(a, a) != 0; }
   static std::uint32_t bits(Reg a) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
 };

@@ -59,9 +59,9 @@ namespace {
 // V provides: kWidth (byte lanes, at most 32); Reg, a set of lanes; load (unaligned);
 // broadcast8, broadcast16; equal8, differ8(x, y, d): byte lanes where x - y == d in full width
 // for d > 0; notEqual8, the lanes where x != y; equal16, differ16, notEqual16: the same on 16-bit
-// lanes; swap16, the two bytes of each 16-bit
-// lane exchanged; pick(even, odd); both (and), either (or); none (no lane set); bits (one bit per
-// byte lane, lane 0 in bit 0).
+// lanes; swap16, the two bytes of each 16-bit lane exchanged; pick(even, odd); both (and), either
+// (or); zero (no lane set), none (whether no lane is set); bits (one bit per byte lane, lane 0 in
+// bit 0).
 
 // Units of one byte: lane j of a load at s + h is the unit at cell h of start s + j.
 struct Bytes {
@@ -86,6 +86,13 @@ struct Bytes {
         return V::differ8(x, y, value);
       }
     }
+  }
+  // An absolute test or a difference in one form, with no branch: sat_sub(x, y & keep) == value,
+  // where keep is no lane for an absolute test (x - 0 == value) and every lane for a difference.
+  template <class V>
+  static typename V::Reg relative(const std::uint8_t* at, std::size_t high, std::size_t low,
+                                  typename V::Reg value, typename V::Reg keep) {
+    return V::differ8(V::load(at + high), V::both(V::load(at + low), keep), value);
   }
 };
 
@@ -125,6 +132,23 @@ struct Words {
         return V::pick(V::differ16(xEven, yEven, value), V::differ16(xOdd, yOdd, value));
       }
     }
+  }
+  // As Bytes::relative; here both units are in their natural order, so `value` is too.
+  template <class V>
+  static typename V::Reg relative(const std::uint8_t* at, std::size_t high, std::size_t low,
+                                  typename V::Reg value, typename V::Reg keep) {
+    typename V::Reg xEven = V::load(at + high);
+    typename V::Reg xOdd = V::load(at + high + 1);
+    typename V::Reg yEven = V::load(at + low);
+    typename V::Reg yOdd = V::load(at + low + 1);
+    if constexpr (kBigEndian) {
+      xEven = V::swap16(xEven);
+      xOdd = V::swap16(xOdd);
+      yEven = V::swap16(yEven);
+      yOdd = V::swap16(yOdd);
+    }
+    return V::pick(V::differ16(xEven, V::both(yEven, keep), value),
+                   V::differ16(xOdd, V::both(yOdd, keep), value));
   }
 };
 

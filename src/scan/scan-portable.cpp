@@ -59,6 +59,7 @@ struct Portable {
   static Reg pick(Reg even, Reg odd) { return ((even >> 8) & (kHigh16 >> 8)) | (odd & kHigh16); }
   static Reg both(Reg a, Reg b) { return a & b; }
   static Reg either(Reg a, Reg b) { return a | b; }
+  static Reg zero() { return 0; }
   static bool none(Reg a) { return a == 0; }
   // Gathers the top bits of the byte lanes into the top byte, lane i at bit 56 + i.
   static std::uint32_t bits(Reg a) {

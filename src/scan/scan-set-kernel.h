@@ -1,18 +1,27 @@
 // The kernel of a set of spellings (scanset.h), written once over the vector abstraction of
 // scan-kernel.h and built once per instruction set beside the kernel of one search.
 //
-//   for each step of W start offsets s .. s+W-1:
-//     bits[t] = lanes passing test t, for each test t of the filter     (one load and compare each)
-//     any = OR over the filters f of bits[f.first] & bits[f.second]
-//     if any is empty: next step                                         (almost every step)
-//     found = OR over the spellings j of each filter with lanes left:
-//               those lanes narrowed by every test of j, then by its distinct cells lane by lane
-//     count found down as the kernel of one search does; at the remaining-th, the spelling
-//     reported is the first that matches there
+//   for each two steps of W start offsets s .. s+2W-1:
+//     if no lane passes the first test of any node f of the frontier: next steps
+//                                                             (almost every step)
+//     for each of the two steps with a lane left, and each f with lanes:
+//       found = none; visit the rest of f, then visit(child, lanes) for its children:
+//         lanes &= each test of the node, most selective first; none left: back
+//         found |= lanes of each spelling ending here whose distinct cells differ
+//         visit each child with the lanes not found yet
+//       count found down as the kernel of one search does; at the remaining-th, the spelling
+//       reported is the first that matches there
 //
-// A start counts once however many spellings match at it. Steps cover the starts at which every
-// spelling fits in the block; the last starts, where only the shorter ones may, are tried one by
-// one, as is a block with fewer than W such starts.
+// The frontier is the first node with a test on each path from the root: the tests of the first
+// cells the spellings do not share (single characters, and the entries that can start the
+// string). Its tests run on every step, made ready once a call, absolute ones and differences in
+// one form with no branch (Bytes::relative); one selective test leaves no lane on almost every
+// step, so the trie
+// below is seldom visited. The cost of a step is the frontier's tests, not the number of
+// spellings. A start counts once however many spellings match at it. Steps cover the starts at
+// which every spelling fits in the block; the last starts, where only the shorter ones may, are
+// tried one by one, as is a block with fewer than W such starts. The first tests of the trie are
+// made ready once a call too; the others, seldom reached, as they are met.
 #pragma once
 
 #include "scan-kernel.h"
@@ -36,9 +45,10 @@ struct SetKernel {
   static constexpr std::size_t kWidth = V::kWidth;
   static constexpr std::uint32_t kLanes =
       kWidth == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << kWidth) - 1;
+  // The frontier's first tests, made ready once a call and grouped by kind.
+  static constexpr std::size_t kReady = kMaxSpellings;
 
-  // The filter's tests are made ready by run(), not cleared here: a list calls the kernel once a
-  // hit.
+  // Nothing is cleared here: a list calls the kernel once a hit.
   SetKernel(const ScanSetView& set, const std::uint8_t* data, std::uint64_t left)
       : set(set), data(data), left(left) {}
 
@@ -46,50 +56,145 @@ struct SetKernel {
   const std::uint8_t* data;
   std::uint64_t left;
   std::size_t spelling = 0;
-  Test filter[kMaxSetFilterTests];
+  // The frontier's first tests: absolute ones and differences in one form, then the others.
+  struct Relative {
+    std::size_t high;
+    std::size_t low;
+    typename V::Reg value;
+    typename V::Reg keep;
+  };
+  Relative relative[kReady];
+  std::size_t relativeCount = 0;
+  Test ready[kReady];  // the others, placed after the relative ones
+  std::size_t readyCount = 0;
+  std::uint16_t slot[kReady];   // the place in `ready` of each frontier node's first test
+  bool everyStep = false;       // a spelling of no test at all: every step is visited
+  // The first tests of the trie, parents first (the frontier's children among them), made ready
+  // once a call too.
+  static constexpr std::size_t kCached = 64;
+  Test cached[kCached];
 
   static Test prepared(const PairTest& t) {
     return {t.high * U::kUnit, t.low * U::kUnit, t.kind, U::template constant<V>(t.value, t.kind)};
   }
 
-  // The lanes of `bits` at whose starts the spelling matches: every test, then its distinct cells.
-  std::uint32_t matching(std::size_t at, const ScanPattern& pattern, std::uint32_t bits) const {
-    for (std::size_t i = 0; bits != 0 && i < pattern.testCount; ++i) {
-      bits &= V::bits(K::hitsOf(data + at, prepared(pattern.tests[i])));
-    }
-    if (pattern.distinctCount == 0) return bits;
-    for (std::uint32_t rest = bits; rest != 0; rest &= rest - 1) {
-      const unsigned lane = static_cast<unsigned>(__builtin_ctz(rest));
-      if (!distinctAt(pattern, data + at + lane)) bits &= ~(std::uint32_t{1} << lane);
-    }
-    return bits;
+  std::uint32_t passing(std::size_t at, const Test& test) const {
+    return V::bits(K::hitsOf(data + at, test));
   }
 
-  // Whether spelling `j` matches at start `at`, which it fits.
-  bool matchesOne(const ScanPattern& pattern, const std::uint8_t* at) const {
+  // The lanes of the step at `at` that pass test `test` of the trie.
+  std::uint32_t passingTest(std::size_t at, std::uint32_t test) const {
+    return test < kCached ? passing(at, cached[test]) : passing(at, prepared(set.nodeTests[test]));
+  }
+
+  // Adds to `found` the lanes where a spelling ending at `n` matches.
+  void endsAt(const SetNode& n, std::size_t at, std::uint32_t lanes, std::uint32_t& found) const {
+    for (std::size_t e = 0; e < n.ends; ++e) {
+      const ScanPattern& pattern = set.patterns[set.nodeSpellings[n.firstEnd + e]];
+      std::uint32_t matching = lanes & ~found;
+      if (pattern.distinctCount != 0) {
+        for (std::uint32_t rest = matching; rest != 0; rest &= rest - 1) {
+          const unsigned lane = static_cast<unsigned>(__builtin_ctz(rest));
+          if (!distinctAt(pattern, data + at + lane)) matching &= ~(std::uint32_t{1} << lane);
+        }
+      }
+      found |= matching;
+    }
+  }
+
+  // The lanes of the step at `at` where a spelling below node `node` matches, added to `found`;
+  // its first `tested` tests have passed already.
+  void visit(std::size_t node, std::size_t tested, std::size_t at, std::uint32_t lanes,
+             std::uint32_t& found) const {
+    const SetNode& n = set.nodes[node];
+    for (std::uint32_t i = static_cast<std::uint32_t>(tested); i < n.tests; ++i) {
+      lanes &= passingTest(at, n.firstTest + i);
+      if (lanes == 0) return;
+    }
+    endsAt(n, at, lanes, found);
+    for (std::size_t c = 0; c < n.children; ++c) {
+      if ((lanes & ~found) == 0) return;
+      visit(n.firstChild + c, 0, at, lanes & ~found, found);
+    }
+  }
+
+  // Whether the spelling matches at `at`, which it fits.
+  static bool matchesOne(const ScanPattern& pattern, const std::uint8_t* at) {
     return !pattern.impossible && matchesAt(pattern, at) && distinctAt(pattern, at);
   }
 
-  // The step at `at`, counting the lanes of `counted`: the start of the occurrence that brings the
-  // count to 0, or kNoOccurrence.
-  std::size_t step(std::size_t at, std::uint32_t counted) {
-    std::uint32_t bits[kMaxSetFilterTests];
-    for (std::size_t t = 0; t < set.filterTestCount; ++t) {
-      bits[t] = V::bits(K::hitsOf(data + at, filter[t]));
+  // The lanes of the step at `at` that pass the first test of each node of the frontier, in
+  // `lanes` by its place (the relative tests first).
+  void frontierLanes(std::size_t at, std::uint32_t* lanes) const {
+    const std::uint8_t* const here = data + at;
+    for (std::size_t i = 0; i < relativeCount; ++i) {
+      const Relative& t = relative[i];
+      lanes[i] = V::bits(U::template relative<V>(here, t.high, t.low, t.value, t.keep));
     }
-    auto lanes = [&](const SetFilter& f) {
-      const std::uint32_t first = f.first == kEveryLane ? kLanes : bits[f.first];
-      return f.second == kEveryLane ? first : first & bits[f.second];
-    };
+    for (std::size_t i = 0; i < readyCount; ++i) {
+      lanes[relativeCount + i] = V::bits(K::hitsOf(here, ready[i]));
+    }
+  }
+
+  // The lanes of the steps at `at` and `at + W` that pass the first test of each node of the
+  // frontier, in `lanes` and `next` by its place (the relative tests first); those that pass any,
+  // the first step's in the low half.
+  std::uint64_t frontierLanes(std::size_t at, std::uint32_t* lanes, std::uint32_t* next) const {
+    // Locals: lanes are written through a pointer the compiler must take to alias the members.
+    const std::uint8_t* const here = data + at;
+    const std::uint8_t* const there = here + kWidth;
+    const Relative* const relativeEnd = relative + relativeCount;
     std::uint32_t any = 0;
-    for (std::size_t f = 0; f < set.filterCount; ++f) any |= lanes(set.filters[f]);
-    if ((any & counted) == 0) return kNoOccurrence;
+    std::uint32_t anyNext = 0;
+    for (const Relative* t = relative; t != relativeEnd; ++t, ++lanes, ++next) {
+      const std::uint32_t passed =
+          V::bits(U::template relative<V>(here, t->high, t->low, t->value, t->keep));
+      const std::uint32_t passedNext =
+          V::bits(U::template relative<V>(there, t->high, t->low, t->value, t->keep));
+      *lanes = passed;
+      *next = passedNext;
+      any |= passed;
+      anyNext |= passedNext;
+    }
+    const Test* const readyEnd = ready + readyCount;
+    for (const Test* t = ready; t != readyEnd; ++t, ++lanes, ++next) {
+      const std::uint32_t passed = V::bits(K::hitsOf(here, *t));
+      const std::uint32_t passedNext = V::bits(K::hitsOf(there, *t));
+      *lanes = passed;
+      *next = passedNext;
+      any |= passed;
+      anyNext |= passedNext;
+    }
+    return any | std::uint64_t{anyNext} << 32;
+  }
+
+  // The step at `at`, counting the lanes of `counted`, where the frontier's tests left `passed`
+  // (all lanes where every step is visited): the start of the occurrence that brings the count to
+  // 0, or kNoOccurrence. Kept out of the loop of steps, which it seldom enters.
+  __attribute__((noinline)) std::size_t step(std::size_t at, std::uint32_t counted,
+                                             const std::uint32_t* passed) {
     std::uint32_t found = 0;
-    for (std::size_t f = 0; f < set.filterCount; ++f) {
-      const SetFilter& filter = set.filters[f];
-      const std::uint32_t candidates = lanes(filter) & counted;
-      for (std::size_t i = filter.begin; i < filter.end && (candidates & ~found) != 0; ++i) {
-        found |= matching(at, set.patterns[set.filterSpellings[i]], candidates & ~found);
+    for (std::size_t f = 0; f < set.frontierCount; ++f) {
+      const SetFrontier& entry = set.frontier[f];
+      const SetNode& node = set.nodes[entry.node];
+      if (entry.endsOnly) {
+        endsAt(node, at, counted & ~found, found);
+        continue;
+      }
+      std::uint32_t lanes = passed[slot[f]] & counted & ~found;
+      for (std::uint32_t i = 1; lanes != 0 && i < node.tests; ++i) {
+        lanes &= passingTest(at, node.firstTest + i);
+      }
+      if (lanes == 0) continue;
+      endsAt(node, at, lanes, found);
+      // The children's first tests here, and deeper only for the lanes they leave, which are few.
+      for (std::size_t c = 0; c < node.children; ++c) {
+        const std::size_t index = node.firstChild + c;
+        const SetNode& child = set.nodes[index];
+        std::uint32_t left = lanes & ~found;
+        if (left == 0) break;
+        if (child.tests != 0) left &= passingTest(at, child.firstTest);
+        if (left != 0) visit(index, child.tests != 0 ? 1 : 0, at, left, found);
       }
     }
     if (found == 0) return kNoOccurrence;
@@ -107,17 +212,56 @@ struct SetKernel {
   }
 
   std::size_t run(std::size_t starts, std::size_t size) {
-    for (std::size_t t = 0; t < set.filterTestCount; ++t) filter[t] = prepared(set.filterTests[t]);
+    const typename V::Reg none = V::zero();
+    const typename V::Reg every = V::broadcast8(0xFF);  // every bit, whatever a lane's mask is
+    for (const bool relativeOnes : {true, false}) {
+      for (std::size_t f = 0; f < set.frontierCount; ++f) {
+        const SetFrontier& entry = set.frontier[f];
+        everyStep |= entry.endsOnly;
+        if (entry.endsOnly) continue;
+        const PairTest& t = set.nodeTests[set.nodes[entry.node].firstTest];
+        const bool absolute = t.kind == TestKind::kAbsolute;
+        if ((absolute || t.kind == TestKind::kDifference) != relativeOnes) continue;
+        if (relativeOnes) {
+          const typename V::Reg value =
+              U::kUnit == 1 ? V::broadcast8(static_cast<std::uint8_t>(t.value))
+                            : V::broadcast16(t.value);
+          slot[f] = static_cast<std::uint16_t>(relativeCount);
+          relative[relativeCount++] = {t.high * U::kUnit, (absolute ? t.high : t.low) * U::kUnit,
+                                       value, absolute ? none : every};
+        } else {
+          slot[f] = static_cast<std::uint16_t>(relativeCount + readyCount);
+          ready[readyCount++] = prepared(t);
+        }
+      }
+    }
+    const std::size_t cache = set.nodeTestCount < kCached ? set.nodeTestCount : kCached;
+    for (std::size_t t = 0; t < cache; ++t) cached[t] = prepared(set.nodeTests[t]);
     const std::size_t fits = size >= set.length ? size - set.length + 1 : 0;
     const std::size_t whole = fits < starts ? fits : starts;
     std::size_t s = 0;
     if (whole >= kWidth) {
+      std::uint32_t first[kReady];
+      std::uint32_t second[kReady];
+      for (; s + 2 * kWidth <= whole; s += 2 * kWidth) {
+        const std::uint64_t any = frontierLanes(s, first, second);
+        if (any == 0 && !everyStep) continue;
+        if (static_cast<std::uint32_t>(any) != 0 || everyStep) {
+          if (const std::size_t found = step(s, kLanes, first); found != kNoOccurrence) return found;
+        }
+        if ((any >> 32) != 0 || everyStep) {
+          const std::size_t found = step(s + kWidth, kLanes, second);
+          if (found != kNoOccurrence) return found;
+        }
+      }
       for (; s + kWidth <= whole; s += kWidth) {
-        if (const std::size_t found = step(s, kLanes); found != kNoOccurrence) return found;
+        frontierLanes(s, first);
+        if (const std::size_t found = step(s, kLanes, first); found != kNoOccurrence) return found;
       }
       if (s < whole) {
         const std::size_t last = whole - kWidth;
-        const std::size_t found = step(last, kLanes & (kLanes << (s - last)));
+        frontierLanes(last, first);
+        const std::size_t found = step(last, kLanes & (kLanes << (s - last)), first);
         if (found != kNoOccurrence) return found;
       }
       s = whole;

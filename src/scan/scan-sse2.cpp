@@ -34,6 +34,7 @@ struct Sse2 {
   }
   static Reg both(Reg a, Reg b) { return _mm_and_si128(a, b); }
   static Reg either(Reg a, Reg b) { return _mm_or_si128(a, b); }
+  static Reg zero() { return _mm_setzero_si128(); }
   static bool none(Reg a) { return _mm_movemask_epi8(a) == 0; }
   static std::uint32_t bits(Reg a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
 };

@@ -1,25 +1,28 @@
-// The spellings of one search scanned together: the filter they share, the choice between the
+// The spellings of one search scanned together: the trie of their tests, the choice between the
 // scan of one search and the set kernels, and the plain scan of a set that both are held against.
 //
-// The filter: every spelling's candidates must pass two of its tests, taken from its three most
-// selective ones (the front of its sorted list). The tests are picked greedily, each time the one
-// that the most spellings still lacking a test can use, so that spellings that share tests (the
-// same single characters in front, the same entry at the same place) share the work of a step.
+// The trie: a spelling's tests are grouped by cell (a test belongs to the later of its cells) and
+// the groups, cell by cell, are its path from the root; spellings whose first cells have the same
+// tests share the nodes of those cells. A chain of nodes with one child and no spelling ending on
+// it is then one node, its tests the most selective first, so that a step stops at the first that
+// leaves no lane.
 #include "scanset.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 namespace quorvel {
 namespace {
 
-// The tests a spelling's filter is picked from.
-constexpr std::size_t kFilterCandidates = 3;
+// The later of a test's cells.
+std::size_t cellOf(const PairTest& t) {
+  return t.kind == TestKind::kAbsolute ? t.high : std::max(t.high, t.low);
+}
 
-auto testKey(const PairTest& t) { return std::make_tuple(t.kind, t.value, t.high, t.low); }
-
-bool sameTest(const PairTest& a, const PairTest& b) { return testKey(a) == testKey(b); }
+bool sameTest(const PairTest& a, const PairTest& b) {
+  return std::make_tuple(a.kind, a.value, a.high, a.low) ==
+         std::make_tuple(b.kind, b.value, b.high, b.low);
+}
 
 // The order of the kernels' sort: absolute tests, then differences by falling value, then
 // equalities and inequalities; the cells to break ties.
@@ -29,11 +32,22 @@ bool moreSelective(const PairTest& a, const PairTest& b) {
   return std::make_tuple(a.high, a.low) < std::make_tuple(b.high, b.low);
 }
 
+bool sameTests(const std::vector<PairTest>& a, const std::vector<PairTest>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameTest);
+}
+
+// A node of the trie while it is made.
+struct Growing {
+  std::vector<PairTest> tests;
+  std::vector<std::size_t> children;
+  std::vector<std::uint16_t> ends;
+};
+
 }  // namespace
 
 ScanSet::ScanSet(const ScanPattern& pattern) : patterns{pattern} {
   length = shortest = pattern.length;
-  makeFilter();
+  makeTrie();
 }
 
 ScanSet::ScanSet(std::span<const Search> spellings) {
@@ -42,75 +56,76 @@ ScanSet::ScanSet(std::span<const Search> spellings) {
     length = std::max(length, pattern.length);
     shortest = shortest == 0 ? pattern.length : std::min(shortest, pattern.length);
   }
-  makeFilter();
+  makeTrie();
 }
 
-void ScanSet::makeFilter() {
-  const std::size_t count = patterns.size();
-  std::vector<std::vector<std::uint16_t>> chosen(count);
-  auto needs = [&](std::size_t j) {
+void ScanSet::makeTrie() {
+  std::vector<Growing> trie(1);
+  for (std::size_t j = 0; j < patterns.size(); ++j) {
     const ScanPattern& pattern = patterns[j];
-    return !pattern.impossible && chosen[j].size() < std::min<std::size_t>(2, pattern.testCount);
-  };
-  auto canUse = [&](std::size_t j, const PairTest& test) {
-    const ScanPattern& pattern = patterns[j];
-    const std::size_t candidates = std::min(kFilterCandidates, pattern.testCount);
-    for (std::size_t i = 0; i < candidates; ++i) {
-      if (!sameTest(pattern.tests[i], test)) continue;
-      for (const std::uint16_t taken : chosen[j]) {
-        if (sameTest(filterTests[taken], test)) return false;
+    if (pattern.impossible) continue;  // it matches nowhere
+    std::vector<std::vector<PairTest>> groups(pattern.cells);
+    for (std::size_t i = 0; i < pattern.testCount; ++i) {
+      groups[cellOf(pattern.tests[i])].push_back(pattern.tests[i]);
+    }
+    std::size_t at = 0;
+    for (std::vector<PairTest>& group : groups) {
+      std::sort(group.begin(), group.end(), moreSelective);
+      const auto& children = trie[at].children;
+      const auto same = std::find_if(children.begin(), children.end(),
+                                     [&](std::size_t c) { return sameTests(trie[c].tests, group); });
+      if (same != children.end()) {
+        at = *same;
+        continue;
       }
-      return true;
+      trie.push_back(Growing{group, {}, {}});
+      trie[at].children.push_back(trie.size() - 1);
+      at = trie.size() - 1;
     }
-    return false;
-  };
-  while (filterTests.size() < kMaxSetFilterTests) {
-    // How many spellings lacking a test each candidate would serve.
-    std::map<decltype(testKey(PairTest{})), std::pair<PairTest, std::size_t>> served;
-    for (std::size_t j = 0; j < count; ++j) {
-      if (!needs(j)) continue;
-      const ScanPattern& pattern = patterns[j];
-      for (std::size_t i = 0; i < std::min(kFilterCandidates, pattern.testCount); ++i) {
-        if (!canUse(j, pattern.tests[i])) continue;
-        auto [at, added] = served.emplace(testKey(pattern.tests[i]),
-                                          std::make_pair(pattern.tests[i], std::size_t{0}));
-        ++at->second.second;
-      }
-    }
-    if (served.empty()) break;
-    const PairTest* best = nullptr;
-    std::size_t most = 0;
-    for (const auto& [key, entry] : served) {
-      if (entry.second > most || (entry.second == most && moreSelective(entry.first, *best))) {
-        best = &entry.first;
-        most = entry.second;
-      }
-    }
-    const PairTest test = *best;
-    const auto index = static_cast<std::uint16_t>(filterTests.size());
-    filterTests.push_back(test);
-    for (std::size_t j = 0; j < count; ++j) {
-      if (needs(j) && canUse(j, test)) chosen[j].push_back(index);
-    }
+    trie[at].ends.push_back(static_cast<std::uint16_t>(j));
   }
-  // The spellings of each pair of tests, in order of preference; a spelling left without a test
-  // (none it could use, or no room) passes every lane on to its own tests.
-  std::map<std::pair<std::uint16_t, std::uint16_t>, std::vector<std::uint16_t>> pairs;
-  for (std::size_t j = 0; j < count; ++j) {
-    if (patterns[j].impossible) continue;
-    const std::uint16_t first = chosen[j].empty() ? kEveryLane : chosen[j][0];
-    const std::uint16_t second = chosen[j].size() < 2 ? kEveryLane : chosen[j][1];
-    pairs[{std::min(first, second), std::max(first, second)}].push_back(
-        static_cast<std::uint16_t>(j));
+  // Chains made one node, then the nodes laid out parents first, each one's children together.
+  std::vector<std::size_t> order{0};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    Growing& node = trie[order[i]];
+    while (node.children.size() == 1 && node.ends.empty()) {
+      Growing& child = trie[node.children.front()];
+      node.tests.insert(node.tests.end(), child.tests.begin(), child.tests.end());
+      node.ends = std::move(child.ends);
+      node.children = std::move(child.children);
+    }
+    std::stable_sort(node.tests.begin(), node.tests.end(), moreSelective);
+    order.insert(order.end(), node.children.begin(), node.children.end());
   }
-  for (const auto& [tests, spellings] : pairs) {
-    SetFilter filter;
-    filter.first = tests.first;
-    filter.second = tests.second;
-    filter.begin = static_cast<std::uint16_t>(filterSpellings.size());
-    filterSpellings.insert(filterSpellings.end(), spellings.begin(), spellings.end());
-    filter.end = static_cast<std::uint16_t>(filterSpellings.size());
-    filters.push_back(filter);
+  std::vector<std::uint16_t> placed(trie.size());
+  for (std::size_t i = 0; i < order.size(); ++i) placed[order[i]] = static_cast<std::uint16_t>(i);
+  for (const std::size_t index : order) {
+    const Growing& grown = trie[index];
+    SetNode node;
+    node.firstTest = static_cast<std::uint32_t>(nodeTests.size());
+    node.tests = static_cast<std::uint16_t>(grown.tests.size());
+    nodeTests.insert(nodeTests.end(), grown.tests.begin(), grown.tests.end());
+    node.children = static_cast<std::uint16_t>(grown.children.size());
+    if (!grown.children.empty()) node.firstChild = placed[grown.children.front()];
+    node.firstEnd = static_cast<std::uint16_t>(nodeSpellings.size());
+    node.ends = static_cast<std::uint16_t>(grown.ends.size());
+    nodeSpellings.insert(nodeSpellings.end(), grown.ends.begin(), grown.ends.end());
+    nodes.push_back(node);
+  }
+  // The frontier: below the root, through the nodes of no test.
+  std::vector<std::uint16_t> untested{0};
+  while (!untested.empty()) {
+    const std::uint16_t at = untested.back();
+    untested.pop_back();
+    const SetNode& node = nodes[at];
+    if (node.tests != 0) {
+      frontier.push_back(SetFrontier{at, false});
+      continue;
+    }
+    if (node.ends != 0) frontier.push_back(SetFrontier{at, true});
+    for (std::uint16_t c = node.children; c-- > 0;) {
+      untested.push_back(static_cast<std::uint16_t>(node.firstChild + c));
+    }
   }
 }
 
@@ -118,11 +133,13 @@ ScanSetView ScanSet::view() const {
   ScanSetView view;
   view.patterns = patterns.data();
   view.count = patterns.size();
-  view.filterTests = filterTests.data();
-  view.filterTestCount = filterTests.size();
-  view.filters = filters.data();
-  view.filterCount = filters.size();
-  view.filterSpellings = filterSpellings.data();
+  view.nodes = nodes.data();
+  view.nodeCount = nodes.size();
+  view.frontier = frontier.data();
+  view.frontierCount = frontier.size();
+  view.nodeTests = nodeTests.data();
+  view.nodeTestCount = nodeTests.size();
+  view.nodeSpellings = nodeSpellings.data();
   view.length = length;
   return view;
 }

@@ -15,18 +15,25 @@
 
 namespace quorvel {
 
-// The most tests the kernels run on every step of a set: two for each spelling.
-inline constexpr std::size_t kMaxSetFilterTests = 2 * kMaxSpellings;
-// A filter index that stands for every lane: a spelling with no test to filter by.
-inline constexpr std::uint16_t kEveryLane = UINT16_MAX;
+// A node of the trie of a set's tests: the spellings that share the node agree on the tests of
+// every cell up to it. Its tests are those of its cells (a test belongs to the higher of its two
+// cells); the lanes that pass them and all above go on to its children, and are occurrences of the
+// spellings that end at it (once their distinct cells are checked).
+struct SetNode {
+  std::uint32_t firstTest = 0;   // its tests: ScanSet::nodeTests[firstTest, firstTest + tests)
+  std::uint16_t tests = 0;
+  std::uint16_t firstChild = 0;  // its children: ScanSet::nodes[firstChild, firstChild + children)
+  std::uint16_t children = 0;
+  std::uint16_t firstEnd = 0;    // the spellings ending here: ScanSet::nodeSpellings[firstEnd, ...)
+  std::uint16_t ends = 0;
+};
 
-// Two of the filter's tests, and the spellings whose tests include both: the lanes that pass
-// them are the only candidates of those spellings.
-struct SetFilter {
-  std::uint16_t first = kEveryLane;   // an index into the filter's tests, or kEveryLane
-  std::uint16_t second = kEveryLane;
-  std::uint16_t begin = 0;            // its spellings: ScanSet::filterSpellings[begin, end)
-  std::uint16_t end = 0;
+// A node that every lane reaches: its parents have no test. Each step runs its first test on all
+// lanes, and goes on from the node only where lanes pass. A node of no test stands here for the
+// spellings that end at it, which have no test at all.
+struct SetFrontier {
+  std::uint16_t node = 0;
+  bool endsOnly = false;  // a node of no test: only its ends, its children come on their own
 };
 
 // What a kernel is handed of a set: plain arrays, so that a kernel built for another instruction
@@ -34,18 +41,20 @@ struct SetFilter {
 struct ScanSetView {
   const ScanPattern* patterns = nullptr;  // in order of preference
   std::size_t count = 0;
-  const PairTest* filterTests = nullptr;  // run on every step
-  std::size_t filterTestCount = 0;
-  const SetFilter* filters = nullptr;
-  std::size_t filterCount = 0;
-  const std::uint16_t* filterSpellings = nullptr;
+  const SetNode* nodes = nullptr;  // nodes[0] is the root; parents come first
+  std::size_t nodeCount = 0;
+  const SetFrontier* frontier = nullptr;  // at most kMaxSpellings: one spelling or more each
+  std::size_t frontierCount = 0;
+  const PairTest* nodeTests = nullptr;
+  std::size_t nodeTestCount = 0;
+  const std::uint16_t* nodeSpellings = nullptr;
   std::size_t length = 0;  // bytes of the longest spelling
 };
 
-// The spellings of a search compiled for the kernels, with the filter they share: each spelling
-// passes its candidates through two of its most selective tests, picked so that spellings share
-// them where they can (a spelling's prefix of single characters, an entry at the same place), and
-// each test of the filter is run once a step for all of them.
+// The spellings of a search compiled for the kernels, and the trie of their tests: spellings that
+// share their first cells (single characters in front, the same entry at the same place) share the
+// tests of those cells, so that a step runs the tests near the root once for all of them and
+// descends only where lanes are left, whatever the number of spellings.
 struct ScanSet {
   // One search, scanned as scanBlock scans it.
   ScanSet(const ScanPattern& pattern);  // NOLINT: a pattern is the set of itself
@@ -58,12 +67,13 @@ struct ScanSet {
   std::vector<ScanPattern> patterns;
   std::size_t length = 0;    // bytes of the longest spelling
   std::size_t shortest = 0;  // bytes of the shortest
-  std::vector<PairTest> filterTests;
-  std::vector<SetFilter> filters;
-  std::vector<std::uint16_t> filterSpellings;
+  std::vector<SetNode> nodes;
+  std::vector<SetFrontier> frontier;
+  std::vector<PairTest> nodeTests;
+  std::vector<std::uint16_t> nodeSpellings;
 
  private:
-  void makeFilter();
+  void makeTrie();
 };
 
 // An occurrence of a set: its start and the spelling reported there.
