@@ -184,6 +184,16 @@ ScanPattern makeScanPattern(const Search& search) {
                      if (order(x) != order(y)) return order(x) < order(y);
                      return x.kind == TestKind::kDifference && x.value > y.value;
                    });
+  // Two equalities first would let every run of one code through to the other tests, as many
+  // starts as a ROM has in its runs; an inequality second stops them at once. (The kernels take
+  // the first two in the order of their kinds, which equal then not equal keeps.)
+  PairTest* const end = pattern.tests + pattern.testCount;
+  if (pattern.testCount > 2 && pattern.tests[1].kind == TestKind::kEqual) {
+    PairTest* const unequal = std::find_if(pattern.tests + 2, end, [](const PairTest& t) {
+      return t.kind == TestKind::kNotEqual;
+    });
+    if (unequal != end) std::rotate(pattern.tests + 1, unequal, unequal + 1);
+  }
   return pattern;
 }
 
