@@ -185,48 +185,56 @@ void runOne(benchmark::State& state, const ScanImplementation* implementation,
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
-// A table of 16 MiB such as a big script's: entries of 2 to 12 random lower-case letters under
-// keys of 2 or 3 bytes, one in 50 of them a pair of the search string.
-const GivenTable& bigTable() {
-  static const GivenTable given = [] {
-    std::mt19937_64 random(kSeed);
-    std::string lines;
-    char key[16];
-    const std::string word = "princess";
-    while (lines.size() < (std::size_t{16} << 20) - 64) {
-      std::snprintf(key, sizeof key, random() % 2 ? "%04X=" : "%06X=",
-                    static_cast<unsigned>(random() & 0xFFFFFF));
-      std::string text;
-      if (random() % 50 == 0) {
-        text = word.substr(random() % 7, 2);
-      } else {
-        for (std::size_t n = 2 + random() % 11; n > 0; --n) text += static_cast<char>('a' + random() % 26);
+// A table of 16 MiB such as a big script's: the dictionary above, then entries of 4 to 12 random
+// lower-case letters under keys of 2 or 3 bytes; or, at worst, entries every one of which can
+// spell a part of "princess" (its pairs and triples under keys of 3 bytes), so that the search
+// meets the limit of spellings.
+GivenTable bigTable(bool worst) {
+  std::mt19937_64 random(kSeed);
+  std::string lines = worst ? "" : dictionary({});
+  char key[16];
+  const std::string word = "princess";
+  while (lines.size() < (std::size_t{16} << 20) - 64) {
+    const bool three = worst || random() % 2 != 0;
+    std::snprintf(key, sizeof key, three ? "%06X=" : "%04X=",
+                  static_cast<unsigned>(random() & (three ? 0xFFFFFF : 0xFFFF)));
+    std::string text;
+    if (worst) {
+      text = word.substr(random() % 6, 2 + random() % 2);
+    } else {
+      // Four letters or more: a table holds each pair once, and those of the word are above.
+      for (std::size_t n = 4 + random() % 9; n > 0; --n) {
+        text += static_cast<char>('a' + random() % 26);
       }
-      lines += key + text + "\n";
     }
-    return table(lines);
-  }();
-  return given;
+    lines += key + text + "\n";
+  }
+  return table(lines);
 }
 
-void compileThroughBigTable(benchmark::State& state) {
-  const GivenTable& given = bigTable();
+// tableWords and compileSpellings for "princess" through the table: what the run adds to the
+// search through a table, beside reading the table (parseTable) that it does anyway.
+void compileThroughBigTable(benchmark::State& state, bool worst) {
+  const GivenTable given = bigTable(worst);
   std::size_t spellings = 0;
+  bool refused = false;
   for (auto _ : state) {
     SearchRequest request;
     request.text = "princess";
     request.words = tableWords(given, request.text, request.unit);
     Notices notices;
     auto compiled = compileSpellings(request, notices);
+    refused = std::holds_alternative<UserError>(compiled);
     if (auto* set = std::get_if<std::vector<Search>>(&compiled)) spellings = set->size();
     benchmark::DoNotOptimize(compiled);
   }
+  if (refused != worst || (!worst && spellings != 34)) state.SkipWithError("wrong spellings");
   state.counters["lines"] = static_cast<double>(given.parsed.lines.size());
   state.counters["spellings"] = static_cast<double>(spellings);
 }
 
 void parseBigTable(benchmark::State& state) {
-  const GivenTable& given = bigTable();
+  const GivenTable given = bigTable(false);
   for (auto _ : state) {
     auto parsed = parseTable(given.bytes);
     benchmark::DoNotOptimize(parsed);
@@ -264,7 +272,11 @@ int main(int argc, char** argv) {
                                    runOne, &implementation, &patterns.back(), count);
     }
   }
-  benchmark::RegisterBenchmark("compile/princess_through_16MiB_table", compileThroughBigTable)
+  benchmark::RegisterBenchmark("compile/princess_through_16MiB_table", compileThroughBigTable,
+                               false)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("compile/princess_past_the_limit_16MiB_table",
+                               compileThroughBigTable, true)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("parse/16MiB_table", parseBigTable)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
-#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -106,7 +106,7 @@ std::vector<TableWord> tableWords(const GivenTable& table, std::string_view text
   }
   std::vector<TableWord> words;
   std::set<std::pair<std::string_view, std::vector<std::uint8_t>>> seen;
-  std::map<std::string_view, std::size_t> keys;
+  std::unordered_map<std::string_view, std::size_t> keys;
   for (const TableLine& line : table.parsed.lines) {
     const std::string& value = line.text;
     if (line.kind != TableLineKind::kEntry || value.size() < 2 || value.size() > searched.size() ||
@@ -114,10 +114,14 @@ std::vector<TableWord> tableWords(const GivenTable& table, std::string_view text
         !parts.contains(value)) {
       continue;
     }
+    // A text past the limit is passed over before anything else is asked of it, so that a table of
+    // millions of keys for a few texts costs a look-up a line.
+    std::size_t& count = keys[value];
+    if (count > kMaxSpellings) continue;
     const auto characters = decodeUtf8(value);
     if (!characters || characters->size() < 2) continue;
     if (!seen.emplace(value, line.key).second) continue;
-    if (++keys[value] > kMaxSpellings + 1) continue;
+    ++count;
     TableWord word;
     word.text = value;
     for (std::size_t at = 0; at < line.key.size(); at += unit.bytes) {
