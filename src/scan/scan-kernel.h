@@ -165,12 +165,14 @@ struct Kernel {
     Reg value;
   };
 
+  // The helpers of a step are inlined into the hot loops whatever GCC's budget for a unit says:
+  // a call there costs the dense case half its speed, and more for the code around it.
   template <TestKind kKind>
-  static Reg hits(const std::uint8_t* at, const Test& t) {
+  [[gnu::always_inline]] static Reg hits(const std::uint8_t* at, const Test& t) {
     return U::template hits<V, kKind>(at, t.high, t.low, t.value);
   }
 
-  static Reg hitsOf(const std::uint8_t* at, const Test& t) {
+  [[gnu::always_inline]] static Reg hitsOf(const std::uint8_t* at, const Test& t) {
     switch (t.kind) {
       case TestKind::kAbsolute: return hits<TestKind::kAbsolute>(at, t);
       case TestKind::kEqual: return hits<TestKind::kEqual>(at, t);
@@ -189,7 +191,8 @@ struct Kernel {
   // Narrows the hits of the first two tests at `at` by the others, counts them down and gives the
   // start of the one that brings the count to 0, or kNoOccurrence. Lanes below `from` are not
   // counted.
-  std::size_t finishStep(std::size_t at, Reg firstTwo, std::size_t from = 0) {
+  [[gnu::always_inline]] std::size_t finishStep(std::size_t at, Reg firstTwo,
+                                                std::size_t from = 0) {
     std::uint32_t bits = V::bits(firstTwo) & (~std::uint32_t{0} << from);
     for (std::size_t i = 2; bits != 0 && i < count; ++i) {
       bits &= V::bits(hitsOf(data + at, tests[i]));
@@ -206,7 +209,7 @@ struct Kernel {
   }
 
   template <TestKind kKind0, TestKind kKind1>
-  Reg firstTwo(std::size_t at) const {
+  [[gnu::always_inline]] Reg firstTwo(std::size_t at) const {
     return V::both(hits<kKind0>(data + at, tests[0]), hits<kKind1>(data + at, tests[1]));
   }
 
