@@ -4,6 +4,8 @@
 // and the strings that would match almost anything refused.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/cli_case.h"
@@ -171,6 +173,37 @@ const CliCase kBadAnyOrderCases[] = {
 };
 
 TEST_P(CliCaseTest, Run) { checkCliCase(GetParam()); }
+
+// The README's workflow on the credits sample: a font in drawing order defeats the relative search
+// and the phrase; "-anyorder" finds the name and writes its table, which the next word is found
+// through and grows.
+TEST(QuorvelAnyOrder, CreditsWorkflow) {
+  std::ifstream in(QUORVEL_SOURCE_DIR "/examples/credits.smc", std::ios::binary);
+  const std::string rom{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(rom.size(), 4096u);
+  checkCliCase({.name = "the phrase cannot find the name",
+                .args = {"credits.smc", "MORIKAWA DENKI", "-phrase"},
+                .files = {{"credits.smc", rom}},
+                .out = kBanner + "String not found!\n"s});
+  const std::string table =
+      "40=M\n41=O\n42=R\n43=I\n44=K\n45=A\n46=W\n47= \n48=D\n49=E\n4A=N\n";
+  checkCliCase({.name = "-anyorder finds it and writes its characters' table",
+                .args = {"credits.smc", "MORIKAWA DENKI", "-anyorder", "-mktbl"},
+                .files = {{"credits.smc", rom}},
+                .out = kBanner +
+                       report("  M  O  R  I  K  A  W  A     D  E  N  K  I",
+                              " 40 41 42 43 44 45 46 45 47 48 49 4A 44 43", "0x800 (2048)") +
+                       kDone,
+                .written = {{"credits.tbl", table}}});
+  checkCliCase({.name = "the next word through that table grows it",
+                .args = {"credits.smc", "PRESENTS", "-anyorder", "-tbl", "credits.tbl", "-mktbl",
+                         "-f"},
+                .files = {{"credits.smc", rom}, {"credits.tbl", withLineEnds(table, cliSettings())}},
+                .out = kBanner + report("  P  R  E  S  E  N  T  S", " 4B 42 49 4C 49 4A 4D 4C",
+                                        "0x80F (2063)") +
+                       kDone,
+                .written = {{"credits.tbl", table + "4B=P\n4C=S\n4D=T\n"}}});
+}
 
 INSTANTIATE_TEST_SUITE_P(AnyOrder, CliCaseTest, ::testing::ValuesIn(kAnyOrderCases), cliCaseName);
 INSTANTIATE_TEST_SUITE_P(BadAnyOrder, CliCaseTest, ::testing::ValuesIn(kBadAnyOrderCases),

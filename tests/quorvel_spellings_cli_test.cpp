@@ -4,6 +4,8 @@
 // refused or passed over.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/cli_case.h"
@@ -198,6 +200,45 @@ const CliCase kBadSpellingCases[] = {
 };
 
 TEST_P(CliCaseTest, Run) { checkCliCase(GetParam()); }
+
+// A file of examples/, made by its script.
+std::string example(const std::string& name) {
+  std::ifstream in(QUORVEL_SOURCE_DIR "/examples/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The README's workflow on the dictionary sample: a word the dictionary holds part of is found
+// through the table of its entries, which grows by the letters; the list and a phrase read
+// through the grown table, the blank in front of a word that a pair holds with it.
+TEST(QuorvelSpellings, DictionaryWorkflow) {
+  const std::string rom = example("dictionary.smc");
+  const std::string start = example("dictionary-start.tbl");
+  ASSERT_EQ(rom.size(), 4096u);
+  ASSERT_EQ(start.substr(0, 6), "80=th\n");
+  checkCliCase({.name = "no relative search finds a word the dictionary holds part of",
+                .args = {"dictionary.smc", "waiting"},
+                .files = {{"dictionary.smc", rom}},
+                .out = kBanner + "String not found!\n"s});
+  const std::string grown = start + tableBlock('a', 0x1B);
+  checkCliCase({.name = "the table of the dictionary spells it, and grows by its letters",
+                .args = {"dictionary.smc", "waiting", "-tbl", "dictionary-start.tbl", "-mktbl"},
+                .files = {{"dictionary.smc", rom}, {"dictionary-start.tbl", start}},
+                .out = kBanner +
+                       report(" 77 61 69 74 in 67", " 31 1B 23 2E 82 21", "0x83C (2108)") + kDone,
+                .writtenBytes = {{"dictionary.tbl", grown}}});
+  checkCliCase({.name = "a phrase through words of the dictionary, listed through the table",
+                .args = {"dictionary.smc", "saved the Princess", "-phrase", "-tbl",
+                         "dictionary.tbl", "-all"},
+                .files = {{"dictionary.smc", rom}, {"dictionary.tbl", grown}},
+                .out = kBanner +
+                       "1: 0x822 (2082)  \".is in another.castle...ou.saved the Princess. "
+                       "thank.you...he.king\"\nOccurrences: 1\n"s});
+  checkCliCase({.name = "the blank in front of a word that a pair holds with it",
+                .args = {"dictionary.smc", " traveler", "-phrase", "-tbl", "dictionary.tbl"},
+                .files = {{"dictionary.smc", rom}, {"dictionary.tbl", grown}},
+                .out = kBanner + report("  t  r  a  v  e  l er", " 8B 2C 1B 30 1F 26 83",
+                                        "0x805 (2053)")});
+}
 
 INSTANTIATE_TEST_SUITE_P(Spellings, CliCaseTest, ::testing::ValuesIn(kSpellingCases), cliCaseName);
 INSTANTIATE_TEST_SUITE_P(BadSpellings, CliCaseTest, ::testing::ValuesIn(kBadSpellingCases),
