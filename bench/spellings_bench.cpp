@@ -176,7 +176,8 @@ void runOne(benchmark::State& state, const ScanImplementation* implementation,
   const std::vector<std::uint8_t>& data = romLike();
   for (auto _ : state) {
     std::uint64_t remaining = count + 1;
-    const auto found = scanBlockWith(*implementation, *pattern, data.data(), data.size(), remaining);
+    const auto found =
+        scanBlockWith(*implementation, *pattern, data.data(), data.size(), remaining);
     if (found || remaining != 1) {
       state.SkipWithError("wrong answer");
       break;

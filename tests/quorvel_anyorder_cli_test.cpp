@@ -198,7 +198,8 @@ TEST(QuorvelAnyOrder, CreditsWorkflow) {
   checkCliCase({.name = "the next word through that table grows it",
                 .args = {"credits.smc", "PRESENTS", "-anyorder", "-tbl", "credits.tbl", "-mktbl",
                          "-f"},
-                .files = {{"credits.smc", rom}, {"credits.tbl", withLineEnds(table, cliSettings())}},
+                .files = {{"credits.smc", rom},
+                          {"credits.tbl", withLineEnds(table, cliSettings())}},
                 .out = kBanner + report("  P  R  E  S  E  N  T  S", " 4B 42 49 4C 49 4A 4D 4C",
                                         "0x80F (2063)") +
                        kDone,

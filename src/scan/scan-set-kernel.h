@@ -15,13 +15,13 @@
 // The frontier is the first node with a test on each path from the root: the tests of the first
 // cells the spellings do not share (single characters, and the entries that can start the
 // string). Its tests run on every step, made ready once a call, absolute ones and differences in
-// one form with no branch (Bytes::relative); one selective test leaves no lane on almost every
-// step, so the trie
-// below is seldom visited. The cost of a step is the frontier's tests, not the number of
-// spellings. A start counts once however many spellings match at it. Steps cover the starts at
-// which every spelling fits in the block; the last starts, where only the shorter ones may, are
-// tried one by one, as is a block with fewer than W such starts. The first tests of the trie are
-// made ready once a call too; the others, seldom reached, as they are met.
+// one form with no branch (Bytes::relative), each over both steps in one pass of the loop; one
+// selective test leaves no lane on most steps, so the trie below is seldom visited. The cost of a
+// step is the frontier's tests, not the number of spellings. A start counts once however many
+// spellings match at it. Steps cover the starts at which every spelling fits in the block; the
+// last starts, where only the shorter ones may, are tried one by one, as is a block with fewer
+// than W such starts. The first tests of the trie are made ready once a call too; the others,
+// seldom reached, as they are met.
 #pragma once
 
 #include "scan-kernel.h"
@@ -45,7 +45,7 @@ struct SetKernel {
   static constexpr std::size_t kWidth = V::kWidth;
   static constexpr std::uint32_t kLanes =
       kWidth == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << kWidth) - 1;
-  // The frontier's first tests, made ready once a call and grouped by kind.
+  // The most nodes a frontier has: one spelling or more each.
   static constexpr std::size_t kReady = kMaxSpellings;
 
   // Nothing is cleared here: a list calls the kernel once a hit.
@@ -67,8 +67,8 @@ struct SetKernel {
   std::size_t relativeCount = 0;
   Test ready[kReady];  // the others, placed after the relative ones
   std::size_t readyCount = 0;
-  std::uint16_t slot[kReady];   // the place in `ready` of each frontier node's first test
-  bool everyStep = false;       // a spelling of no test at all: every step is visited
+  std::uint16_t slot[kReady];  // each frontier node's place among the lanes of its first tests
+  bool everyStep = false;      // a spelling of no test at all: every step is visited
   // The first tests of the trie, parents first (the frontier's children among them), made ready
   // once a call too.
   static constexpr std::size_t kCached = 64;
@@ -214,7 +214,9 @@ struct SetKernel {
   std::size_t run(std::size_t starts, std::size_t size) {
     const typename V::Reg none = V::zero();
     const typename V::Reg every = V::broadcast8(0xFF);  // every bit, whatever a lane's mask is
-    for (const bool relativeOnes : {true, false}) {
+    // The relative tests first, then the others (a plain loop: no std template in this header).
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool relativeOnes = pass == 0;
       for (std::size_t f = 0; f < set.frontierCount; ++f) {
         const SetFrontier& entry = set.frontier[f];
         everyStep |= entry.endsOnly;
@@ -247,7 +249,8 @@ struct SetKernel {
         const std::uint64_t any = frontierLanes(s, first, second);
         if (any == 0 && !everyStep) continue;
         if (static_cast<std::uint32_t>(any) != 0 || everyStep) {
-          if (const std::size_t found = step(s, kLanes, first); found != kNoOccurrence) return found;
+          const std::size_t found = step(s, kLanes, first);
+          if (found != kNoOccurrence) return found;
         }
         if ((any >> 32) != 0 || everyStep) {
           const std::size_t found = step(s + kWidth, kLanes, second);

@@ -1,4 +1,5 @@
-// The vector abstraction of the scan kernels (scan-kernel.h) for SSE2, which every x86-64 processor has: 16 byte lanes.
+// The vector abstraction of the scan kernels (scan-kernel.h) for SSE2, which every x86-64
+// processor has: 16 byte lanes.
 #pragma once
 
 #include <emmintrin.h>

@@ -72,8 +72,9 @@ void ScanSet::makeTrie() {
     for (std::vector<PairTest>& group : groups) {
       std::sort(group.begin(), group.end(), moreSelective);
       const auto& children = trie[at].children;
-      const auto same = std::find_if(children.begin(), children.end(),
-                                     [&](std::size_t c) { return sameTests(trie[c].tests, group); });
+      const auto same = std::find_if(children.begin(), children.end(), [&](std::size_t c) {
+        return sameTests(trie[c].tests, group);
+      });
       if (same != children.end()) {
         at = *same;
         continue;
