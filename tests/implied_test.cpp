@@ -18,7 +18,7 @@ namespace {
 
 Search compiled(const std::string& text, bool phrase, std::vector<CharOrder> alphabets = {},
                 std::optional<char> autoCaps = std::nullopt) {
-  SearchRequest request{text, UnitLayout{}, autoCaps, phrase, std::move(alphabets), {}};
+  SearchRequest request{text, UnitLayout{}, autoCaps, phrase, std::move(alphabets), {}, false, {}};
   Notices notices;
   auto search = compileSearch(request, notices);
   EXPECT_TRUE(std::holds_alternative<Search>(search)) << text;

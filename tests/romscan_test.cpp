@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "compile.h"
+#include "spellings.h"
 #include "platform.h"
 
 namespace quorvel {
@@ -136,6 +138,66 @@ TEST(RomScan, FindsEachOccurrenceWithItsContext) {
           EXPECT_TRUE(std::holds_alternative<NotFound>(scan.next(remaining)));
           EXPECT_EQ(remaining, 1u);
         }
+      }
+    }
+  }
+}
+
+// The spellings of "abc" through a table of "ab" at 05 and "bc" at 06 07: a[bc] is as long as the
+// word, [ab]c shorter. Every occurrence of any of them, one call each, with the spelling that the
+// plain set scan reports there, its own bytes and the context asked for, over chunk sizes from 1
+// byte on; the file ends in [ab]c, which only the shorter spelling fits.
+TEST(RomScan, FindsEachSpellingWithItsContext) {
+  const unsigned seed = 14;
+  std::vector<std::uint8_t> bytes = romBytes(seed);
+  bytes[bytes.size() - 2] = 0x05;
+  SearchRequest request;
+  request.text = "abc";
+  request.words = {{"ab", {0x05}}, {"bc", {0x06, 0x07}}};
+  Notices notices;
+  const std::vector<Search> spellings =
+      std::get<std::vector<Search>>(compileSpellings(request, notices));
+  ASSERT_EQ(spellings.size(), 3u);
+  std::vector<SetHit> expected;
+  for (std::size_t from = 0;;) {
+    std::uint64_t remaining = 1;
+    const auto hit = scanSetReference(spellings, bytes.data() + from, bytes.size() - from,
+                                      bytes.size() - from, remaining);
+    if (!hit) break;
+    expected.push_back({from + hit->offset, hit->spelling});
+    from += hit->offset + 1;
+  }
+  ASSERT_GT(expected.size(), 100u);
+  ASSERT_EQ(expected.back().offset, bytes.size() - 2);
+  for (const std::size_t spelling : {0, 1, 2}) {
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(),
+                            [&](const SetHit& hit) { return hit.spelling == spelling; }));
+  }
+  for (const Source& source : kSources) {
+    for (const std::size_t chunkSize : kChunkSizes) {
+      for (const std::size_t context : {0, 3}) {
+        SCOPED_TRACE(std::string(source.name) + ", seed " + std::to_string(seed) +
+                     ", chunk size " + std::to_string(chunkSize) + ", context " +
+                     std::to_string(context));
+        const platform::OwnedFile file = source.open(bytes);
+        RomScan scan(file.get(), ScanSet(spellings), context, chunkSize);
+        for (const SetHit& hit : expected) {
+          std::uint64_t remaining = 1;
+          ScanStep step = scan.next(remaining);
+          ASSERT_TRUE(std::holds_alternative<Occurrence>(step)) << "at " << hit.offset;
+          const Occurrence& found = std::get<Occurrence>(step);
+          ASSERT_EQ(found.offset, hit.offset);
+          ASSERT_EQ(scan.spelling(), hit.spelling) << "at " << hit.offset;
+          const std::size_t length = spellings[hit.spelling].cells.size();
+          EXPECT_EQ(held(found.bytes), slice(bytes, hit.offset, hit.offset + length));
+          EXPECT_EQ(held(found.before),
+                    slice(bytes, hit.offset >= context ? hit.offset - context : 0, hit.offset));
+          EXPECT_EQ(held(found.after),
+                    slice(bytes, hit.offset + length,
+                          std::min(bytes.size(), hit.offset + length + context)));
+        }
+        std::uint64_t remaining = 1;
+        EXPECT_TRUE(std::holds_alternative<NotFound>(scan.next(remaining)));
       }
     }
   }

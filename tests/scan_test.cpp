@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -354,6 +355,69 @@ TEST(ScanBlock, AgreesWithTheReferenceOnRandomCases) {
   }
 }
 
+// Whether every test of `pattern` holds for the start at `at`, read off the definitions of the
+// kinds, for the kernels' own test lists.
+bool testsHold(const ScanPattern& pattern, const std::uint8_t* at) {
+  for (std::size_t i = 0; i < pattern.testCount; ++i) {
+    const PairTest& t = pattern.tests[i];
+    const std::int64_t high = unitAt(at + t.high * pattern.unit.bytes, pattern.unit);
+    const std::int64_t low = unitAt(at + t.low * pattern.unit.bytes, pattern.unit);
+    const bool holds = t.kind == TestKind::kAbsolute     ? high == t.value
+                       : t.kind == TestKind::kDifference ? high - low == t.value
+                       : t.kind == TestKind::kEqual      ? high == low
+                                                         : high != low;
+    if (!holds) return false;
+  }
+  return true;
+}
+
+// The kernels on lists of tests made up at random, of every kind, against the definitions: every
+// hot loop a pair of kinds picks (inequalities alone among them, which no search compiles to),
+// over blocks of few byte values where most tests hold somewhere. The kernels take the tests
+// sorted by kind, as makeScanPattern sorts them.
+TEST(ScanKernels, RunEveryKindOfTest) {
+  const std::uint8_t dataBytes[] = {0x00, 0x01, 0x02, 0x80, 0xFF};
+  for (unsigned seed = 1; seed <= 2000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    ScanPattern pattern;
+    pattern.unit = kLayouts[seed % 3];
+    pattern.cells = 2 + random() % 6;
+    pattern.length = pattern.cells * pattern.unit.bytes;
+    pattern.testCount = 1 + random() % 4;
+    for (std::size_t i = 0; i < pattern.testCount; ++i) {
+      PairTest& t = pattern.tests[i];
+      t.kind = static_cast<TestKind>(random() % 4);
+      t.high = static_cast<std::uint8_t>(random() % pattern.cells);
+      t.low = static_cast<std::uint8_t>(random() % pattern.cells);
+      if (t.kind == TestKind::kDifference) t.value = static_cast<std::uint16_t>(1 + random() % 2);
+      if (t.kind == TestKind::kAbsolute) t.value = dataBytes[random() % std::size(dataBytes)];
+      if (t.kind == TestKind::kNotEqual && t.high == t.low) t.low = (t.high + 1) % pattern.cells;
+    }
+    std::stable_sort(pattern.tests, pattern.tests + pattern.testCount,
+                     [](const PairTest& x, const PairTest& y) { return x.kind < y.kind; });
+    std::vector<std::uint8_t> block(pattern.length + random() % 200);
+    for (std::uint8_t& b : block) b = dataBytes[random() % 3 + (random() % 4 == 0 ? 2 : 0)];
+    std::vector<std::size_t> expected;
+    for (std::size_t s = 0; s + pattern.length <= block.size(); ++s) {
+      if (testsHold(pattern, block.data() + s)) expected.push_back(s);
+    }
+    for (const ScanImplementation& implementation : scanImplementations()) {
+      for (std::uint64_t n = 1; n <= expected.size() + 1; ++n) {
+        std::uint64_t left = n;
+        const std::size_t found = implementation.kernel(pattern, block.data(), block.size(), left);
+        if (n <= expected.size()) {
+          EXPECT_EQ(found, expected[n - 1]) << implementation.name << ", occurrence " << n;
+          EXPECT_EQ(left, 0u) << implementation.name;
+        } else {
+          EXPECT_EQ(found, kNoOccurrence) << implementation.name;
+          EXPECT_EQ(left, 1u) << implementation.name;
+        }
+      }
+    }
+  }
+}
+
 // The search of `text` (UTF-8) as a phrase: every case of the class rule.
 Search phraseSearch(const std::string& text, UnitLayout unit,
                     std::optional<char> autoCaps = std::nullopt) {
@@ -479,6 +543,74 @@ TEST(ScanReference, FollowsTheClassRule) {
   }
 }
 
+// The search of `text` (UTF-8) with every character a code of its own, as "-anyorder" makes it.
+Search anyOrderSearch(const std::string& text, UnitLayout unit, const Pins& pins = {}) {
+  SearchRequest request;
+  request.text = text;
+  request.unit = unit;
+  request.anyOrder = true;
+  request.pins = pins;
+  Notices notices;
+  auto search = compileSearch(request, notices);
+  EXPECT_TRUE(std::holds_alternative<Search>(search)) << text;
+  return std::get<Search>(search);
+}
+
+// Strings of a font in any order: repeats near and far, wildcards, kana, a pinned character, and
+// the longest. Each character is a symbol: equalities for the repeats, inequalities between
+// neighbours and the check of distinct codes after the kernels.
+TEST(ScanBlock, FindsAnAnyOrderStringAtEveryOffset) {
+  const unsigned seed = 7;
+  std::mt19937 random(seed);
+  const char* const texts[] = {"KONAMI INDUSTRY", "abca", "a*aab", "ぷよぷよ", "AABB",
+                               "0123456789 abcdefghij KLMNOPQRST uvwxyz !?.,;:-+=/ 0123456789"};
+  for (const UnitLayout unit : kLayouts) {
+    for (const std::string text : texts) {
+      const Search search = anyOrderSearch(text, unit);
+      placeAtEveryStart(
+          search, "any order \"" + text + "\" in " + layoutName(unit),
+          [&](std::mt19937& r) { return phraseOccurrence(search, r); }, {0, 3},
+          search.cells.size() * unit.bytes, 3, random, seed);
+    }
+    // One character pinned at the code an occurrence gives it.
+    const std::vector<std::uint8_t> bytes =
+        phraseOccurrence(anyOrderSearch("KONAMI INDUSTRY", unit), random);
+    const Search pinned =
+        anyOrderSearch("KONAMI INDUSTRY", unit, {{U'N', unitAt(&bytes[2 * unit.bytes], unit)}});
+    placeAtEveryStart(
+        pinned, "pinned any order in " + layoutName(unit), [&](std::mt19937&) { return bytes; },
+        {0, 3}, 0, 1, random, seed);
+  }
+}
+
+// Random strings and blocks over few values: repeats, inequalities and distinct codes decide.
+TEST(ScanBlock, AgreesWithTheReferenceOnRandomAnyOrderStrings) {
+  const char* const pieces[] = {"a", "b", "c", "d", " ", "*", "\u3099"};
+  const std::uint8_t dataBytes[] = {0x00, 0x01, 0x02, 0x03, 0xFF};
+  std::size_t compiled = 0;
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const UnitLayout unit = kLayouts[seed % 3];
+    std::string text;
+    const std::size_t length = 4 + random() % 12;
+    for (std::size_t i = 0; i < length; ++i) text += pieces[random() % std::size(pieces)];
+    SearchRequest request;
+    request.text = text;
+    request.unit = unit;
+    request.anyOrder = true;
+    Notices notices;
+    auto search = compileSearch(request, notices);
+    if (!std::holds_alternative<Search>(search)) continue;  // too few characters, or no repeat
+    ++compiled;
+    std::vector<std::uint8_t> block(random() % 300);
+    for (std::uint8_t& b : block) b = dataBytes[random() % std::size(dataBytes)];
+    expectAllAgree(std::get<Search>(search), block.data(), block.size(), 1 + random() % 8,
+                   "any order \"" + text + "\"");
+  }
+  EXPECT_GT(compiled, 1000u);
+}
+
 // Searches with codes pinned by a table: the absolute tests of the kernels, the swapped value of
 // big-endian units included, held against the reference at every offset. The pins are the codes
 // one occurrence of the search gives its characters; with `gap`, the last one pinned is moved off
@@ -526,7 +658,7 @@ TEST(ScanBlock, FindsAPinnedSearchAtEveryOffset) {
           if (text[k] == moved) putUnit(&bytes[k * unit.bytes], pins[moved], unit);
         }
       }
-      SearchRequest request{text, unit, std::nullopt, c.phrase, {}, pins};
+      SearchRequest request{text, unit, std::nullopt, c.phrase, {}, pins, false, {}};
       Notices notices;
       const auto compiled = compileSearch(request, notices);
       ASSERT_TRUE(std::holds_alternative<Search>(compiled));

@@ -79,6 +79,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       options.listAll = true;
     } else if (arg == "-rank") {
       options.rank = true;
+    } else if (arg == "-anyorder") {
+      options.anyOrder = true;
     } else if (arg == "-phrase") {
       options.phrase = true;
     } else if (arg == "-alphabet") {
@@ -132,7 +134,17 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
   }
   // Met right to left; the first given, leftmost, comes first.
   std::reverse(options.alphabets.begin(), options.alphabets.end());
-  parsed.fatal = orderConflict || alphabetFailed || tableFailed || baseFailed;
+  // A font in any order has no classes: the words that give them mean nothing with it.
+  bool anyOrderConflict = false;
+  if (options.anyOrder && options.phrase) {
+    notices.push_back(UserError{"\"-anyorder\" and \"-phrase\" cannot be given together."});
+    anyOrderConflict = true;
+  }
+  if (options.anyOrder && !options.alphabets.empty()) {
+    notices.push_back(UserError{"\"-anyorder\" and \"-alphabet\" cannot be given together."});
+    anyOrderConflict = true;
+  }
+  parsed.fatal = orderConflict || alphabetFailed || tableFailed || baseFailed || anyOrderConflict;
   return parsed;
 }
 

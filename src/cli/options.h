@@ -27,6 +27,7 @@ struct Options {
   bool rank = false;              // "-rank"
   bool pointers = false;          // "-pointers"
   std::optional<std::int64_t> base;  // "-base": pointer value minus file offset
+  bool anyOrder = false;          // "-anyorder"
 };
 
 inline constexpr std::size_t kMaxAlphabets = 4;

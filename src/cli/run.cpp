@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -24,7 +25,8 @@
 #include "rankrun.h"
 #include "report.h"
 #include "romscan.h"
-#include "scan.h"
+#include "scanset.h"
+#include "spellings.h"
 #include "tablereader.h"
 #include "version.h"
 
@@ -63,7 +65,9 @@ constexpr const char* kHelp =
     "                      every place whose value is its start plus the base, or\n"
     "                      tables that list it and the texts after it.\n"
     "  -base <hex>         The base of \"-pointers\": a pointer's value minus the\n"
-    "                      offset it points at, m in front for a base below zero.\n";
+    "                      offset it points at, m in front for a base below zero.\n"
+    "  -anyorder           Search a font stored in any order: the same character has\n"
+    "                      the same code, different characters different codes.\n";
 
 // What "-pointers" reads the ROM with: a handle of its own, so that the texts around hits can be
 // read while the scan goes on, and the base.
@@ -76,10 +80,11 @@ struct PointerRun {
 // What the run has made of the command line by the time the ROM is read.
 struct Prepared {
   const Options& options;
-  const Search& search;
-  const GivenTable* given;   // "-tbl", or null
-  const TableReader* table;  // its reader for previews, or null
-  PointerRun* pointers = nullptr;  // "-pointers" on a file that can be read again, or null
+  const Search& search;               // as written
+  std::span<const Search> spellings;  // through the table given: `search` first, then the rest
+  const GivenTable* given;            // "-tbl", or null
+  const TableReader* table;           // its reader for previews, or null
+  PointerRun* pointers = nullptr;     // "-pointers" on a file that can be read again, or null
 };
 
 void printNotFound(Output& out) { out.write("String not found!\n"); }
@@ -93,35 +98,36 @@ void printCount(std::uint64_t count, Output& out) {
   }
 }
 
-int reportTable(const Prepared& run, const Occurrence& found, Output& out);
+int reportTable(const Prepared& run, const Search& search, const Occurrence& found, Output& out);
 
-// The report of the chosen occurrence, where it stands among ranked hits, its table when asked
-// for, and the pointers to its text; the exit status.
-int reportHit(const Prepared& run, const Occurrence& found, const RankedReport* ranked,
-              Output& out) {
-  out.write(reportText(run.search, found.bytes.span(), found.offset));
+// The report of the chosen occurrence of spelling `spelling`, where it stands among ranked hits,
+// its table when asked for, and the pointers to its text; the exit status.
+int reportHit(const Prepared& run, const Occurrence& found, std::size_t spelling,
+              const RankedReport* ranked, Output& out) {
+  const Search& search = run.spellings[spelling];
+  out.write(reportText(search, found.bytes.span(), found.offset));
   if (ranked != nullptr) {
     out.print("Hit: %llu of %llu in file order, score %d\n",
               static_cast<unsigned long long>(ranked->hit.number()),
               static_cast<unsigned long long>(ranked->total),
               static_cast<int>(ranked->hit.score()));
   }
-  const int status = reportTable(run, found, out);
+  const int status = reportTable(run, search, found, out);
   if (run.pointers == nullptr) return status;
-  auto pointers = findPointers(run.search, run.given, run.pointers->setup, run.pointers->window,
-                               found);
+  auto pointers =
+      findPointers(search, run.given, run.pointers->setup, run.pointers->window, found);
   if (const auto* error = std::get_if<SystemError>(&pointers)) return printFailure(*error, out);
   const PointerReport& report = std::get<PointerReport>(pointers);
-  out.write(pointerReportText(report, run.pointers->setup, run.search.unit));
+  out.write(pointerReportText(report, run.pointers->setup, search.unit));
   printNotices(report.notices, out);
   return status;
 }
 
-// The table of the chosen occurrence, when asked for; the exit status.
-int reportTable(const Prepared& run, const Occurrence& found, Output& out) {
+// The table of the chosen occurrence of `search`, when asked for; the exit status.
+int reportTable(const Prepared& run, const Search& search, const Occurrence& found, Output& out) {
   if (!run.options.makeTable) return 0;
   const TableOutcome table = makeTable(
-      run.search, found.bytes.span(),
+      search, found.bytes.span(),
       TableRequest{run.options.romPath, run.options.overwrite, run.given});
   printNotices(table.notices, out);
   if (table.created) out.write("Creating table... ");
@@ -141,11 +147,11 @@ int reportOccurrence(const Prepared& run, RomScan& scan, Output& out) {
     printNotFound(out);
     return 0;
   }
-  return reportHit(run, std::get<Occurrence>(step), nullptr, out);
+  return reportHit(run, std::get<Occurrence>(step), scan.spelling(), nullptr, out);
 }
 
 int listAll(const Prepared& run, RomScan& scan, const PointerCounts* pointers, Output& out) {
-  const auto listed = listOccurrences(run.search, run.table, scan, out, pointers);
+  const auto listed = listOccurrences(run.spellings, run.table, scan, out, pointers);
   if (const auto* error = std::get_if<SystemError>(&listed)) return printFailure(*error, out);
   if (out.failed()) return 1;
   printCount(std::get<std::uint64_t>(listed), out);
@@ -156,14 +162,14 @@ int rank(const Prepared& run, std::FILE* file, const PointerCounts* pointers, Ou
   std::optional<std::uint64_t> nth;
   if (!run.options.listAll) nth = static_cast<std::uint64_t>(run.options.disp);
   const RankOutcome outcome =
-      rankHits(RankRequest{run.search, nth, run.table, 0, pointers}, file, out);
+      rankHits(RankRequest{run.search, nth, run.table, 0, pointers, run.spellings}, file, out);
   if (const auto* failure = std::get_if<Failure>(&outcome)) return printFailure(*failure, out);
   if (std::holds_alternative<NotFound>(outcome)) {
     printNotFound(out);
     return 0;
   }
   if (const auto* chosen = std::get_if<RankedReport>(&outcome)) {
-    return reportHit(run, chosen->occurrence, chosen, out);
+    return reportHit(run, chosen->occurrence, chosen->spelling, chosen, out);
   }
   if (out.failed()) return 1;
   const RankedList& list = std::get<RankedList>(outcome);
@@ -250,7 +256,7 @@ int searchRom(Prepared run, Output& out) {
   const std::optional<PointerCounts>& counts = std::get<std::optional<PointerCounts>>(counted);
   const PointerCounts* perHit = counts ? &*counts : nullptr;
   if (run.options.rank) return rank(run, file.get(), perHit, out);
-  RomScan scan(file.get(), makeScanPattern(run.search), run.options.listAll ? kPreviewBytes : 0);
+  RomScan scan(file.get(), ScanSet(run.spellings), run.options.listAll ? kPreviewBytes : 0);
   if (run.options.listAll) return listAll(run, scan, perHit, out);
   return reportOccurrence(run, scan, out);
 }
@@ -259,7 +265,8 @@ int searchRom(Prepared run, Output& out) {
 // failure that ends the run otherwise.
 int prepareAndSearch(const Options& options, Output& out) {
   std::optional<GivenTable> given;
-  SearchRequest request{options.text, options.unit, options.autoCaps, options.phrase, {}, {}};
+  SearchRequest request{options.text, options.unit, options.autoCaps, options.phrase, {}, {},
+                        options.anyOrder, {}};
   if (options.tablePath) {
     Notices notices;
     auto loaded = loadGivenTable(*options.tablePath, notices);
@@ -267,6 +274,7 @@ int prepareAndSearch(const Options& options, Output& out) {
     if (const auto* failure = std::get_if<Failure>(&loaded)) return printFailure(*failure, out);
     given = std::move(std::get<GivenTable>(loaded));
     request.pins = tablePins(*given, options.unit);
+    request.words = tableWords(*given, options.text, options.unit);
   }
   for (const std::string& value : options.alphabets) {
     auto loaded = loadOrder(value, options.unit);
@@ -274,7 +282,7 @@ int prepareAndSearch(const Options& options, Output& out) {
     request.alphabets.push_back(std::move(std::get<CharOrder>(loaded)));
   }
   Notices notices;
-  const auto compiled = compileSearch(request, notices);
+  const auto compiled = compileSpellings(request, notices);
   printNotices(notices, out);
   if (const auto* error = std::get_if<UserError>(&compiled)) return printFailure(*error, out);
   if (options.listAll && options.makeTable) {
@@ -285,7 +293,8 @@ int prepareAndSearch(const Options& options, Output& out) {
   }
   std::optional<TableReader> reader;
   if (given) reader.emplace(*given);
-  const Prepared run{options, std::get<Search>(compiled), given ? &*given : nullptr,
+  const std::vector<Search>& spellings = std::get<std::vector<Search>>(compiled);
+  const Prepared run{options, spellings.front(), spellings, given ? &*given : nullptr,
                      reader ? &*reader : nullptr};
   return searchRom(run, out);
 }

@@ -66,7 +66,7 @@ class ByteReadings {
   const T& operator[](std::uint8_t byte) const { return values_[byte]; }
 
  private:
-  const Search& search_;
+  const Search* search_;
   T unread_;
   std::vector<std::vector<T>> members_;  // by class, in the order of its members
   std::vector<T> symbols_;
@@ -109,7 +109,7 @@ Glyph::Kind glyphKind(ClassKind kind);
 template <class T>
 template <class ValueOf>
 ByteReadings<T>::ByteReadings(const Search& search, ValueOf valueOf)
-    : search_(search), unread_(valueOf(Glyph{})) {
+    : search_(&search), unread_(valueOf(Glyph{})) {
   for (std::size_t k = 0; k < search.classes.size() && k < kMaxClasses; ++k) {
     const CharClass& charClass = search.classes[k];
     std::vector<T>& values = members_.emplace_back();
@@ -125,7 +125,7 @@ ByteReadings<T>::ByteReadings(const Search& search, ValueOf valueOf)
 
 template <class T>
 bool ByteReadings<T>::readWith(const HitBasis& basis) {
-  if (made_ && sameBasis(search_, basis_, basis)) return false;
+  if (made_ && sameBasis(*search_, basis_, basis)) return false;
   for (std::size_t i = 0; i < setCount_; ++i) values_[set_[i]] = unread_;
   setCount_ = 0;
   auto set = [&](std::int64_t code, const T& value) {
@@ -134,9 +134,9 @@ bool ByteReadings<T>::readWith(const HitBasis& basis) {
   };
   // readCode for each byte, made the other way round: every member and symbol set at its code,
   // those of least precedence first, so that the one readCode would find is set last.
-  const bool wraps = search_.rule == SearchRule::kNeighbours && search_.unit.bytes == 1;
+  const bool wraps = search_->rule == SearchRule::kNeighbours && search_->unit.bytes == 1;
   for (std::size_t k = members_.size(); k-- > 0;) {
-    const CharClass& charClass = search_.classes[k];
+    const CharClass& charClass = search_->classes[k];
     if (!charClass.anchorCell) continue;
     const std::int64_t start = basis.starts[k];
     for (std::size_t m = 0; m < charClass.members.size(); ++m) {

@@ -81,7 +81,7 @@ void ListLines::readBytesWith(const HitBasis& basis) {
 
 char* ListLines::putUnits(char* out, const ByteRun& bytes, std::size_t from,
                           const HitBasis& basis) {
-  const std::size_t width = search_.unit.bytes;
+  const std::size_t width = search_->unit.bytes;
   if (width == 1) {
     // Locals: the line is written through char*, which the compiler must take to alias them.
     const std::uint8_t* const end = bytes.end();
@@ -110,13 +110,14 @@ char* ListLines::putUnits(char* out, const ByteRun& bytes, std::size_t from,
     return out;
   }
   for (std::size_t i = from; i + width <= bytes.size(); i += width) {
-    out = writeUtf8(out, shown(readCode(search_, basis, unitAt(bytes.begin() + i, search_.unit))));
+    const std::uint32_t code = unitAt(bytes.begin() + i, search_->unit);
+    out = writeUtf8(out, shown(readCode(*search_, basis, code)));
   }
   return out;
 }
 
 void ListLines::previewThroughTable(const Occurrence& occurrence, const HitBasis& basis) {
-  const std::size_t width = search_.unit.bytes;
+  const std::size_t width = search_->unit.bytes;
   const std::size_t skip = occurrence.before.size() % width;
   std::uint8_t window[3 * ByteRun::kCapacity];
   std::size_t size = 0;
@@ -132,7 +133,7 @@ void ListLines::previewThroughTable(const Occurrence& occurrence, const HitBasis
       preview_ += entry->shown;
       at += entry->key.size();
     } else {
-      appendUtf8(preview_, shown(readCode(search_, basis, unitAt(window + at, search_.unit))));
+      appendUtf8(preview_, shown(readCode(*search_, basis, unitAt(window + at, search_->unit))));
       at += width;
     }
   }
@@ -140,9 +141,15 @@ void ListLines::previewThroughTable(const Occurrence& occurrence, const HitBasis
 
 std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurrence,
                                  std::optional<std::int32_t> score,
-                                 std::optional<std::uint64_t> pointers) {
-  const HitBasis basis = hitBasis(search_, occurrence.bytes.begin());
-  if (search_.unit.bytes == 1) readBytesWith(basis);
+                                 std::optional<std::uint64_t> pointers, std::size_t spelling) {
+  if (const Search* search = &spellings_[spelling]; search != search_) {
+    // Another spelling reads its bases another way: the glyphs made for the last are no use.
+    search_ = search;
+    glyphs_ = ByteGlyphs(*search);
+    byteTableMade_ = false;
+  }
+  const HitBasis basis = hitBasis(*search_, occurrence.bytes.begin());
+  if (search_->unit.bytes == 1) readBytesWith(basis);
   if (table_ != nullptr) previewThroughTable(occurrence, basis);
   // The longest line: the numbers, and every byte of the window shown as the longest thing it
   // can be, 4 bytes of UTF-8, with 4 bytes to spare; or the preview made through the table.
@@ -175,7 +182,7 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
   } else {
     // The units in front of the hit at its own alignment: a part of a unit at the start is left
     // out.
-    out = putUnits(out, occurrence.before, occurrence.before.size() % search_.unit.bytes, basis);
+    out = putUnits(out, occurrence.before, occurrence.before.size() % search_->unit.bytes, basis);
     out = putUnits(out, occurrence.bytes, 0, basis);
     out = putUnits(out, occurrence.after, 0, basis);
   }
@@ -188,8 +195,15 @@ std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
                                                          const TableReader* table, RomScan& scan,
                                                          Output& out,
                                                          const PointerCounts* pointers) {
+  return listOccurrences(std::span<const Search>(&search, 1), table, scan, out, pointers);
+}
+
+std::variant<std::uint64_t, SystemError> listOccurrences(std::span<const Search> spellings,
+                                                         const TableReader* table, RomScan& scan,
+                                                         Output& out,
+                                                         const PointerCounts* pointers) {
   std::uint64_t count = 0;
-  ListLines lines(search, table);
+  ListLines lines(spellings, table);
   while (!out.failed()) {
     std::uint64_t remaining = 1;
     ScanStep step = scan.next(remaining);
@@ -198,7 +212,7 @@ std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
     const Occurrence& occurrence = std::get<Occurrence>(step);
     std::optional<std::uint64_t> pointed;
     if (pointers != nullptr) pointed = pointers->of(occurrence.offset);
-    out.write(lines.line(++count, occurrence, std::nullopt, pointed));
+    out.write(lines.line(++count, occurrence, std::nullopt, pointed, scan.spelling()));
   }
   return count;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,14 +29,21 @@ class ListLines {
   // With `table`, previews are read through it first, and through the hit's own table where it
   // has no key.
   explicit ListLines(const Search& search, const TableReader* table = nullptr)
-      : search_(search), table_(table), glyphs_(search) {}
+      : ListLines(std::span<const Search>(&search, 1), table) {}
+  // For the spellings of a search: each hit is read through the table its own spelling implies.
+  ListLines(std::span<const Search> spellings, const TableReader* table)
+      : spellings_(spellings),
+        search_(&spellings.front()),
+        table_(table),
+        glyphs_(spellings.front()) {}
 
-  // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`, with "score S  " in front
-  // of the preview when a score is given and "pointers P  " when a number of pointers is; valid
-  // until the next call.
+  // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`, of spelling `spelling`,
+  // with "score S  " in front of the preview when a score is given and "pointers P  " when a
+  // number of pointers is; valid until the next call.
   std::string_view line(std::uint64_t number, const Occurrence& occurrence,
                         std::optional<std::int32_t> score = std::nullopt,
-                        std::optional<std::uint64_t> pointers = std::nullopt);
+                        std::optional<std::uint64_t> pointers = std::nullopt,
+                        std::size_t spelling = 0);
 
  private:
   // A character of a preview in UTF-8: at most 4 bytes.
@@ -54,7 +62,8 @@ class ListLines {
   // the table's texts make it.
   void previewThroughTable(const Occurrence& occurrence, const HitBasis& basis);
 
-  const Search& search_;
+  std::span<const Search> spellings_;
+  const Search* search_;  // the spelling of the hit being put together
   const TableReader* table_;
   std::string line_;
   std::string preview_;
@@ -67,10 +76,15 @@ class ListLines {
 };
 
 // Lists every occurrence the scan finds into `out`, stopping at the first failed write: the
-// number listed, or the failure to read the ROM after the lines before it. With `pointers`, each
-// line gives the number of pointers to its hit's text.
+// number listed, or the failure to read the ROM after the lines before it. The scan is of
+// `spellings`, or of `search` alone. With `pointers`, each line gives the number of pointers to
+// its hit's text.
 class PointerCounts;
 std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
+                                                         const TableReader* table, RomScan& scan,
+                                                         Output& out,
+                                                         const PointerCounts* pointers = nullptr);
+std::variant<std::uint64_t, SystemError> listOccurrences(std::span<const Search> spellings,
                                                          const TableReader* table, RomScan& scan,
                                                          Output& out,
                                                          const PointerCounts* pointers = nullptr);

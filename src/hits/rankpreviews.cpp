@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "list.h"
+#include "search.h"
 
 namespace quorvel {
 
@@ -13,9 +14,19 @@ RankPreviews::RankPreviews(std::size_t length, std::uint64_t limit)
       slotsPerBlock_(std::max<std::size_t>(kBlockBytes / slot_, 1)),
       limit_(limit) {}
 
-std::size_t RankPreviews::bytesPerHit(std::size_t length) { return 2 + 2 * kPreviewBytes + length; }
+namespace {
 
-void RankPreviews::keep(std::uint64_t number, const Occurrence& occurrence) {
+constexpr std::size_t kHead = 4;  // the sizes and the spelling
+static_assert(kMaxSpellings <= 256, "a spelling is kept in a byte");
+
+}  // namespace
+
+std::size_t RankPreviews::bytesPerHit(std::size_t length) {
+  return kHead + 2 * kPreviewBytes + length;
+}
+
+void RankPreviews::keep(std::uint64_t number, const Occurrence& occurrence,
+                        std::size_t spelling) {
   if (number != kept_ + 1 || number > limit_) {  // past the limit (or out of turn): let go
     blocks_.clear();
     blocks_.shrink_to_fit();
@@ -30,14 +41,16 @@ void RankPreviews::keep(std::uint64_t number, const Occurrence& occurrence) {
   const ByteRun& before = occurrence.before;
   const ByteRun& after = occurrence.after;
   const std::size_t beforeSize = std::min(before.size(), kPreviewBytes);
+  const std::size_t bytesSize = std::min(occurrence.bytes.size(), length_);
   const std::size_t afterSize = std::min(after.size(), kPreviewBytes);
   std::uint8_t* slot = blocks_.back().get() + index % slotsPerBlock_ * slot_;
   slot[0] = static_cast<std::uint8_t>(beforeSize);
-  slot[1] = static_cast<std::uint8_t>(afterSize);
-  std::copy(before.end() - beforeSize, before.end(), slot + 2);
-  std::copy_n(occurrence.bytes.begin(), std::min(occurrence.bytes.size(), length_),
-              slot + 2 + kPreviewBytes);
-  std::copy(after.begin(), after.begin() + afterSize, slot + 2 + kPreviewBytes + length_);
+  slot[1] = static_cast<std::uint8_t>(bytesSize);
+  slot[2] = static_cast<std::uint8_t>(afterSize);
+  slot[3] = static_cast<std::uint8_t>(spelling);
+  std::copy(before.end() - beforeSize, before.end(), slot + kHead);
+  std::copy_n(occurrence.bytes.begin(), bytesSize, slot + kHead + kPreviewBytes);
+  std::copy(after.begin(), after.begin() + afterSize, slot + kHead + kPreviewBytes + length_);
   kept_ = number;
 }
 
@@ -54,15 +67,17 @@ void RankPreviews::prefetch(std::uint64_t number) const {
 #endif
 }
 
-bool RankPreviews::previewOf(std::uint64_t number, Occurrence& out) const {
+bool RankPreviews::previewOf(std::uint64_t number, Occurrence& out,
+                             std::size_t& spelling) const {
   if (number == 0 || number > kept_) return false;
   const std::uint8_t* slot = slotOf(number);
-  const std::uint8_t* before = slot + 2;
+  const std::uint8_t* before = slot + kHead;
   const std::uint8_t* bytes = before + kPreviewBytes;
   const std::uint8_t* after = bytes + length_;
   out.before.assign(before, before + slot[0]);
-  out.bytes.assign(bytes, bytes + length_);
-  out.after.assign(after, after + slot[1]);
+  out.bytes.assign(bytes, bytes + slot[1]);
+  out.after.assign(after, after + slot[2]);
+  spelling = slot[3];
   return true;
 }
 

@@ -11,21 +11,23 @@
 namespace quorvel {
 
 // A slot a hit, by its number in file order: kPreviewBytes of context on either side (fewer at
-// the file's edges) and the hit's own bytes. The slots are taken a block at a time as the hits
+// the file's edges), the hit's own bytes, and the spelling it is. The slots are taken a block at a time as the hits
 // come, up to a limit; past it every preview is let go, and the lines are read from the file.
 class RankPreviews {
  public:
-  // Keeps the previews of up to `limit` hits of `length` bytes each.
+  // Keeps the previews of up to `limit` hits of at most `length` bytes each.
   RankPreviews(std::size_t length, std::uint64_t limit);
 
   // The memory a hit's preview takes.
   static std::size_t bytesPerHit(std::size_t length);
 
-  // Keeps the preview of the `number`-th hit; hits come numbered 1, 2, 3 ...
-  void keep(std::uint64_t number, const Occurrence& occurrence);
+  // Keeps the preview of the `number`-th hit, of spelling `spelling` (below 256); hits come
+  // numbered 1, 2, 3 ...
+  void keep(std::uint64_t number, const Occurrence& occurrence, std::size_t spelling);
 
-  // Whether the `number`-th hit's preview is kept; then `out`, but for its offset, made from it.
-  bool previewOf(std::uint64_t number, Occurrence& out) const;
+  // Whether the `number`-th hit's preview is kept; then `out`, but for its offset, made from it,
+  // and its spelling.
+  bool previewOf(std::uint64_t number, Occurrence& out, std::size_t& spelling) const;
 
   // Starts bringing the `number`-th hit's preview into the cache: hits in rank order lie all over
   // the memory of the previews, and a preview read cold costs more than printing its line.
@@ -43,7 +45,8 @@ class RankPreviews {
   std::size_t slotsPerBlock_;
   std::uint64_t limit_;
   std::uint64_t kept_ = 0;  // the hits numbered 1 to kept_
-  // A slot: before's size, after's, before, the hit's bytes, after.
+  // A slot: the sizes of before, the hit's bytes and after, the spelling; before, the hit's
+  // bytes, after.
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
 };
 

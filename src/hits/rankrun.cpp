@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "rankpreviews.h"
 #include "rankruns.h"
 #include "romread.h"
+#include "scanset.h"
+#include "spellings.h"
 
 namespace quorvel {
 namespace {
@@ -108,31 +111,55 @@ struct RankedFile {
   std::uint64_t size;  // when the run opened it: every pass reads this much, no more
 };
 
-// Scans the file and hands every hit, scored, and its occurrence to `take`: the number of hits,
-// or the failure to read the file or the one `take` gives.
+// The spellings of the request's search: itself alone, or every one a table gives it.
+std::span<const Search> spellingsOf(const RankRequest& request) {
+  if (request.spellings.empty()) return {&request.search, 1};
+  return request.spellings;
+}
+
+// Reads the hit at `offset` again with `context` bytes on either side, and which spelling it is:
+// the first that matches there, as the scan found it.
+std::optional<SystemError> readHit(RomReader& reader, const RankRequest& request,
+                                   const ScanSet& set, const RankedFile& rom, std::uint64_t offset,
+                                   std::size_t context, Occurrence& out, std::size_t& spelling) {
+  spelling = 0;
+  if (set.patterns.size() > 1) {
+    const std::uint64_t left = rom.size - offset;
+    const auto fits = static_cast<std::size_t>(std::min<std::uint64_t>(set.length, left));
+    if (auto failed = reader.occurrenceAt(offset, fits, 0, out)) return failed;
+    const auto found = spellingAt(spellingsOf(request), out.bytes.begin(), out.bytes.size());
+    if (!found) return SystemError{"Copying ROM into RAM", "File changed while being read"};
+    spelling = *found;
+  }
+  return reader.occurrenceAt(offset, set.patterns[spelling].length, context, out);
+}
+
+// Scans the file and hands every hit, scored through the table its own spelling implies, its
+// occurrence and its spelling to `take`: the number of hits, or the failure to read the file or
+// the one `take` gives.
 template <class Take>
 std::variant<std::uint64_t, SystemError> scoreEveryHit(const RankRequest& request,
-                                                       const RankedFile& rom,
-                                                       const ScanPattern& pattern, Take take) {
-  HitScorer scorer(request.search);
+                                                       const RankedFile& rom, const ScanSet& set,
+                                                       Take take) {
+  std::vector<HitScorer> scorers;
+  for (const Search& spelling : spellingsOf(request)) scorers.emplace_back(spelling);
   const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
-  RomScan scan(rom.file, pattern, context, RomScan::kDefaultChunkSize, rom.size);
+  RomScan scan(rom.file, set, context, RomScan::kDefaultChunkSize, rom.size);
   for (std::uint64_t number = 1;; ++number) {
     std::uint64_t remaining = 1;
     ScanStep step = scan.next(remaining);
     if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
     if (std::holds_alternative<NotFound>(step)) return number - 1;
     const Occurrence& occurrence = std::get<Occurrence>(step);
-    if (auto error =
-            take(RankedHit(occurrence.offset, number, scorer.score(occurrence)), occurrence)) {
-      return std::move(*error);
-    }
+    const std::size_t spelling = scan.spelling();
+    const RankedHit hit(occurrence.offset, number, scorers[spelling].score(occurrence));
+    if (auto error = take(hit, occurrence, spelling)) return std::move(*error);
   }
 }
 
 RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& out) {
   if (rom.size > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
-  const ScanPattern pattern = makeScanPattern(request.search);
+  const ScanSet set(spellingsOf(request));
   const std::size_t maxHeld =
       request.maxHeld != 0 ? request.maxHeld : kRankedHitsBytes / sizeof(RankedHit);
   RomReader reader(rom.file, rom.size);
@@ -154,8 +181,8 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
       best.emplace_back(static_cast<std::size_t>(*request.nth), itself);
     }
     std::array<std::uint64_t, 2> inTier{};
-    auto scored =
-        scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit, const Occurrence&) {
+    auto scored = scoreEveryHit(request, rom, set,
+                                [&](const RankedHit& hit, const Occurrence&, std::size_t) {
           const std::size_t tier = tierOf(hit);
           ++inTier[tier];
           best[tier].offer(hit);
@@ -170,8 +197,8 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
         continue;
       }
       RankedReport chosen{Occurrence{}, best[tier].sorted()[nth - 1], total};
-      if (auto failed =
-              reader.occurrenceAt(chosen.hit.offset(), pattern.length, 0, chosen.occurrence)) {
+      if (auto failed = readHit(reader, request, set, rom, chosen.hit.offset(), 0,
+                                chosen.occurrence, chosen.spelling)) {
         return Failure(std::move(*failed));
       }
       return chosen;
@@ -184,12 +211,13 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
   // otherwise.
   std::vector<RankedRuns> runs;
   for (std::size_t tier = 0; tier < tiers; ++tier) runs.emplace_back(maxHeld / tiers);
-  const std::size_t previewBytes = sizeof(RankedHit) + RankPreviews::bytesPerHit(pattern.length);
-  RankPreviews previews(pattern.length,
+  const std::size_t previewBytes = sizeof(RankedHit) + RankPreviews::bytesPerHit(set.length);
+  RankPreviews previews(set.length,
                         std::min<std::uint64_t>(maxHeld, kRankedLinesBytes / previewBytes));
-  auto scored =
-      scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit, const Occurrence& occurrence) {
-        previews.keep(hit.number(), occurrence);
+  auto scored = scoreEveryHit(
+      request, rom, set,
+      [&](const RankedHit& hit, const Occurrence& occurrence, std::size_t spelling) {
+        previews.keep(hit.number(), occurrence, spelling);
         return runs[tierOf(hit)].add(hit);
       });
   if (auto* error = std::get_if<SystemError>(&scored)) return Failure(std::move(*error));
@@ -198,8 +226,9 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
   for (RankedRuns& tier : runs) {
     if (auto error = tier.finish()) return Failure(std::move(*error));
   }
-  ListLines lines(request.search, request.table);
+  ListLines lines(spellingsOf(request), request.table);
   Occurrence occurrence;
+  std::size_t spelling = 0;
   std::uint64_t done = 0;
   for (RankedRuns& tier : runs) {
     ReadAhead ranked(tier, previews);
@@ -212,16 +241,17 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
       const bool wanted = request.nth == done;
       if (request.nth && !wanted) continue;
       const std::size_t around = wanted ? 0 : kPreviewBytes;
-      if (wanted || !previews.previewOf(hit->number(), occurrence)) {
-        if (auto failed = reader.occurrenceAt(hit->offset(), pattern.length, around, occurrence)) {
+      if (wanted || !previews.previewOf(hit->number(), occurrence, spelling)) {
+        if (auto failed = readHit(reader, request, set, rom, hit->offset(), around, occurrence,
+                                  spelling)) {
           return Failure(std::move(*failed));
         }
       }
       occurrence.offset = hit->offset();
-      if (wanted) return RankedReport{occurrence, *hit, total};
+      if (wanted) return RankedReport{occurrence, *hit, total, spelling};
       std::optional<std::uint64_t> pointers;
       if (request.pointers != nullptr) pointers = request.pointers->of(hit->offset());
-      out.write(lines.line(hit->number(), occurrence, hit->score(), pointers));
+      out.write(lines.line(hit->number(), occurrence, hit->score(), pointers, spelling));
       if (out.failed()) return RankedList{total, done};
     }
   }
@@ -230,8 +260,11 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
 }
 
 RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out) {
+  // The spelling fits in the room a RankedHit leaves before an Occurrence: a hit held costs what
+  // it did before spellings, and as many are held.
   struct Held {
     RankedHit hit;
+    std::uint32_t spelling;
     Occurrence occurrence;
   };
   const std::size_t maxHeld =
@@ -243,9 +276,10 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
   const std::size_t capacity = static_cast<std::size_t>(request.nth.value_or(maxHeld));
   auto hitOf = [](const Held& held) -> const RankedHit& { return held.hit; };
   BestHits<Held, decltype(hitOf)> best(capacity, hitOf);
-  HitScorer scorer(request.search);
+  std::vector<HitScorer> scorers;
+  for (const Search& spelling : spellingsOf(request)) scorers.emplace_back(spelling);
   const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
-  RomScan scan(file, makeScanPattern(request.search), context);
+  RomScan scan(file, ScanSet(spellingsOf(request)), context);
   std::uint64_t total = 0;
   for (;;) {
     std::uint64_t remaining = 1;
@@ -254,16 +288,20 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
     if (std::holds_alternative<NotFound>(step)) break;
     const Occurrence& occurrence = std::get<Occurrence>(step);
     ++total;
-    best.offer({RankedHit(occurrence.offset, total, scorer.score(occurrence)), occurrence});
+    const std::size_t spelling = scan.spelling();
+    best.offer({RankedHit(occurrence.offset, total, scorers[spelling].score(occurrence)),
+                static_cast<std::uint32_t>(spelling), occurrence});
   }
   if (total == 0 || (request.nth && total < *request.nth)) return NotFound{};
   const std::vector<Held>& kept = best.sorted();
-  if (request.nth) return RankedReport{kept.back().occurrence, kept.back().hit, total};
-  ListLines lines(request.search, request.table);
+  if (request.nth) {
+    return RankedReport{kept.back().occurrence, kept.back().hit, total, kept.back().spelling};
+  }
+  ListLines lines(spellingsOf(request), request.table);
   std::uint64_t listed = 0;
   for (const Held& held : kept) {
-    out.write(
-        lines.line(held.hit.number(), trimmed(held.occurrence, kPreviewBytes), held.hit.score()));
+    out.write(lines.line(held.hit.number(), trimmed(held.occurrence, kPreviewBytes),
+                         held.hit.score(), std::nullopt, held.spelling));
     if (out.failed()) break;
     ++listed;
   }

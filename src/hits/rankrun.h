@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <variant>
 
 #include "giventable.h"
@@ -39,6 +40,8 @@ struct RankRequest {
   // The pointers to each hit's text ("-pointers" with a base): the hits whose text has some rank
   // before the others, each part in the order of the score, and the list shows their number.
   const PointerCounts* pointers = nullptr;
+  // Every spelling of `search` through a table, itself first; empty for `search` alone.
+  std::span<const Search> spellings = {};
 };
 
 // The hit to report: its bytes, its place in file order and score, and the number of hits.
@@ -46,6 +49,7 @@ struct RankedReport {
   Occurrence occurrence;
   RankedHit hit;
   std::uint64_t total = 0;
+  std::size_t spelling = 0;  // the spelling it is
 };
 
 // A list written: the number of hits, and how many were listed (fewer when a pipe held only the

@@ -17,10 +17,10 @@
 
 namespace quorvel {
 
-RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context,
-                 std::size_t chunkSize, std::uint64_t byteLimit)
+RomScan::RomScan(std::FILE* file, ScanSet pattern, std::size_t context, std::size_t chunkSize,
+                 std::uint64_t byteLimit)
     : file_(file),
-      pattern_(pattern),
+      pattern_(std::move(pattern)),
       context_(std::min(context, ByteRun::kCapacity)),
       chunkSize_(chunkSize),
       byteLimit_(byteLimit) {
@@ -65,9 +65,11 @@ std::optional<SystemError> RomScan::fill() {
   return std::nullopt;
 }
 
-void RomScan::readOccurrence(std::size_t index, Occurrence& occurrence) const {
+void RomScan::readOccurrence(std::size_t index, std::size_t spelling,
+                             Occurrence& occurrence) {
   const std::uint8_t* data = window_;
-  const std::size_t end = index + pattern_.length;
+  const std::size_t end = index + pattern_.patterns[spelling].length;
+  spelling_ = spelling;
   const std::size_t beforeFrom = index > context_ ? index - context_ : 0;
   const std::size_t afterTo = std::min(filled_, end + context_);
   occurrence.offset = base_ + index;
@@ -83,17 +85,21 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
   // until the last moment, and a hit is read straight into it.
   ScanStep step;
   for (;;) {
-    // Starts below scanEnd have their occurrence and its context in the window.
-    const std::size_t needed = length + (atEnd_ ? 0 : context_);
+    // Starts below scanEnd have their occurrence (of the longest spelling, of any at the end of
+    // the file) and its context in the window.
+    const std::size_t needed = atEnd_ ? pattern_.shortest : length + context_;
     const std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
     if (nextStart_ < scanEnd) {
-      const std::size_t span = scanEnd - nextStart_ + length - 1;
+      const std::size_t starts = scanEnd - nextStart_;
+      const std::size_t span = atEnd_ ? filled_ - nextStart_ : starts + length - 1;
       // Everything that reads the window, and nothing that owns memory: a mapped window that
       // fails a read ends this at once (mapfault.h).
-      std::optional<std::size_t> found;
+      std::optional<SetHit> found;
       auto read = [&] {
-        found = scanBlock(pattern_, window_ + nextStart_, span, remaining);
-        if (found) readOccurrence(nextStart_ + *found, std::get<Occurrence>(step));
+        found = scanSet(pattern_, window_ + nextStart_, starts, span, remaining);
+        if (found) {
+          readOccurrence(nextStart_ + found->offset, found->spelling, std::get<Occurrence>(step));
+        }
       };
       using Read = decltype(read);
       if (!readWindow([](void* body) { (*static_cast<Read*>(body))(); }, &read)) {
@@ -101,7 +107,7 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
         return step;
       }
       if (found) {
-        nextStart_ += *found + 1;
+        nextStart_ += found->offset + 1;
         return step;
       }
       nextStart_ = scanEnd;

@@ -14,7 +14,7 @@
 #include <string>
 #include <variant>
 
-#include "scan.h"
+#include "scanset.h"
 #include "message.h"
 #include "platform.h"
 
@@ -43,7 +43,7 @@ class ByteRun {
 
 struct Occurrence {
   std::uint64_t offset = 0;  // start of the occurrence in the file
-  ByteRun bytes;             // its bytes, one per search character
+  ByteRun bytes;             // its bytes, one per search character (of its spelling)
   ByteRun before;            // up to `context` bytes in front of it, within the file
   ByteRun after;             // up to `context` bytes behind it, within the file
 };
@@ -57,8 +57,9 @@ class RomScan {
   // Reads `file`, opened for binary reading, which stays the caller's and must outlive the scan.
   // `context` bytes (at most ByteRun::kCapacity) around each occurrence are kept for the caller;
   // they are read ahead only as far as that asks. No more than `byteLimit` bytes are read: a run
-  // that reads a file more than once reads each time as much as the first time.
-  RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context = 0,
+  // that reads a file more than once reads each time as much as the first time. `pattern` is one
+  // search, or the spellings of one.
+  RomScan(std::FILE* file, ScanSet pattern, std::size_t context = 0,
           std::size_t chunkSize = kDefaultChunkSize, std::uint64_t byteLimit = UINT64_MAX);
   ~RomScan();
   RomScan(const RomScan&) = delete;
@@ -68,15 +69,19 @@ class RomScan {
   // over the occurrences that follow; returns the one that brings it to 0, NotFound at the end of
   // the file, or the failure to read it. An empty file is a read failure, and so are a buffer
   // that could not be had and a mapped file that shrinks or cannot deliver a page while it is
-  // read.
+  // read. A start where several spellings match is one occurrence.
   ScanStep next(std::uint64_t& remaining);
+
+  // The spelling of the occurrence the last call of next() returned: an index into the set, 0
+  // for a search of one.
+  std::size_t spelling() const { return spelling_; }
 
   static constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
 
  private:
   std::optional<SystemError> fill();
-  // Fills `occurrence` with the one starting at window index `index`.
-  void readOccurrence(std::size_t index, Occurrence& occurrence) const;
+  // Fills `occurrence` with the one of spelling `spelling` starting at window index `index`.
+  void readOccurrence(std::size_t index, std::size_t spelling, Occurrence& occurrence);
   // The platform's part: maps the first window of a regular file, and gives false (nothing
   // mapped) where the file or the platform does not allow it; moves the mapped window on to start
   // at or before buffer index `keepFrom`; unmaps.
@@ -89,7 +94,8 @@ class RomScan {
   SystemError windowFault() const;
 
   std::FILE* file_;
-  ScanPattern pattern_;
+  ScanSet pattern_;  // its `length` is the longest spelling's
+  std::size_t spelling_ = 0;
   std::size_t context_;
   std::size_t chunkSize_;
   std::uint64_t byteLimit_;

@@ -5,7 +5,8 @@
 //     hits = all W lanes, lane j standing for start s+j
 //     for each test t, most selective first:             (see ScanPattern::tests)
 //       x = units at s+j+t.high; y = units at s+j+t.low  (one per lane)
-//       hits &= absolute ? x == value : difference ? sat_sub(x, y) == value : x == y
+//       hits &= absolute ? x == value : difference ? sat_sub(x, y) == value
+//                                  : equal ? x == y : x != y
 //       stop when hits is empty
 //     n = popcount(hits)
 //     if n < remaining: remaining -= n
@@ -57,9 +58,10 @@ namespace {
 
 // V provides: kWidth (byte lanes, at most 32); Reg, a set of lanes; load (unaligned);
 // broadcast8, broadcast16; equal8, differ8(x, y, d): byte lanes where x - y == d in full width
-// for d > 0; equal16, differ16: the same on 16-bit lanes; swap16, the two bytes of each 16-bit
-// lane exchanged; pick(even, odd); both (and), either (or); none (no lane set); bits (one bit per
-// byte lane, lane 0 in bit 0).
+// for d > 0; notEqual8, the lanes where x != y; equal16, differ16, notEqual16: the same on 16-bit
+// lanes; swap16, the two bytes of each 16-bit lane exchanged; pick(even, odd); both (and), either
+// (or); zero (no lane set), none (whether no lane is set); bits (one bit per byte lane, lane 0 in
+// bit 0).
 
 // Units of one byte: lane j of a load at s + h is the unit at cell h of start s + j.
 struct Bytes {
@@ -78,10 +80,19 @@ struct Bytes {
       const typename V::Reg y = V::load(at + low);
       if constexpr (kKind == TestKind::kEqual) {
         return V::equal8(x, y);
+      } else if constexpr (kKind == TestKind::kNotEqual) {
+        return V::notEqual8(x, y);
       } else {
         return V::differ8(x, y, value);
       }
     }
+  }
+  // An absolute test or a difference in one form, with no branch: sat_sub(x, y & keep) == value,
+  // where keep is no lane for an absolute test (x - 0 == value) and every lane for a difference.
+  template <class V>
+  static typename V::Reg relative(const std::uint8_t* at, std::size_t high, std::size_t low,
+                                  typename V::Reg value, typename V::Reg keep) {
+    return V::differ8(V::load(at + high), V::both(V::load(at + low), keep), value);
   }
 };
 
@@ -109,6 +120,8 @@ struct Words {
       typename V::Reg yOdd = V::load(at + low + 1);
       if constexpr (kKind == TestKind::kEqual) {
         return V::pick(V::equal16(xEven, yEven), V::equal16(xOdd, yOdd));
+      } else if constexpr (kKind == TestKind::kNotEqual) {
+        return V::pick(V::notEqual16(xEven, yEven), V::notEqual16(xOdd, yOdd));
       } else {
         if constexpr (kBigEndian) {
           xEven = V::swap16(xEven);
@@ -119,6 +132,23 @@ struct Words {
         return V::pick(V::differ16(xEven, yEven, value), V::differ16(xOdd, yOdd, value));
       }
     }
+  }
+  // As Bytes::relative; here both units are in their natural order, so `value` is too.
+  template <class V>
+  static typename V::Reg relative(const std::uint8_t* at, std::size_t high, std::size_t low,
+                                  typename V::Reg value, typename V::Reg keep) {
+    typename V::Reg xEven = V::load(at + high);
+    typename V::Reg xOdd = V::load(at + high + 1);
+    typename V::Reg yEven = V::load(at + low);
+    typename V::Reg yOdd = V::load(at + low + 1);
+    if constexpr (kBigEndian) {
+      xEven = V::swap16(xEven);
+      xOdd = V::swap16(xOdd);
+      yEven = V::swap16(yEven);
+      yOdd = V::swap16(yOdd);
+    }
+    return V::pick(V::differ16(xEven, V::both(yEven, keep), value),
+                   V::differ16(xOdd, V::both(yOdd, keep), value));
   }
 };
 
@@ -135,15 +165,18 @@ struct Kernel {
     Reg value;
   };
 
+  // The helpers of a step are inlined into the hot loops whatever GCC's budget for a unit says:
+  // a call there costs the dense case half its speed, and more for the code around it.
   template <TestKind kKind>
-  static Reg hits(const std::uint8_t* at, const Test& t) {
+  [[gnu::always_inline]] static Reg hits(const std::uint8_t* at, const Test& t) {
     return U::template hits<V, kKind>(at, t.high, t.low, t.value);
   }
 
-  static Reg hitsOf(const std::uint8_t* at, const Test& t) {
+  [[gnu::always_inline]] static Reg hitsOf(const std::uint8_t* at, const Test& t) {
     switch (t.kind) {
       case TestKind::kAbsolute: return hits<TestKind::kAbsolute>(at, t);
       case TestKind::kEqual: return hits<TestKind::kEqual>(at, t);
+      case TestKind::kNotEqual: return hits<TestKind::kNotEqual>(at, t);
       case TestKind::kDifference: break;
     }
     return hits<TestKind::kDifference>(at, t);
@@ -158,7 +191,8 @@ struct Kernel {
   // Narrows the hits of the first two tests at `at` by the others, counts them down and gives the
   // start of the one that brings the count to 0, or kNoOccurrence. Lanes below `from` are not
   // counted.
-  std::size_t finishStep(std::size_t at, Reg firstTwo, std::size_t from = 0) {
+  [[gnu::always_inline]] std::size_t finishStep(std::size_t at, Reg firstTwo,
+                                                std::size_t from = 0) {
     std::uint32_t bits = V::bits(firstTwo) & (~std::uint32_t{0} << from);
     for (std::size_t i = 2; bits != 0 && i < count; ++i) {
       bits &= V::bits(hitsOf(data + at, tests[i]));
@@ -175,7 +209,7 @@ struct Kernel {
   }
 
   template <TestKind kKind0, TestKind kKind1>
-  Reg firstTwo(std::size_t at) const {
+  [[gnu::always_inline]] Reg firstTwo(std::size_t at) const {
     return V::both(hits<kKind0>(data + at, tests[0]), hits<kKind1>(data + at, tests[1]));
   }
 
@@ -203,14 +237,18 @@ struct Kernel {
   // The hot loop for the kinds of the first two tests, which fall in the order of TestKind.
   std::size_t runForKinds() {
     constexpr TestKind kA = TestKind::kAbsolute, kD = TestKind::kDifference,
-                       kE = TestKind::kEqual;
+                       kE = TestKind::kEqual, kN = TestKind::kNotEqual;
     const TestKind first = tests[0].kind;
     const TestKind second = tests[1].kind;
     if (first == kA) {
+      if (second == kN) return run<kA, kN>();
       return second == kA ? run<kA, kA>() : second == kD ? run<kA, kD>() : run<kA, kE>();
     }
-    if (first == kD) return second == kD ? run<kD, kD>() : run<kD, kE>();
-    return run<kE, kE>();
+    if (first == kD) {
+      return second == kD ? run<kD, kD>() : second == kE ? run<kD, kE>() : run<kD, kN>();
+    }
+    if (first == kE) return second == kE ? run<kE, kE>() : run<kE, kN>();
+    return run<kN, kN>();
   }
 };
 
@@ -226,9 +264,29 @@ inline bool matchesAt(const ScanPattern& pattern, const std::uint8_t* at) {
       case TestKind::kEqual:
         if (high != unitAt(at + test.low * width, pattern.unit)) return false;
         break;
+      case TestKind::kNotEqual:
+        if (high == unitAt(at + test.low * width, pattern.unit)) return false;
+        break;
       case TestKind::kDifference:
         if (high - unitAt(at + test.low * width, pattern.unit) != test.value) return false;
         break;
+    }
+  }
+  return true;
+}
+
+// Whether the cells of the candidate at `at` that must differ do: symbols from each other and
+// from members and entries of one unit, those entries from members (ScanPattern::distinctCells).
+inline bool distinctAt(const ScanPattern& pattern, const std::uint8_t* at) {
+  std::uint32_t units[kMaxCells];
+  for (std::size_t i = 0; i < pattern.distinctCount; ++i) {
+    units[i] = unitAt(at + pattern.distinctCells[i] * pattern.unit.bytes, pattern.unit);
+  }
+  for (std::size_t i = 0; i < pattern.distinctCount; ++i) {
+    const std::int16_t a = pattern.distinctSymbol[i];
+    for (std::size_t j = i + 1; j < pattern.distinctCount; ++j) {
+      // The same symbol, two members or two entries may be equal.
+      if (a != pattern.distinctSymbol[j] && units[i] == units[j]) return false;
     }
   }
   return true;

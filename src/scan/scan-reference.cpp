@@ -8,25 +8,36 @@
 namespace quorvel {
 namespace {
 
-// The neighbour rule: each pair of neighbouring literals differs as its characters do, unless
-// both are pinned (their codes are checked on their own).
+// The neighbour rule: each literal differs from the literal before it as their characters do,
+// table entries between them passed over, unless both are pinned (their codes are checked on their
+// own). A wildcard parts them.
 bool neighboursMatch(const Search& search, const std::uint32_t* units) {
   const std::vector<Cell>& cells = search.cells;
-  for (std::size_t k = 0; k + 1 < cells.size(); ++k) {
-    const Cell& a = cells[k];
-    const Cell& b = cells[k + 1];
-    if (a.kind != CellKind::kLiteral || b.kind != CellKind::kLiteral || (a.pin && b.pin)) continue;
-    if (checkRelativity(static_cast<signed char>(a.value), static_cast<signed char>(b.value),
-                        units[k], units[k + 1]) == 0) {
-      return false;
+  std::optional<std::size_t> previous;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const Cell& b = cells[k];
+    if (b.kind == CellKind::kEntry) continue;
+    if (b.kind != CellKind::kLiteral) {
+      previous.reset();
+      continue;
     }
+    if (previous) {
+      const Cell& a = cells[*previous];
+      if (!(a.pin && b.pin) &&
+          checkRelativity(static_cast<signed char>(a.value), static_cast<signed char>(b.value),
+                          units[*previous], units[k]) == 0) {
+        return false;
+      }
+    }
+    previous = k;
   }
   return true;
 }
 
 // The class rule, over every pair of cells. A pinned member's code is checked on its own; the
 // other members of its class are placed by the first pinned one, and members of a class that has
-// none by each other.
+// none by each other. A table entry's units are its key's (checked on their own); a key of one
+// unit is apart from every member's and symbol's.
 bool classesMatch(const Search& search, const std::uint32_t* units) {
   const std::vector<Cell>& cells = search.cells;
   std::vector<std::optional<std::size_t>> firstPinned(search.classes.size());
@@ -34,6 +45,10 @@ bool classesMatch(const Search& search, const std::uint32_t* units) {
     const Cell& c = cells[k];
     if (c.kind == CellKind::kMember && c.pin && !firstPinned[c.group]) firstPinned[c.group] = k;
   }
+  // A unit of a longer key stands for nothing of its own: like a wildcard here.
+  auto apart = [](const Cell& c) {
+    return c.kind != CellKind::kWildcard && (c.kind != CellKind::kEntry || c.entryCells == 1);
+  };
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const Cell& a = cells[i];
     if (a.kind == CellKind::kMember && !a.pin && firstPinned[a.group]) {
@@ -48,8 +63,10 @@ bool classesMatch(const Search& search, const std::uint32_t* units) {
         if (a.group == b.group && !placedByPin && unitDifference != b.value - a.value) return false;
       } else if (a.kind == CellKind::kSymbol && b.kind == CellKind::kSymbol) {
         if ((a.value == b.value) != (unitDifference == 0)) return false;
-      } else if (a.kind != CellKind::kWildcard && b.kind != CellKind::kWildcard) {
-        if (unitDifference == 0) return false;  // a symbol and a member
+      } else if (a.kind == CellKind::kEntry && b.kind == CellKind::kEntry) {
+        continue;  // both pinned: the same entry twice has the same code
+      } else if (apart(a) && apart(b)) {
+        if (unitDifference == 0) return false;  // a symbol, a member or an entry apart
       }
     }
   }

@@ -1,10 +1,11 @@
 // The scan implementations where no vector path is built: the portable kernel alone.
 #include "scan-kernel.h"
+#include "scan-set-kernel.h"
 
 namespace quorvel {
 
 std::span<const ScanImplementation> scanImplementations() {
-  static const ScanImplementation all[] = {{"portable", scanPortable}};
+  static const ScanImplementation all[] = {{"portable", scanPortable, scanSetPortable}};
   return all;
 }
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+
+#include "scan-kernel.h"
 
 namespace quorvel {
 namespace {
@@ -29,6 +32,15 @@ class TestList {
     add(test);
   }
 
+  // unit[i] != unit[j].
+  void part(std::size_t i, std::size_t j) {
+    PairTest test;
+    test.kind = TestKind::kNotEqual;
+    test.high = static_cast<std::uint8_t>(j);
+    test.low = static_cast<std::uint8_t>(i);
+    add(test);
+  }
+
   // unit[i] == code.
   void fix(std::size_t i, std::int64_t code) {
     if (code < 0 || code > pattern_.unit.maxValue()) {
@@ -49,16 +61,23 @@ class TestList {
   ScanPattern& pattern_;
 };
 
-// The neighbour rule: each pair of neighbouring literals differs as its characters do, unless
-// a table pins both: their codes are known, however the table spaces them.
+// The neighbour rule: each literal differs from the literal before it as their characters do,
+// unless a table pins both (their codes are known, however the table spaces them). Table entries
+// between two literals are passed over; a wildcard parts them.
 void addNeighbourTests(const Search& search, TestList& tests) {
   const std::vector<Cell>& cells = search.cells;
-  for (std::size_t k = 0; k + 1 < cells.size(); ++k) {
-    const Cell& a = cells[k];
-    const Cell& b = cells[k + 1];
-    if (a.kind == CellKind::kLiteral && b.kind == CellKind::kLiteral && !(a.pin && b.pin)) {
-      tests.relate(k, k + 1, b.value - a.value);
+  std::optional<std::size_t> previous;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const Cell& b = cells[k];
+    if (b.kind == CellKind::kEntry) continue;
+    if (b.kind != CellKind::kLiteral) {
+      previous.reset();
+      continue;
     }
+    if (previous && !(cells[*previous].pin && b.pin)) {
+      tests.relate(*previous, k, b.value - cells[*previous].value);
+    }
+    previous = k;
   }
   for (std::size_t k = 0; k < cells.size(); ++k) {
     if (cells[k].pin) tests.fix(k, *cells[k].pin);
@@ -85,8 +104,29 @@ void addGroupTests(const Search& search, const std::vector<std::size_t>& group, 
   }
 }
 
+// The number that tells the cells whose units must differ apart from each other: a symbol's
+// number, kAnyMember for every member and kAnyEntry for every table entry whose key is one unit
+// (that unit is the entry's code; the units of a longer key are no codes of their own). Two cells
+// of different numbers must have different units; of the same number, they may share one.
+constexpr std::int16_t kAnyMember = -1;
+constexpr std::int16_t kAnyEntry = -2;
+
+std::optional<std::int16_t> distinctNumber(const Cell& cell) {
+  switch (cell.kind) {
+    case CellKind::kMember: return kAnyMember;
+    case CellKind::kSymbol: return static_cast<std::int16_t>(cell.value);
+    case CellKind::kEntry:
+      if (cell.entryCells == 1) return kAnyEntry;
+      break;
+    case CellKind::kWildcard:
+    case CellKind::kLiteral: break;
+  }
+  return std::nullopt;
+}
+
 // The class rule: members of a class linked by their indices, equal symbols equal, and the cells
-// whose units must differ noted for the check after the tests.
+// whose units must differ noted for the check after the tests, with an inequality for each two
+// neighbours of them that must differ, so that the kernels drop runs of one code themselves.
 void addClassTests(const Search& search, ScanPattern& pattern, TestList& tests) {
   const std::vector<Cell>& cells = search.cells;
   std::vector<std::vector<std::size_t>> classes(search.classes.size());
@@ -99,36 +139,30 @@ void addClassTests(const Search& search, ScanPattern& pattern, TestList& tests) 
   }
   for (const auto& group : classes) addGroupTests(search, group, false, tests);
   for (const auto& group : symbols) addGroupTests(search, group, true, tests);
-
-  const std::size_t distinctSymbols = static_cast<std::size_t>(
-      std::count_if(symbols.begin(), symbols.end(), [](const auto& g) { return !g.empty(); }));
-  const bool anyMember = std::any_of(classes.begin(), classes.end(),
-                                     [](const auto& g) { return !g.empty(); });
-  if (distinctSymbols == 0 || (distinctSymbols == 1 && !anyMember)) return;
   for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (cells[k].kind != CellKind::kMember && cells[k].kind != CellKind::kSymbol) continue;
-    pattern.distinctCells[pattern.distinctCount] = static_cast<std::uint8_t>(k);
-    pattern.distinctSymbol[pattern.distinctCount] =
-        cells[k].kind == CellKind::kSymbol ? static_cast<std::int16_t>(cells[k].value) : -1;
-    ++pattern.distinctCount;
+    if (cells[k].kind == CellKind::kEntry) tests.fix(k, *cells[k].pin);
   }
-}
 
-// Whether the symbols of the candidate at `at` differ from each other and from its members.
-bool symbolsDistinct(const ScanPattern& pattern, const std::uint8_t* at) {
-  std::uint32_t units[kMaxCells];
-  for (std::size_t i = 0; i < pattern.distinctCount; ++i) {
-    units[i] = unitAt(at + pattern.distinctCells[i] * pattern.unit.bytes, pattern.unit);
+  // Nothing to check unless two cells have different numbers.
+  std::optional<std::int16_t> first;
+  bool twoNumbers = false;
+  for (const Cell& cell : cells) {
+    const auto number = distinctNumber(cell);
+    if (!number) continue;
+    if (first && *first != *number) twoNumbers = true;
+    if (!first) first = number;
   }
-  for (std::size_t i = 0; i < pattern.distinctCount; ++i) {
-    const std::int16_t a = pattern.distinctSymbol[i];
-    for (std::size_t j = i + 1; j < pattern.distinctCount; ++j) {
-      const std::int16_t b = pattern.distinctSymbol[j];
-      if (a == b) continue;  // the same symbol, or two members: equal units are allowed
-      if (units[i] == units[j]) return false;
-    }
+  if (!twoNumbers) return;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const auto number = distinctNumber(cells[k]);
+    if (!number) continue;
+    pattern.distinctCells[pattern.distinctCount] = static_cast<std::uint8_t>(k);
+    pattern.distinctSymbol[pattern.distinctCount] = *number;
+    ++pattern.distinctCount;
+    if (k == 0) continue;
+    const auto before = distinctNumber(cells[k - 1]);
+    if (before && *before != *number) tests.part(k - 1, k);
   }
-  return true;
 }
 
 }  // namespace
@@ -150,6 +184,16 @@ ScanPattern makeScanPattern(const Search& search) {
                      if (order(x) != order(y)) return order(x) < order(y);
                      return x.kind == TestKind::kDifference && x.value > y.value;
                    });
+  // Two equalities first would let every run of one code through to the other tests, as many
+  // starts as a ROM has in its runs; an inequality second stops them at once. (The kernels take
+  // the first two in the order of their kinds, which equal then not equal keeps.)
+  PairTest* const end = pattern.tests + pattern.testCount;
+  if (pattern.testCount > 2 && pattern.tests[1].kind == TestKind::kEqual) {
+    PairTest* const unequal = std::find_if(pattern.tests + 2, end, [](const PairTest& t) {
+      return t.kind == TestKind::kNotEqual;
+    });
+    if (unequal != end) std::rotate(pattern.tests + 1, unequal, unequal + 1);
+  }
   return pattern;
 }
 
@@ -182,7 +226,7 @@ std::optional<std::size_t> scanBlockWith(const ScanImplementation& implementatio
       if (found == kNoOccurrence) return std::nullopt;
       candidate = from + found;
     }
-    if (symbolsDistinct(pattern, data + candidate) && --remaining == 0) return candidate;
+    if (distinctAt(pattern, data + candidate) && --remaining == 0) return candidate;
     from = candidate + 1;
   }
   return std::nullopt;

@@ -18,7 +18,8 @@ inline constexpr std::size_t kMaxTests = 2 * kMaxCells;
 //   kDifference  unit[high] - unit[low] == value, in full width, with value > 0
 //   kEqual       unit[high] == unit[low]
 //   kAbsolute    unit[high] == value (low is not used)
-enum class TestKind : std::uint8_t { kAbsolute, kDifference, kEqual };
+//   kNotEqual    unit[high] != unit[low]
+enum class TestKind : std::uint8_t { kAbsolute, kDifference, kEqual, kNotEqual };
 
 struct PairTest {
   std::uint8_t high = 0;
@@ -37,14 +38,16 @@ struct ScanPattern {
   bool impossible = false;  // a test that no unit of this width can pass: nothing matches
   // The tests, the most selective first: absolute ones, then differences by falling value, so
   // that the pairs that runs of 00 or FF and rising tile numbers match (differences 1 and 0)
-  // come last, and equalities.
+  // come last, then equalities, and last the inequalities that part cells whose units must
+  // differ (they let the kernel drop the runs of one code that every equality passes).
   std::size_t testCount = 0;
   PairTest tests[kMaxTests] = {};
-  // The cells that must hold units different from each other's: symbols (by number) and
-  // members. Empty when nothing is to be checked after the tests.
+  // The cells that must hold units different from each other's: symbols (by number), members
+  // and table entries whose key is one unit. Empty when nothing is to be checked after the tests.
   std::size_t distinctCount = 0;
   std::uint8_t distinctCells[kMaxCells] = {};
-  std::int16_t distinctSymbol[kMaxCells] = {};  // the symbol's number, or -1 for a member
+  // The symbol's number, or -1 for a member and -2 for an entry: cells of one number may be equal.
+  std::int16_t distinctSymbol[kMaxCells] = {};
 };
 
 ScanPattern makeScanPattern(const Search& search);
@@ -74,9 +77,17 @@ inline constexpr std::size_t kNoOccurrence = SIZE_MAX;
 using ScanKernel = std::size_t (*)(const ScanPattern& pattern, const std::uint8_t* data,
                                    std::size_t size, std::uint64_t& remaining);
 
+// A set kernel has the contract of scanSet (scanset.h) for sets of two or more spellings and at
+// least one start, the distinctness of symbols checked, and sets `spelling` to the one reported.
+struct ScanSetView;
+using SetKernel = std::size_t (*)(const ScanSetView& set, const std::uint8_t* data,
+                                  std::size_t starts, std::size_t size,
+                                  std::uint64_t& remaining, std::size_t& spelling);
+
 struct ScanImplementation {
   const char* name;
   ScanKernel kernel;
+  SetKernel setKernel;
 };
 
 // The implementations this processor runs, the fastest first; scanBlock uses the first one.

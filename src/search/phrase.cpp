@@ -3,6 +3,7 @@
 #include "phrase.h"
 
 #include <algorithm>
+#include <span>
 
 #include "kana.h"
 #include "stringchecks.h"
@@ -55,6 +56,8 @@ class CellBuilder {
       search_.cells.push_back(cell);
       return true;
     }
+    // With "-anyorder" each character is one code, whatever it is: a symbol, never split.
+    if (request_.anyOrder) return addSymbol(c);
     if (addMember(c)) return true;
     if (isVoicingMark(c)) return addMark(c);
     if (const auto split = splitVoiced(c)) {
@@ -71,6 +74,20 @@ class CellBuilder {
       return true;
     }
     return addSymbol(mark);
+  }
+
+  // The cells of a table entry: the units of its key, pinned, its text on the first.
+  void addEntry(const TableWord& word) {
+    for (std::size_t i = 0; i < word.units.size(); ++i) {
+      Cell cell;
+      cell.kind = CellKind::kEntry;
+      cell.pin = word.units[i];
+      if (i == 0) {
+        cell.text = word.text;
+        cell.entryCells = word.units.size();
+      }
+      search_.cells.push_back(cell);
+    }
   }
 
  private:
@@ -104,13 +121,14 @@ class CellBuilder {
     }
   }
 
-  // Marks are symbols in every mode; other characters only in a phrase.
+  // Marks are symbols in every mode; other characters only in a phrase, and every character with
+  // "-anyorder".
   bool addSymbol(char32_t c) {
-    if (!isVoicingMark(c) && !request_.phrase) return false;
+    if (!isVoicingMark(c) && !request_.phrase && !request_.anyOrder) return false;
     Cell cell;
     cell.kind = CellKind::kSymbol;
     cell.text = encodeUtf8(c);
-    const char32_t symbol = isVoicingMark(c) ? spacingMark(c) : c;
+    const char32_t symbol = isVoicingMark(c) && !request_.anyOrder ? spacingMark(c) : c;
     const auto known = std::find(search_.symbols.begin(), search_.symbols.end(), symbol);
     cell.value = known - search_.symbols.begin();
     if (known == search_.symbols.end()) search_.symbols.push_back(symbol);
@@ -138,36 +156,101 @@ bool hasSomethingToCompare(const Search& search) {
   return false;
 }
 
+// The cells of `text` spelled as `pieces` (one character a piece when empty), up to the first
+// character that would take the search past kMaxCells.
+struct Built {
+  Search search;
+  ClassTable table;
+  std::optional<char32_t> stray;  // a character that belongs nowhere: nothing else is set
+  bool cut = false;               // cells were left out
+  std::size_t characters = 0;     // the characters of `text` whose cells are all kept
+};
+
+Built buildCells(const SearchRequest& request, std::u32string_view text,
+                 std::span<const Piece> pieces) {
+  Built built;
+  Search& search = built.search;
+  search.unit = request.unit;
+  search.rule = SearchRule::kClasses;
+  built.table = classTable(request);
+  CellBuilder builder(request, built.table, search);
+  const std::vector<Piece> singles(pieces.empty() ? text.size() : 0);
+  std::size_t at = 0;
+  for (const Piece& piece : pieces.empty() ? std::span<const Piece>(singles) : pieces) {
+    // Characters past the last cell are not searched at all, nor checked.
+    if (search.cells.size() >= kMaxCells) {
+      built.cut = true;
+      break;
+    }
+    if (piece.word != nullptr) {
+      builder.addEntry(*piece.word);
+    } else if (!builder.add(text[at])) {
+      built.stray = text[at];
+      return built;
+    }
+    at += piece.characters;
+    if (search.cells.size() <= kMaxCells) built.characters = at;
+  }
+  if (search.cells.size() > kMaxCells) {
+    // The mark of a voiced kana split at the last cell, or an entry's key past it.
+    built.cut = true;
+    search.cells.resize(kMaxCells);
+  }
+  return built;
+}
+
+// The last leading wildcard as the AutoCaps capital, at the code a given table has for it; the
+// classes in place, each anchored at its first member. Reports go to `notices`, if given.
+void finishClasses(const SearchRequest& request, Built& built, Notices* notices) {
+  Search& search = built.search;
+  std::vector<Cell>& cells = search.cells;
+  const auto leading = std::find_if(cells.begin(), cells.end(),
+                                    [](const Cell& c) { return c.kind != CellKind::kWildcard; });
+  auto report = [&](Notice notice) {
+    if (notices != nullptr) notices->push_back(std::move(notice));
+  };
+  if (request.autoCaps) {
+    if (request.anyOrder) {
+      report(Warning{"\"-autocaps\" is ignored with \"-anyorder\"."});
+    } else if (!request.phrase) {
+      report(Warning{"\"-autocaps\" is ignored without \"-phrase\"."});
+    } else if (leading == cells.begin()) {
+      report(noAutoCapsWildcard());
+    } else {
+      // The last leading wildcard stands for the AutoCaps letter, a capital like any other.
+      Cell& caps = *(leading - 1);
+      caps.kind = CellKind::kMember;
+      caps.group = *built.table.upper;
+      caps.value = *request.autoCaps - 'A';
+      const auto pin = request.pins.find(static_cast<char32_t>(*request.autoCaps));
+      if (pin != request.pins.end()) caps.pin = pin->second;
+    }
+  }
+  search.classes = std::move(built.table.classes);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (cells[k].kind != CellKind::kMember) continue;
+    CharClass& charClass = search.classes[cells[k].group];
+    if (!charClass.anchorCell) {
+      charClass.anchorCell = k;
+      charClass.anchorIndex = cells[k].value;
+    }
+  }
+}
+
 }  // namespace
 
 std::variant<Search, UserError> classSearch(const SearchRequest& request, Notices& notices) {
   const std::optional<std::u32string> text = decodeUtf8(request.text);
   if (!text) return UserError{"The search string is not valid UTF-8."};
-  Search search;
-  search.unit = request.unit;
-  search.rule = SearchRule::kClasses;
-  ClassTable table = classTable(request);
-  CellBuilder builder(request, table, search);
-  bool cut = false;
-  for (const char32_t c : *text) {
-    // Characters past the last cell are not searched at all, nor checked.
-    if (search.cells.size() >= kMaxCells) {
-      cut = true;
-      break;
-    }
-    if (!builder.add(c)) {
-      // Appended, not added up from a literal: GCC 12 takes the sum for an overlapping copy.
-      std::string text = "\"";
-      appendUtf8(text, c);
-      return UserError{text + "\" is in none of the alphabets given."};
-    }
+  Built built = buildCells(request, *text, {});
+  if (built.stray) {
+    // Appended, not added up from a literal: GCC 12 takes the sum for an overlapping copy.
+    std::string shown = "\"";
+    appendUtf8(shown, *built.stray);
+    return UserError{shown + "\" is in none of the alphabets given."};
   }
-  if (search.cells.size() > kMaxCells) {
-    // The mark of a voiced kana split at the last cell.
-    cut = true;
-    search.cells.resize(kMaxCells);
-  }
-  if (cut) {
+  Search& search = built.search;
+  if (built.cut) {
     notices.push_back(Warning{"Only the first 64 characters of the search string are searched."});
     // Symbols are numbered as they first occur: those the cells keep are the first ones.
     std::size_t kept = 0;
@@ -177,43 +260,29 @@ std::variant<Search, UserError> classSearch(const SearchRequest& request, Notice
     }
     search.symbols.resize(kept);
   }
+  if (request.anyOrder) {
+    if (auto error = checkAnyOrder(search.cells)) return std::move(*error);
+  }
   if (auto error = checkLength(search.cells.size(), notices)) return std::move(*error);
-
-  std::vector<Cell>& cells = search.cells;
-  const auto leading = std::find_if(cells.begin(), cells.end(),
-                                    [](const Cell& c) { return c.kind != CellKind::kWildcard; });
-  if (request.autoCaps) {
-    if (!request.phrase) {
-      notices.push_back(Warning{"\"-autocaps\" is ignored without \"-phrase\"."});
-    } else if (leading == cells.begin()) {
-      notices.push_back(noAutoCapsWildcard());
-    } else {
-      // The last leading wildcard stands for the AutoCaps letter, a capital like any other, at
-      // the code a given table has for it.
-      Cell& caps = *(leading - 1);
-      caps.kind = CellKind::kMember;
-      caps.group = *table.upper;
-      caps.value = *request.autoCaps - 'A';
-      const auto pin = request.pins.find(static_cast<char32_t>(*request.autoCaps));
-      if (pin != request.pins.end()) caps.pin = pin->second;
-    }
-  }
-
-  search.classes = std::move(table.classes);
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (cells[k].kind != CellKind::kMember) continue;
-    CharClass& charClass = search.classes[cells[k].group];
-    if (!charClass.anchorCell) {
-      charClass.anchorCell = k;
-      charClass.anchorIndex = cells[k].value;
-    }
-  }
+  finishClasses(request, built, &notices);
   if (!hasSomethingToCompare(search)) {
     return UserError{
         "Nothing to compare: the search string needs two characters of one class or a symbol "
         "twice."};
   }
   return search;
+}
+
+std::size_t classCharactersSearched(const SearchRequest& request, std::u32string_view text) {
+  return buildCells(request, text, {}).characters;
+}
+
+std::optional<Search> classSpelling(const SearchRequest& request, std::u32string_view text,
+                                    std::span<const Piece> pieces) {
+  Built built = buildCells(request, text, pieces);
+  if (built.stray || built.cut) return std::nullopt;
+  finishClasses(request, built, nullptr);
+  return std::move(built.search);
 }
 
 }  // namespace quorvel

@@ -1,9 +1,13 @@
 // The search of the class rule: a phrase as it is written ("-phrase"), whose capitals, small
 // letters and digits each keep their own order and whose other characters stand for themselves,
-// and words in other character orders ("-alphabet"), such as kana.
+// words in other character orders ("-alphabet"), such as kana, and strings whose every character
+// is one code of its own in any order ("-anyorder").
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "compile.h"
@@ -23,6 +27,19 @@ namespace quorvel {
 //  - More than kMaxCells cells are cut, with a warning.
 //  - A member or symbol whose character `pins` holds is pinned to that code; a string of pinned
 //    characters and wildcards alone is an exact search.
+//  - With `anyOrder` every character but '*' is a symbol as it is (no kana is split), and the
+//    string must pass checkAnyOrder.
 std::variant<Search, UserError> classSearch(const SearchRequest& request, Notices& notices);
+
+// How many characters of `text` (the request's string, decoded) classSearch searches: those whose
+// cells all fit in kMaxCells.
+std::size_t classCharactersSearched(const SearchRequest& request, std::u32string_view text);
+
+// The search of `text` spelled as `pieces`, which cover its characters in turn, under the class
+// rule as classSearch makes it, each table entry's key as pinned entry cells; none when it would
+// have more than kMaxCells cells or a character belongs nowhere. Nothing is checked or reported:
+// the string as written was (classSearch).
+std::optional<Search> classSpelling(const SearchRequest& request, std::u32string_view text,
+                                    std::span<const Piece> pieces);
 
 }  // namespace quorvel

@@ -17,8 +17,12 @@ namespace quorvel {
 inline constexpr char kWildcard = '*';
 inline constexpr std::size_t kMaxSearchLength = 30;  // characters of a plain word
 inline constexpr std::size_t kMaxCells = 64;         // cells of any search
+inline constexpr std::size_t kMaxSpellings = 256;    // spellings of one string through a table
 
-enum class CellKind : std::uint8_t { kWildcard, kLiteral, kMember, kSymbol };
+// kEntry: a unit of the key of a table entry that stands for several characters of the string
+// ("A0=th"), in a spelling of the string through the table (spellings.h). Its cells are pinned to
+// the key's units; the first holds the entry's text and the number of cells the key spans.
+enum class CellKind : std::uint8_t { kWildcard, kLiteral, kMember, kSymbol, kEntry };
 
 struct Cell {
   CellKind kind = CellKind::kWildcard;
@@ -27,7 +31,10 @@ struct Cell {
   std::int64_t value = 0;
   std::size_t group = 0;              // kMember: the class's number in Search::classes
   std::optional<std::uint32_t> pin;   // the code a given table fixes for this cell
-  std::string text;                   // the character as the report shows it (class rule)
+  std::string text;                   // the character as the report shows it (class rule), or
+                                      // the text of the entry whose first cell this is
+  std::size_t entryCells = 0;         // kEntry: on the entry's first cell, the cells of its key;
+                                      // 0 on the others
 };
 
 enum class ClassKind : std::uint8_t { kLower, kUpper, kDigit, kOther };
@@ -45,13 +52,14 @@ struct CharClass {
 // How the cells of a search are compared, and how a hit's table is laid out.
 enum class SearchRule : std::uint8_t {
   // A plain word: each cell a literal character, and two neighbouring literals match when their
-  // units differ as the characters do. The table holds a block of letters for each class, the
-  // blocks in the order of their codes, codes wrapping after FF in bytes.
+  // units differ as the characters do (in a spelling, literals with only table entries between
+  // them count as neighbours; a wildcard parts them). The table holds a block of letters for
+  // each class, the blocks in the order of their codes, codes wrapping after FF in bytes.
   kNeighbours,
   // Phrases and other alphabets: each cell a member of a class, a symbol or a wildcard. The units
   // of any two members of one class differ as their indices do, equal symbols have equal units,
   // and different symbols, or a symbol and a member, have different units. The table holds one
-  // line a code, sorted by code.
+  // line a code, sorted by code. ("-anyorder" is this rule with every character a symbol.)
   kClasses,
 };
 

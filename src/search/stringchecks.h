@@ -1,11 +1,14 @@
 // The checks of a search string that words and phrases share: its length, and a wildcard in
-// front for AutoCaps.
+// front for AutoCaps; and what "-anyorder" needs of it.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 
+#include <vector>
+
 #include "message.h"
+#include "search.h"
 
 namespace quorvel {
 
@@ -16,5 +19,9 @@ std::optional<UserError> checkLength(std::size_t cells, Notices& notices);
 // The report of an AutoCaps letter given for a string that does not start with a wildcard; the
 // run goes on without the capitals.
 UserError noAutoCapsWildcard();
+
+// What "-anyorder" needs of the cells of a string, every character a symbol, or else it would
+// match almost anything: at least 4 characters other than the wildcard, one of them twice.
+std::optional<UserError> checkAnyOrder(const std::vector<Cell>& cells);
 
 }  // namespace quorvel

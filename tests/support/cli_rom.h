@@ -47,7 +47,9 @@ inline const std::string kHelp =
     "                      every place whose value is its start plus the base, or\n"
     "                      tables that list it and the texts after it.\n"
     "  -base <hex>         The base of \"-pointers\": a pointer's value minus the\n"
-    "                      offset it points at, m in front for a base below zero.\n";
+    "                      offset it points at, m in front for a base below zero.\n"
+    "  -anyorder           Search a font stored in any order: the same character has\n"
+    "                      the same code, different characters different codes.\n";
 
 inline const std::string kShortWarning =
     "Warning: For accuracy, the search string should be at least 5 characters.\n";
