@@ -1,5 +1,6 @@
 // The POSIX side of the platform unit: arguments are bytes as they came, files go through the C
 // library and the POSIX calls, paths are passed on unchanged.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,63 @@ std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file) {
 bool isDirectory(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isFolder(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* folder = ::fdopendir(fd);
+  if (folder == nullptr) {
+    const int code = errno;
+    ::close(fd);
+    return code;
+  }
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      // Some file systems leave the type to a look at the entry itself, not what it points to.
+      struct stat status {};
+      if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        type = S_ISREG(status.st_mode)   ? DT_REG
+               : S_ISDIR(status.st_mode) ? DT_DIR
+               : S_ISLNK(status.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
+      }
+    }
+    using Kind = FolderEntry::Kind;
+    const Kind kind = type == DT_REG   ? Kind::kFile
+                      : type == DT_DIR ? Kind::kFolder
+                      : type == DT_LNK ? Kind::kLink
+                                       : Kind::kOther;
+    entries.push_back(FolderEntry{std::string(name), kind});
+  }
+  const int code = errno;
+  ::closedir(folder);
+  if (code != 0) return code;
+  return entries;
+}
+
+std::optional<FolderIdentity> folderIdentity(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool isTerminal(std::FILE* stream) {
+  const int fd = ::fileno(stream);
+  return fd >= 0 && ::isatty(fd) == 1;
 }
 
 bool isSameFile(const std::string& path, const std::string& linkPath) {

@@ -197,6 +197,48 @@ std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file) {
 
 bool isDirectory(const std::string& path) { return isDirectoryAttribute(attributesOf(path)); }
 
+bool isFolder(const std::string& path) { return isDirectoryAttribute(attributesOf(path)); }
+
+std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  const bool separated = !path.empty() && (path.back() == '/' || path.back() == '\\');
+  const std::string pattern = path + (separated ? "*" : "\\*");
+  const HANDLE search = ::FindFirstFileExW(widen(pattern).c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // A folder that holds nothing, not even "." and "..": a root of some file systems.
+    if (error == ERROR_FILE_NOT_FOUND) return std::vector<FolderEntry>{};
+    return error == ERROR_DIRECTORY ? ENOTDIR : errnoFor(error);
+  }
+  std::vector<FolderEntry> entries;
+  do {
+    const std::string name = narrow(found.cFileName);
+    if (name == "." || name == "..") continue;
+    using Kind = FolderEntry::Kind;
+    const DWORD attributes = found.dwFileAttributes;
+    // Symbolic links and junctions are reparse points: never followed, whatever they point to.
+    const Kind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? Kind::kLink
+                      : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? Kind::kFolder
+                      : (attributes & FILE_ATTRIBUTE_DEVICE) != 0      ? Kind::kOther
+                                                                       : Kind::kFile;
+    entries.push_back(FolderEntry{name, kind});
+  } while (::FindNextFileW(search, &found) != 0);
+  const DWORD error = ::GetLastError();
+  ::FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) return errnoFor(error);
+  return entries;
+}
+
+std::optional<FolderIdentity> folderIdentity(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!fileIdentity(path, 0, info)) return std::nullopt;
+  return FolderIdentity{info.dwVolumeSerialNumber,
+                        std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+bool isTerminal(std::FILE* stream) { return isConsole(stream); }
+
 bool isSameFile(const std::string& path, const std::string& linkPath) {
   BY_HANDLE_FILE_INFORMATION file{};
   BY_HANDLE_FILE_INFORMATION link{};

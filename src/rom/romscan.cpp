@@ -37,15 +37,77 @@ RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t contex
   }
 }
 
+RomScan::RomScan(ChunkSource& source, const ScanPattern& pattern, std::size_t context,
+                 std::size_t chunkSize)
+    : file_(nullptr),
+      pattern_(pattern),
+      context_(std::min(context, ByteRun::kCapacity)),
+      chunkSize_(chunkSize),
+      byteLimit_(UINT64_MAX),
+      source_(&source) {
+  bufferSize_ = windowBytes(pattern_, context_, chunkSize_);
+  buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
+  window_ = buffer_.get();
+}
+
 RomScan::~RomScan() { stopMapping(); }
 
+void RomScan::watch(const ScanWatch& watch) {
+  watch_ = watch;
+  // What a mapping took in when the scan was made counts as read.
+  if (watch_.bytesRead != nullptr) watch_.bytesRead->fetch_add(total_, std::memory_order_relaxed);
+}
+
+void RomScan::countRead(std::uint64_t before) {
+  if (watch_.bytesRead != nullptr && total_ > before) {
+    watch_.bytesRead->fetch_add(total_ - before, std::memory_order_relaxed);
+  }
+}
+
+std::optional<SystemError> RomScan::fillFromSource() {
+  if (runEnded_) {
+    // Nothing of the run that ended is kept: no occurrence reaches into the next one.
+    base_ += filled_;
+    filled_ = 0;
+    nextStart_ = 0;
+    runEnded_ = false;
+    runEndSeen_ = false;
+  }
+  for (;;) {
+    const std::size_t room = bufferSize_ - filled_;
+    auto read = source_->read(buffer_.get() + filled_, room);
+    if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
+    const ChunkSource::Chunk chunk = std::get<ChunkSource::Chunk>(read);
+    const std::size_t got = std::min(chunk.bytes, room);
+    filled_ += got;
+    total_ += got;
+    runEnded_ = chunk.runEnds;
+    atEnd_ = chunk.end || (got == 0 && !chunk.runEnds);
+    // A run that ends before anything of it was read leaves nothing to scan: go on to the next.
+    if (got > 0 || atEnd_ || filled_ > 0) return std::nullopt;
+    runEnded_ = false;
+  }
+}
+
 std::optional<SystemError> RomScan::fill() {
+  const std::uint64_t before = total_;
+  struct Counted {
+    RomScan& scan;
+    std::uint64_t before;
+    ~Counted() { scan.countRead(before); }
+  } counted{*this, before};
+  if (watch_.stop != nullptr && watch_.stop->load(std::memory_order_relaxed)) {
+    // Told to stop: what is left is not read.
+    atEnd_ = true;
+    return std::nullopt;
+  }
   const std::size_t keepFrom = nextStart_ > context_ ? nextStart_ - context_ : 0;
   if (mapping_ != nullptr) return slideMapping(keepFrom);
   std::memmove(buffer_.get(), buffer_.get() + keepFrom, filled_ - keepFrom);
   filled_ -= keepFrom;
   nextStart_ -= keepFrom;
   base_ += keepFrom;
+  if (source_ != nullptr) return fillFromSource();
 
   std::size_t room = bufferSize_ - filled_;
   bool last = false;
@@ -84,7 +146,7 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
   ScanStep step;
   for (;;) {
     // Starts below scanEnd have their occurrence and its context in the window.
-    const std::size_t needed = length + (atEnd_ ? 0 : context_);
+    const std::size_t needed = length + (atEnd_ || runEnded_ ? 0 : context_);
     const std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
     if (nextStart_ < scanEnd) {
       const std::size_t span = scanEnd - nextStart_ + length - 1;
@@ -106,7 +168,9 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
       }
       nextStart_ = scanEnd;
     }
-    if (atEnd_) {
+    if (atEnd_ || (runEnded_ && !runEndSeen_)) {
+      // At the end of a run the caller hears of it first; the next fill lets the window go.
+      runEndSeen_ = runEnded_;
       step = NotFound{};
       return step;
     }

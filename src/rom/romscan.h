@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -52,6 +53,30 @@ struct NotFound {};
 
 using ScanStep = std::variant<Occurrence, NotFound, SystemError>;
 
+// Bytes for a scan that come from elsewhere than a file read as it is: the user data of disc
+// sectors, say. They come in runs: the bytes of one run are continuous, and no occurrence is
+// found across the end of one and the start of the next.
+class ChunkSource {
+ public:
+  struct Chunk {
+    std::size_t bytes = 0;  // delivered
+    bool runEnds = false;   // the next bytes are not continuous with these
+    bool end = false;       // no bytes follow
+  };
+
+  virtual ~ChunkSource() = default;
+  // Delivers up to `room` bytes (at least 1) at `into`; none only with `end` or `runEnds` set.
+  virtual std::variant<Chunk, SystemError> read(std::uint8_t* into, std::size_t room) = 0;
+};
+
+// What a scan running on a thread of its own may be told and tell: a flag that ends it early
+// (it then ends as at the end of its bytes), and a count of the bytes it has read, for a
+// progress line. Either may be null.
+struct ScanWatch {
+  const std::atomic<bool>* stop = nullptr;
+  std::atomic<std::uint64_t>* bytesRead = nullptr;
+};
+
 class RomScan {
  public:
   // Reads `file`, opened for binary reading, which stays the caller's and must outlive the scan.
@@ -60,6 +85,11 @@ class RomScan {
   // that reads a file more than once reads each time as much as the first time.
   RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context = 0,
           std::size_t chunkSize = kDefaultChunkSize, std::uint64_t byteLimit = UINT64_MAX);
+  // Reads the bytes `source` delivers, which must outlive the scan; occurrence offsets count the
+  // bytes delivered. next() gives NotFound at the end of each run, after which atRunEnd() is true
+  // and next() goes on with the run that follows.
+  RomScan(ChunkSource& source, const ScanPattern& pattern, std::size_t context = 0,
+          std::size_t chunkSize = kDefaultChunkSize);
   ~RomScan();
   RomScan(const RomScan&) = delete;
   RomScan& operator=(const RomScan&) = delete;
@@ -71,10 +101,25 @@ class RomScan {
   // read.
   ScanStep next(std::uint64_t& remaining);
 
+  // Whether the NotFound that next() gave last ended a run of a source that has more to come.
+  bool atRunEnd() const { return runEndSeen_ && !atEnd_; }
+
+  // Watches the scan from now on; see ScanWatch.
+  void watch(const ScanWatch& watch);
+
+  // The bytes a scan holds at most: its chunk and the occurrence and context around its edges.
+  static std::size_t windowBytes(const ScanPattern& pattern, std::size_t context,
+                                 std::size_t chunkSize = kDefaultChunkSize) {
+    return chunkSize + pattern.length + 2 * std::min(context, ByteRun::kCapacity);
+  }
+
   static constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
 
  private:
   std::optional<SystemError> fill();
+  std::optional<SystemError> fillFromSource();
+  // Adds what the last fill read to the watch's count.
+  void countRead(std::uint64_t before);
   // Fills `occurrence` with the one starting at window index `index`.
   void readOccurrence(std::size_t index, Occurrence& occurrence) const;
   // The platform's part: maps the first window of a regular file, and gives false (nothing
@@ -105,6 +150,10 @@ class RomScan {
   std::uint64_t total_ = 0;    // bytes read so far
   std::optional<std::uint64_t> sizeLeft_;  // of a regular file read, not mapped: bytes to read
   bool atEnd_ = false;
+  ChunkSource* source_ = nullptr;  // when the bytes come from one, not from file_
+  bool runEnded_ = false;          // the window ends with the end of a run of the source
+  bool runEndSeen_ = false;        // and next() has said so
+  ScanWatch watch_;
 };
 
 // Opens the ROM file for binary reading; the failure carries the path as its prefix. A path that
