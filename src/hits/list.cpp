@@ -138,7 +138,7 @@ void ListLines::previewThroughTable(const Occurrence& occurrence, const HitBasis
 }
 
 std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurrence,
-                                 std::optional<std::int32_t> score) {
+                                 std::optional<std::int32_t> score, std::string_view place) {
   const HitBasis basis = hitBasis(search_, occurrence.bytes.begin());
   if (search_.unit.bytes == 1) readBytesWith(basis);
   if (table_ != nullptr) previewThroughTable(occurrence, basis);
@@ -146,11 +146,16 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
   // can be, 4 bytes of UTF-8, with 4 bytes to spare; or the preview made through the table.
   const std::size_t bytes =
       occurrence.before.size() + occurrence.bytes.size() + occurrence.after.size();
-  const std::size_t most = 128 + (table_ != nullptr ? preview_.size() : bytes * 4);
+  const std::size_t most = 128 + place.size() + (table_ != nullptr ? preview_.size() : bytes * 4);
   if (line_.size() < most) line_.resize(most);
   char* const start = line_.data();
   char* out = putNumber<10>(start, number);
-  out = putText(out, ": 0x");
+  out = putText(out, ": ");
+  if (!place.empty()) {
+    out = putText(out, place);
+    *out++ = ' ';
+  }
+  out = putText(out, "0x");
   out = putNumber<16>(out, occurrence.offset);
   out = putText(out, " (");
   out = putNumber<10>(out, occurrence.offset);

@@ -31,9 +31,11 @@ class ListLines {
       : search_(search), table_(table) {}
 
   // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`, with "score S  " in front
-  // of the preview when a score is given; valid until the next call.
+  // of the preview when a score is given, and "PLACE " in front of the offset when a place is
+  // (the file of a folder); valid until the next call.
   std::string_view line(std::uint64_t number, const Occurrence& occurrence,
-                        std::optional<std::int32_t> score = std::nullopt);
+                        std::optional<std::int32_t> score = std::nullopt,
+                        std::string_view place = {});
 
  private:
   // A character of a preview in UTF-8: at most 4 bytes.

@@ -64,91 +64,120 @@ Occurrence trimmed(const Occurrence& occurrence, std::size_t context) {
   return cut;
 }
 
-// Where a regular file is read from each time: its size then must still be there.
-struct RankedFile {
-  std::FILE* file;
-  std::uint64_t size;  // when the run opened it: every pass reads this much, no more
-};
-
-// Rewinds the file for the next pass; the failure when it holds less than at first.
-std::optional<SystemError> rewound(const RankedFile& rom) {
-  std::rewind(rom.file);
-  const std::optional<std::uint64_t> left = platform::regularFileSizeLeft(rom.file);
-  if (left.value_or(0) < rom.size) {
-    return SystemError{"Copying ROM into RAM", "File shrank while being read"};
-  }
-  return std::nullopt;
+// The watch of a scan that counts what it reads for a progress line.
+ScanWatch watchOf(const RankRequest& request) {
+  return ScanWatch{nullptr, request.progress != nullptr ? &request.progress->bytesRead : nullptr};
 }
 
-// Counts the hits of the file at the kernels' speed.
-std::variant<std::uint64_t, SystemError> countHits(const RankedFile& rom,
-                                                   const ScanPattern& pattern) {
-  std::uint64_t remaining = UINT64_MAX;
-  ScanStep step =
-      RomScan(rom.file, pattern, 0, RomScan::kDefaultChunkSize, rom.size).next(remaining);
-  if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
-  return UINT64_MAX - remaining;
-}
+// A regular file read each time up to the size it had when the run opened it: that size must
+// still be there.
+class FileRankSource : public RankSource {
+ public:
+  FileRankSource(std::FILE* file, std::uint64_t size) : file_(file), size_(size), reader_(file, size) {}
 
-// Scans the file once more and hands every hit, scored, to `take`: the failure to read it, or
-// the one `take` gives.
-template <class Take>
-std::optional<SystemError> scoreEveryHit(const RankRequest& request, const RankedFile& rom,
-                                         const ScanPattern& pattern, Take take) {
-  if (auto error = rewound(rom)) return error;
-  HitScorer scorer(request.search);
-  const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
-  RomScan scan(rom.file, pattern, context, RomScan::kDefaultChunkSize, rom.size);
-  for (std::uint64_t number = 1;; ++number) {
-    std::uint64_t remaining = 1;
+  std::variant<std::uint64_t, Failure> countHits(const RankRequest& request,
+                                                 const ScanPattern& pattern) override {
+    if (size_ > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
+    std::uint64_t remaining = UINT64_MAX;
+    RomScan scan(file_, pattern, 0, RomScan::kDefaultChunkSize, size_);
+    scan.watch(watchOf(request));
     ScanStep step = scan.next(remaining);
-    if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
-    if (std::holds_alternative<NotFound>(step)) return std::nullopt;
-    const Occurrence& occurrence = std::get<Occurrence>(step);
-    if (auto error = take(RankedHit(occurrence.offset, number, scorer.score(occurrence)))) {
-      return error;
+    if (auto* error = std::get_if<SystemError>(&step)) return Failure(std::move(*error));
+    return UINT64_MAX - remaining;
+  }
+
+  std::optional<Failure> scoreEveryHit(const RankRequest& request, const ScanPattern& pattern,
+                                       const Take& take) override {
+    if (auto error = rewound()) return Failure(std::move(*error));
+    HitScorer scorer(request.search);
+    const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
+    RomScan scan(file_, pattern, context, RomScan::kDefaultChunkSize, size_);
+    scan.watch(watchOf(request));
+    for (std::uint64_t number = 1;; ++number) {
+      std::uint64_t remaining = 1;
+      ScanStep step = scan.next(remaining);
+      if (auto* error = std::get_if<SystemError>(&step)) return Failure(std::move(*error));
+      if (std::holds_alternative<NotFound>(step)) return std::nullopt;
+      const Occurrence& occurrence = std::get<Occurrence>(step);
+      if (auto error = take(RankedHit(occurrence.offset, number, scorer.score(occurrence)))) {
+        return Failure(std::move(*error));
+      }
     }
   }
-}
 
-RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& out) {
-  if (rom.size > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
+  std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
+                                      std::size_t context, Occurrence& out, HitPlace&) override {
+    if (auto error = reader_.occurrenceAt(position, length, context, out)) {
+      return Failure(std::move(*error));
+    }
+    return std::nullopt;
+  }
+
+  std::string listedPlace(const HitPlace&) const override { return {}; }
+
+ private:
+  // Rewinds the file for the next pass; the failure when it holds less than at first.
+  std::optional<SystemError> rewound() {
+    std::rewind(file_);
+    const std::optional<std::uint64_t> left = platform::regularFileSizeLeft(file_);
+    if (left.value_or(0) < size_) {
+      return SystemError{"Copying ROM into RAM", "File shrank while being read"};
+    }
+    return std::nullopt;
+  }
+
+  std::FILE* file_;
+  std::uint64_t size_;  // when the run opened it: every pass reads this much, no more
+  RomReader reader_;
+};
+
+RankOutcome rankSource(const RankRequest& request, RankSource& source, Output& out) {
+  unsigned pass = 1;
+  auto nextPass = [&] {
+    if (request.progress != nullptr) request.progress->startPass(pass);
+    ++pass;
+  };
   const ScanPattern pattern = makeScanPattern(request.search);
-  auto counted = countHits(rom, pattern);
-  if (auto* error = std::get_if<SystemError>(&counted)) return Failure(std::move(*error));
+  nextPass();
+  auto counted = source.countHits(request, pattern);
+  if (auto* failure = std::get_if<Failure>(&counted)) return std::move(*failure);
   const std::uint64_t total = std::get<std::uint64_t>(counted);
   if (total == 0 || (request.nth && *request.nth > total)) return NotFound{};
   const std::size_t maxHeld =
       request.maxHeld != 0 ? request.maxHeld : kRankedHitsBytes / sizeof(RankedHit);
-  RomReader reader(rom.file, rom.size);
 
   // The N-th best within what memory holds: the best N kept on the way.
   if (request.nth && *request.nth <= maxHeld) {
     auto itself = [](const RankedHit& hit) -> const RankedHit& { return hit; };
     BestHits<RankedHit, decltype(itself)> best(static_cast<std::size_t>(*request.nth), itself);
-    auto error = scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) {
+    nextPass();
+    auto failure = source.scoreEveryHit(request, pattern, [&](const RankedHit& hit) {
       best.offer(hit);
       return std::optional<SystemError>();
     });
-    if (error) return Failure(std::move(*error));
+    if (failure) return std::move(*failure);
     const std::vector<RankedHit>& kept = best.sorted();
-    if (kept.size() < *request.nth) return NotFound{};  // the file changed between the passes
-    RankedReport chosen{Occurrence{}, kept.back(), total};
-    if (auto failed =
-            reader.occurrenceAt(chosen.hit.offset(), pattern.length, 0, chosen.occurrence)) {
-      return Failure(std::move(*failed));
+    if (kept.size() < *request.nth) return NotFound{};  // the input changed between the passes
+    RankedReport chosen{Occurrence{}, kept.back(), total, {}};
+    if (auto failed = source.occurrenceAt(chosen.hit.offset(), pattern.length, 0,
+                                          chosen.occurrence, chosen.place)) {
+      return std::move(*failed);
     }
     return chosen;
   }
 
   // Every hit in rank order: held in memory while they fit, merged from sorted runs beyond.
   RankedRuns runs(static_cast<std::size_t>(std::min<std::uint64_t>(total, maxHeld)));
-  auto error =
-      scoreEveryHit(request, rom, pattern, [&](const RankedHit& hit) { return runs.add(hit); });
-  if (!error) error = runs.finish();
-  if (error) return Failure(std::move(*error));
+  nextPass();
+  auto failure =
+      source.scoreEveryHit(request, pattern, [&](const RankedHit& hit) { return runs.add(hit); });
+  if (!failure) {
+    if (auto error = runs.finish()) failure = Failure(std::move(*error));
+  }
+  if (failure) return std::move(*failure);
   ListLines lines(request.search, request.table);
   Occurrence occurrence;
+  HitPlace place;
   for (std::uint64_t done = 1;; ++done) {
     auto next = runs.next();
     if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
@@ -157,11 +186,11 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
     const bool wanted = request.nth == done;
     if (request.nth && !wanted) continue;
     const std::size_t around = wanted ? 0 : kPreviewBytes;
-    if (auto failed = reader.occurrenceAt(hit->offset(), pattern.length, around, occurrence)) {
-      return Failure(std::move(*failed));
+    if (auto failed = source.occurrenceAt(hit->offset(), pattern.length, around, occurrence, place)) {
+      return std::move(*failed);
     }
-    if (wanted) return RankedReport{occurrence, *hit, total};
-    out.write(lines.line(hit->number(), occurrence, hit->score()));
+    if (wanted) return RankedReport{occurrence, *hit, total, place};
+    out.write(lines.line(hit->number(), occurrence, hit->score(), source.listedPlace(place)));
     if (out.failed()) return RankedList{total, done};
   }
   if (request.nth) return NotFound{};
@@ -185,6 +214,7 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
   HitScorer scorer(request.search);
   const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
   RomScan scan(file, makeScanPattern(request.search), context);
+  scan.watch(watchOf(request));
   std::uint64_t total = 0;
   for (;;) {
     std::uint64_t remaining = 1;
@@ -213,9 +243,14 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
 
 RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out) {
   if (const auto size = platform::regularFileSizeLeft(file)) {
-    return rankFile(request, RankedFile{file, *size}, out);
+    FileRankSource source(file, *size);
+    return rankSource(request, source, out);
   }
   return rankStream(request, file, out);
+}
+
+RankOutcome rankHits(const RankRequest& request, RankSource& source, Output& out) {
+  return rankSource(request, source, out);
 }
 
 }  // namespace quorvel

@@ -5,16 +5,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "giventable.h"
+#include "input.h"
 #include "tablereader.h"
 #include "message.h"
 #include "output.h"
 #include "rank.h"
 #include "romscan.h"
 #include "search.h"
+#include "searchprogress.h"
 
 namespace quorvel {
 
@@ -31,13 +35,16 @@ struct RankRequest {
   // The most hits held at once: a file with more is read once more for each further batch of
   // that many, in rank order; a pipe lists only the best that many. 0 for the defaults above.
   std::size_t maxHeld = 0;
+  SearchProgress* progress = nullptr;  // the passes and bytes read, for a progress line
 };
 
-// The hit to report: its bytes, its place in file order and score, and the number of hits.
+// The hit to report: its bytes, its place in file order and score, and the number of hits; where
+// it lies in a folder or disc image.
 struct RankedReport {
   Occurrence occurrence;
   RankedHit hit;
   std::uint64_t total = 0;
+  HitPlace place = {};
 };
 
 // A list written: the number of hits, and how many were listed (fewer when a pipe held only the
@@ -52,5 +59,31 @@ using RankOutcome = std::variant<RankedReport, RankedList, NotFound, Failure>;
 // Ranks the hits of the ROM opened as `file`, which stays the caller's: the hit to report, or the
 // list written into `out`; NotFound when there is no such hit.
 RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out);
+
+// What a ranking reads more than once: a ROM file, or the parts of a folder or disc image
+// (inputrank.h). A hit's position rises in file order and stays below kMaxRankedOffset.
+class RankSource {
+ public:
+  using Take = std::function<std::optional<SystemError>(const RankedHit&)>;
+
+  virtual ~RankSource() = default;
+  // Counts the hits: their number, or the failure that ends the ranking.
+  virtual std::variant<std::uint64_t, Failure> countHits(const RankRequest& request,
+                                                         const ScanPattern& pattern) = 0;
+  // Reads the input again, as much of it as the count read, and hands every hit to `take` in
+  // file order, numbered from 1 and scored: the failure to read it, or the one `take` gives.
+  virtual std::optional<Failure> scoreEveryHit(const RankRequest& request,
+                                               const ScanPattern& pattern, const Take& take) = 0;
+  // The occurrence of `length` bytes at `position` with `context` bytes on either side where
+  // the input has them, and its place.
+  virtual std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
+                                              std::size_t context, Occurrence& out,
+                                              HitPlace& place) = 0;
+  // What a line of the list names before a hit's offset.
+  virtual std::string listedPlace(const HitPlace& place) const = 0;
+};
+
+// Ranks the hits of `source` as the function above does those of a file.
+RankOutcome rankHits(const RankRequest& request, RankSource& source, Output& out);
 
 }  // namespace quorvel
