@@ -21,9 +21,14 @@
 #include "output.h"
 #include "pins.h"
 #include "rankrun.h"
+#include "inputrun.h"
+#include "platform.h"
+#include "progress.h"
 #include "report.h"
 #include "romscan.h"
+#include "runsteps.h"
 #include "scan.h"
+#include "searchprogress.h"
 #include "tablereader.h"
 #include "version.h"
 
@@ -59,17 +64,10 @@ constexpr const char* kHelp =
     "  -rank               Put the hits whose surroundings read most like text first;\n"
     "                      \"-disp\" then picks the n-th best.\n";
 
-// What the run has made of the command line by the time the ROM is read.
-struct Prepared {
-  const Options& options;
-  const Search& search;
-  const GivenTable* given;   // "-tbl", or null
-  const TableReader* table;  // its reader for previews, or null
-};
+}  // namespace
 
 void printNotFound(Output& out) { out.write("String not found!\n"); }
 
-// The end of a list: its count, or that there was nothing to list.
 void printCount(std::uint64_t count, Output& out) {
   if (count == 0) {
     printNotFound(out);
@@ -78,11 +76,13 @@ void printCount(std::uint64_t count, Output& out) {
   }
 }
 
-// The report of the chosen occurrence, where it stands among ranked hits, and its table when
-// asked for; the exit status.
 int reportHit(const Prepared& run, const Occurrence& found, const RankedReport* ranked,
-              Output& out) {
-  out.write(reportText(run.search, found.bytes.span(), found.offset));
+              Output& out, const HitWhere* where) {
+  if (where != nullptr) {
+    out.write(reportText(run.search, found.bytes.span(), found.offset, where->before, where->after));
+  } else {
+    out.write(reportText(run.search, found.bytes.span(), found.offset));
+  }
   if (ranked != nullptr) {
     out.print("Hit: %llu of %llu in file order, score %d\n",
               static_cast<unsigned long long>(ranked->hit.number()),
@@ -92,7 +92,8 @@ int reportHit(const Prepared& run, const Occurrence& found, const RankedReport* 
   if (!run.options.makeTable) return 0;
   const TableOutcome table = makeTable(
       run.search, found.bytes.span(),
-      TableRequest{run.options.romPath, run.options.overwrite, run.given});
+      TableRequest{where != nullptr ? where->romPath : run.options.romPath, run.options.overwrite,
+                   run.given});
   printNotices(table.notices, out);
   if (table.created) out.write("Creating table... ");
   if (table.failure) {
@@ -102,6 +103,8 @@ int reportHit(const Prepared& run, const Occurrence& found, const RankedReport* 
   }
   return table.status;
 }
+
+namespace {
 
 int reportOccurrence(const Prepared& run, RomScan& scan, Output& out) {
   std::uint64_t remaining = static_cast<std::uint64_t>(run.options.disp);
@@ -122,17 +125,27 @@ int listAll(const Prepared& run, RomScan& scan, Output& out) {
   return 0;
 }
 
-int rank(const Prepared& run, std::FILE* file, Output& out) {
+int rank(const Prepared& run, std::FILE* file, SearchProgress& progress, Output& out) {
   std::optional<std::uint64_t> nth;
   if (!run.options.listAll) nth = static_cast<std::uint64_t>(run.options.disp);
-  const RankOutcome outcome = rankHits(RankRequest{run.search, nth, run.table}, file, out);
+  RankRequest request{run.search, nth, run.table};
+  request.progress = &progress;
+  return printRanking(run, rankHits(request, file, out), out);
+}
+
+}  // namespace
+
+int printRanking(const Prepared& run, const RankOutcome& outcome, Output& out,
+                 const std::function<HitWhere(const HitPlace&)>& where) {
   if (const auto* failure = std::get_if<Failure>(&outcome)) return printFailure(*failure, out);
   if (std::holds_alternative<NotFound>(outcome)) {
     printNotFound(out);
     return 0;
   }
   if (const auto* chosen = std::get_if<RankedReport>(&outcome)) {
-    return reportHit(run, chosen->occurrence, chosen, out);
+    if (!where) return reportHit(run, chosen->occurrence, chosen, out);
+    const HitWhere place = where(chosen->place);
+    return reportHit(run, chosen->occurrence, chosen, out, &place);
   }
   if (out.failed()) return 1;
   const RankedList& list = std::get<RankedList>(outcome);
@@ -145,13 +158,26 @@ int rank(const Prepared& run, std::FILE* file, Output& out) {
   return 0;
 }
 
-// Opens the ROM and reports, lists or ranks what the search finds in it.
+namespace {
+
+// Opens the ROM and reports, lists or ranks what the search finds in it; a folder or a disc
+// image goes to the search of its parts.
 int searchRom(const Prepared& run, Output& out) {
-  auto opened = openRomFile(run.options.romPath);
+  const std::string& path = run.options.romPath;
+  if (platform::isFolder(path)) return searchInput(run, InputKind::kFolder, out);
+  auto opened = openRomFile(path);
   if (const auto* error = std::get_if<SystemError>(&opened)) return printFailure(*error, out);
-  const platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
-  if (run.options.rank) return rank(run, file.get(), out);
+  platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
+  if (const auto kind = imageKind(file.get(), path)) {
+    file.reset();
+    return searchInput(run, *kind, out);
+  }
+  SearchProgress progress;
+  progress.bytesTotal = platform::regularFileSizeLeft(file.get()).value_or(0);
+  const ProgressLine line(progress, run.options.rank, out);
+  if (run.options.rank) return rank(run, file.get(), progress, out);
   RomScan scan(file.get(), makeScanPattern(run.search), run.options.listAll ? kPreviewBytes : 0);
+  scan.watch(ScanWatch{nullptr, &progress.bytesRead});
   if (run.options.listAll) return listAll(run, scan, out);
   return reportOccurrence(run, scan, out);
 }

@@ -10,7 +10,6 @@
 // exception to the consumer, which meets it when it reaches that part.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -86,19 +85,17 @@ class OrderedParts {
     }
   }
 
-  // Ends the work: the workers stop at their next event, and next() is not to be called again.
+  // Ends the work: the workers stop when they next hand events over, and next() is not to be
+  // called again. (Producers that take long between events are best told by a flag of their
+  // own, such as a scan's ScanWatch.)
   void stop() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    stopFlag_.store(true, std::memory_order_relaxed);
     room_.notify_all();
     ready_.notify_all();
   }
-
-  // Set once the work is ended: producers may watch it to end early.
-  const std::atomic<bool>& stopping() const { return stopFlag_; }
 
  private:
   struct Slot {
@@ -171,7 +168,6 @@ class OrderedParts {
   std::deque<Event> taken_;  // events of the current part taken from its slot
   std::size_t next_ = 0;     // the next part for a worker to take
   bool stopping_ = false;
-  std::atomic<bool> stopFlag_{false};
   std::mutex mutex_;
   std::condition_variable ready_;  // an event or the end of a part for the consumer
   std::condition_variable room_;   // room in a slot, or in the window, for the workers
