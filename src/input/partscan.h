@@ -55,7 +55,6 @@ class PartScan {
   std::vector<PartRange> ranges_;
   platform::OwnedFile file_;
   std::uint64_t size_ = 0;
-  bool opened_ = false;
   bool over_ = false;
   std::size_t range_ = 0;  // the range being scanned
   std::unique_ptr<SectorSource> sectors_;

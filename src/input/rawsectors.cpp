@@ -68,8 +68,10 @@ std::variant<ChunkSource::Chunk, SystemError> SectorSource::read(std::uint8_t* i
       const std::uint64_t at = blockStart_ + inBlock_;
       const std::uint64_t sector = (at - range_.start) / kRawSectorBytes + range_.firstSector;
       if (dataHeld(layout_, sectorBytes_) == 0) {
-        // Skipped; the data after it is not joined to the data before it.
-        if (layout_.kind == SectorKind::kNoData && !skipped_) skipped_ = sector;
+        // Skipped; the data after it is not joined to the data before it. A last sector cut
+        // too short to hold data is none to warn of: the cut is told when the image is opened.
+        const bool cut = sectorBytes_ < kRawSectorBytes;
+        if (layout_.kind == SectorKind::kNoData && !cut && !skipped_) skipped_ = sector;
         breakPending_ = breakPending_ || runHasData_;
         inBlock_ += sectorBytes_;
         continue;
