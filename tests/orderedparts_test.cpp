@@ -42,7 +42,10 @@ TEST(OrderedParts, GivesEventsInPartOrder) {
   for (const unsigned threads : {1u, 2u, 8u}) {
     SCOPED_TRACE(threads);
     const std::size_t parts = 200;
-    OrderedParts<Counting, Event> run(parts, threads, [](std::size_t part) {
+    std::vector<std::atomic<bool>> seen(threads);
+    OrderedParts<Counting, Event> run(parts, threads, [&](std::size_t part, std::size_t thread) {
+      EXPECT_LT(thread, threads);
+      seen[thread] = true;
       return Counting{part, eventsOf(part), std::mt19937(static_cast<unsigned>(part)), 0, nullptr};
     });
     std::size_t part = 0;
@@ -64,6 +67,7 @@ TEST(OrderedParts, GivesEventsInPartOrder) {
     std::size_t all = 0;
     for (std::size_t p = 0; p < parts; ++p) all += eventsOf(p);
     EXPECT_EQ(total, all);
+    EXPECT_TRUE(seen[0]);
   }
 }
 
@@ -73,7 +77,7 @@ TEST(OrderedParts, RunsNoMoreThanAWindowAhead) {
   std::atomic<std::size_t> made = 0;
   const unsigned threads = 4;
   using Run = OrderedParts<Counting, Event>;
-  Run run(1000, threads, [&](std::size_t part) {
+  Run run(1000, threads, [&](std::size_t part, std::size_t) {
     return Counting{part, part == 0 ? SIZE_MAX : 10000, std::mt19937(1), 0, &made};
   });
   std::size_t part = 0;
@@ -99,7 +103,8 @@ struct Throwing {
 
 TEST(OrderedParts, HandsAnExceptionToTheConsumerAtItsPart) {
   for (const unsigned threads : {1u, 4u}) {
-    OrderedParts<Throwing, Event> run(10, threads, [](std::size_t part) { return Throwing{part}; });
+    OrderedParts<Throwing, Event> run(10, threads,
+                                      [](std::size_t part, std::size_t) { return Throwing{part}; });
     std::size_t part = 0;
     Event event;
     std::vector<std::size_t> seen;

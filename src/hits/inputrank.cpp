@@ -33,8 +33,8 @@ struct CountEvent {
 class CountProducer {
  public:
   CountProducer(const Input& input, std::size_t part, const ScanPattern& pattern,
-                const ScanWatch& watch)
-      : scan_(std::make_unique<PartScan>(input, part, pattern, 0, watch)) {}
+                const ScanWatch& watch, ScanRoom* room)
+      : scan_(std::make_unique<PartScan>(input, part, pattern, 0, watch, std::nullopt, room)) {}
 
   bool next(CountEvent& event) {
     if (!scan_) return false;
@@ -74,10 +74,11 @@ class ScoreProducer {
 
   ScoreProducer(const Input& input, std::size_t part, const RankRequest& request,
                 const ScanPattern& pattern, std::uint64_t size, std::uint64_t base,
-                const std::atomic<bool>& stop)
+                const std::atomic<bool>& stop, ScanRoom* room)
       : scorer_(std::make_unique<HitScorer>(request.search)), base_(base) {
     const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
-    scan_ = std::make_unique<PartScan>(input, part, pattern, context, watchOf(request, stop), size);
+    scan_ = std::make_unique<PartScan>(input, part, pattern, context, watchOf(request, stop), size,
+                                       room);
   }
 
   bool next(ScoreEvent& event) {
@@ -121,8 +122,9 @@ std::variant<std::uint64_t, Failure> InputRankSource::countHits(const RankReques
   failed_.assign(parts, false);
   bases_.assign(parts, 0);
   std::atomic<bool> stop = false;
-  OrderedParts<CountProducer, CountEvent> run(parts, threads_, [&](std::size_t part) {
-    return CountProducer(input_, part, pattern, watchOf(request, stop));
+  ThreadRooms rooms(parts, threads_);
+  OrderedParts<CountProducer, CountEvent> run(parts, threads_, [&](std::size_t part, std::size_t thread) {
+    return CountProducer(input_, part, pattern, watchOf(request, stop), rooms[thread]);
   });
   std::uint64_t total = 0;
   std::size_t part = 0;
@@ -161,10 +163,13 @@ std::optional<Failure> InputRankSource::scoreEveryHit(const RankRequest& request
     }
   };
   std::atomic<bool> stop = false;
-  OrderedParts<Scores, ScoreEvent> run(input_.parts.size(), threads_, [&](std::size_t part) {
-    if (failed_[part]) return Scores{NoScores{}};
-    return Scores{ScoreProducer(input_, part, request, pattern, sizes_[part], bases_[part], stop)};
-  });
+  ThreadRooms rooms(input_.parts.size(), threads_);
+  OrderedParts<Scores, ScoreEvent> run(
+      input_.parts.size(), threads_, [&](std::size_t part, std::size_t thread) {
+        if (failed_[part]) return Scores{NoScores{}};
+        return Scores{ScoreProducer(input_, part, request, pattern, sizes_[part], bases_[part],
+                                    stop, rooms[thread])};
+      });
   auto ended = [&](std::optional<Failure> failure) {
     stop = true;
     run.stop();

@@ -39,8 +39,9 @@ struct CountEvent {
 class CountProducer {
  public:
   CountProducer(const InputSearch& search, std::size_t part, std::uint64_t n,
-                const std::atomic<bool>& stop)
-      : scan_(std::make_unique<PartScan>(search.input, part, search.pattern, 0, watchOf(search, stop))),
+                const std::atomic<bool>& stop, ScanRoom* room)
+      : scan_(std::make_unique<PartScan>(search.input, part, search.pattern, 0,
+                                         watchOf(search, stop), std::nullopt, room)),
         n_(n),
         remaining_(n) {}
 
@@ -96,9 +97,10 @@ struct ListEvent {
 // Every hit of a part, with its context for the preview.
 class ListProducer {
  public:
-  ListProducer(const InputSearch& search, std::size_t part, const std::atomic<bool>& stop)
+  ListProducer(const InputSearch& search, std::size_t part, const std::atomic<bool>& stop,
+               ScanRoom* room)
       : scan_(std::make_unique<PartScan>(search.input, part, search.pattern, kPreviewBytes,
-                                         watchOf(search, stop))) {}
+                                         watchOf(search, stop), std::nullopt, room)) {}
 
   bool next(ListEvent& event) {
     if (!scan_) return false;
@@ -131,9 +133,11 @@ class ListProducer {
 
 std::variant<PartHit, NotFound> findNthHit(const InputSearch& search, std::uint64_t n) {
   std::atomic<bool> stop = false;
+  ThreadRooms rooms(search.input.parts.size(), search.threads);
   OrderedParts<CountProducer, CountEvent> run(
-      search.input.parts.size(), search.threads,
-      [&](std::size_t part) { return CountProducer(search, part, n, stop); });
+      search.input.parts.size(), search.threads, [&](std::size_t part, std::size_t thread) {
+        return CountProducer(search, part, n, stop, rooms[thread]);
+      });
   auto found = [&](std::optional<PartHit> hit) -> std::variant<PartHit, NotFound> {
     stop = true;
     run.stop();
@@ -171,9 +175,11 @@ std::variant<PartHit, NotFound> findNthHit(const InputSearch& search, std::uint6
 std::uint64_t listInputHits(const InputSearch& search, const Search& words,
                             const TableReader* table, Output& out) {
   std::atomic<bool> stop = false;
+  ThreadRooms rooms(search.input.parts.size(), search.threads);
   OrderedParts<ListProducer, ListEvent> run(
-      search.input.parts.size(), search.threads,
-      [&](std::size_t part) { return ListProducer(search, part, stop); });
+      search.input.parts.size(), search.threads, [&](std::size_t part, std::size_t thread) {
+        return ListProducer(search, part, stop, rooms[thread]);
+      });
   ListLines lines(words, table);
   std::uint64_t count = 0;
   std::size_t part = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "orderedparts.h"
 #include "platform.h"
 
 namespace quorvel {
@@ -46,13 +47,15 @@ std::vector<PartRange> rangesOf(const InputPart& part, std::uint64_t size) {
 }  // namespace
 
 PartScan::PartScan(const Input& input, std::size_t part, const ScanPattern& pattern,
-                   std::size_t context, const ScanWatch& watch, std::optional<std::uint64_t> size)
+                   std::size_t context, const ScanWatch& watch, std::optional<std::uint64_t> size,
+                   ScanRoom* room)
     : input_(input),
       part_(part),
       pattern_(pattern),
       context_(context),
       watch_(watch),
-      wantedSize_(size) {}
+      wantedSize_(size),
+      room_(room) {}
 
 PartScan::~PartScan() = default;
 
@@ -88,9 +91,10 @@ std::optional<SystemError> PartScan::startRange() {
         RomScan::windowBytes(pattern_, context_));
     scan_ = std::make_unique<RomScan>(*sectors_, pattern_, context_);
   } else {
-    // From the start of the file it is mapped where the system can; elsewhere it is read.
+    // From the start of the file it is mapped where the system can, unless there is room to
+    // read it into; elsewhere it is read.
     scan_ = std::make_unique<RomScan>(file_.get(), pattern_, context_, RomScan::kDefaultChunkSize,
-                                      range.end - range.start);
+                                      range.end - range.start, room_);
   }
   scan_->watch(watch_);
   return std::nullopt;
@@ -149,6 +153,11 @@ PartStep PartScan::next(std::uint64_t& remaining) {
     sectors_.reset();
     ++range_;
   }
+}
+
+ThreadRooms::ThreadRooms(std::size_t parts, unsigned threads) {
+  const std::size_t count = threadsFor(parts, threads);
+  if (count > 1) rooms_.resize(count);
 }
 
 PartReader::~PartReader() = default;

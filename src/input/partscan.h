@@ -26,9 +26,11 @@ class PartScan {
  public:
   // Scans part `part` of `input` (both outlive the scan) for `pattern` with `context` bytes
   // around each hit. With `size`, the file is read up to that size (a second pass reads what the
-  // first read), and a file now shorter is a failure.
+  // first read), and a file now shorter is a failure. With `room`, its bytes are read into it
+  // rather than mapped (see ScanRoom).
   PartScan(const Input& input, std::size_t part, const ScanPattern& pattern, std::size_t context,
-           const ScanWatch& watch = {}, std::optional<std::uint64_t> size = std::nullopt);
+           const ScanWatch& watch = {}, std::optional<std::uint64_t> size = std::nullopt,
+           ScanRoom* room = nullptr);
   ~PartScan();
   PartScan(const PartScan&) = delete;
   PartScan& operator=(const PartScan&) = delete;
@@ -52,6 +54,7 @@ class PartScan {
   std::size_t context_;
   ScanWatch watch_;
   std::optional<std::uint64_t> wantedSize_;
+  ScanRoom* room_;
   std::vector<PartRange> ranges_;
   platform::OwnedFile file_;
   std::uint64_t size_ = 0;
@@ -59,6 +62,17 @@ class PartScan {
   std::size_t range_ = 0;  // the range being scanned
   std::unique_ptr<SectorSource> sectors_;
   std::unique_ptr<RomScan> scan_;
+};
+
+// Rooms to read parts into, one for each thread that scans them (orderedparts.h); none when the
+// parts are scanned on one thread, which maps its files.
+class ThreadRooms {
+ public:
+  ThreadRooms(std::size_t parts, unsigned threads);
+  ScanRoom* operator[](std::size_t thread) { return rooms_.empty() ? nullptr : &rooms_[thread]; }
+
+ private:
+  std::vector<ScanRoom> rooms_;
 };
 
 // Reads hits again by their offset in a part's file, through one part opened at a time.

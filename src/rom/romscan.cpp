@@ -17,14 +17,22 @@
 
 namespace quorvel {
 
+std::uint8_t* ScanRoom::take(std::size_t size) {
+  if (size > size_) {
+    bytes_.reset(new (std::nothrow) std::uint8_t[size]);
+    size_ = bytes_ ? size : 0;
+  }
+  return bytes_.get();
+}
+
 RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context,
-                 std::size_t chunkSize, std::uint64_t byteLimit)
+                 std::size_t chunkSize, std::uint64_t byteLimit, ScanRoom* room)
     : file_(file),
       pattern_(pattern),
       context_(std::min(context, ByteRun::kCapacity)),
       chunkSize_(chunkSize),
       byteLimit_(byteLimit) {
-  if (!startMapping()) {
+  if (room != nullptr || !startMapping()) {
     sizeLeft_ = platform::regularFileSizeLeft(file_);
     if (byteLimit_ != UINT64_MAX) {
       sizeLeft_ = std::min(sizeLeft_.value_or(byteLimit_), byteLimit_);
@@ -32,8 +40,13 @@ RomScan::RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t contex
     // Without exceptions: too little memory for the buffer must not end in an abort, however
     // little is left. next() reports it.
     bufferSize_ = chunkSize_ + pattern_.length + 2 * context_;
-    buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
-    window_ = buffer_.get();
+    if (room != nullptr) {
+      bytes_ = room->take(bufferSize_);
+    } else {
+      buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
+      bytes_ = buffer_.get();
+    }
+    window_ = bytes_;
   }
 }
 
@@ -47,7 +60,8 @@ RomScan::RomScan(ChunkSource& source, const ScanPattern& pattern, std::size_t co
       source_(&source) {
   bufferSize_ = windowBytes(pattern_, context_, chunkSize_);
   buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
-  window_ = buffer_.get();
+  bytes_ = buffer_.get();
+  window_ = bytes_;
 }
 
 RomScan::~RomScan() { stopMapping(); }
@@ -75,7 +89,7 @@ std::optional<SystemError> RomScan::fillFromSource() {
   }
   for (;;) {
     const std::size_t room = bufferSize_ - filled_;
-    auto read = source_->read(buffer_.get() + filled_, room);
+    auto read = source_->read(bytes_ + filled_, room);
     if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
     const ChunkSource::Chunk chunk = std::get<ChunkSource::Chunk>(read);
     const std::size_t got = std::min(chunk.bytes, room);
@@ -103,7 +117,7 @@ std::optional<SystemError> RomScan::fill() {
   }
   const std::size_t keepFrom = nextStart_ > context_ ? nextStart_ - context_ : 0;
   if (mapping_ != nullptr) return slideMapping(keepFrom);
-  std::memmove(buffer_.get(), buffer_.get() + keepFrom, filled_ - keepFrom);
+  std::memmove(bytes_, bytes_ + keepFrom, filled_ - keepFrom);
   filled_ -= keepFrom;
   nextStart_ -= keepFrom;
   base_ += keepFrom;
@@ -116,7 +130,7 @@ std::optional<SystemError> RomScan::fill() {
     last = true;
   }
   errno = 0;
-  const std::size_t got = std::fread(buffer_.get() + filled_, 1, room, file_);
+  const std::size_t got = std::fread(bytes_ + filled_, 1, room, file_);
   if (got < room && std::ferror(file_)) {
     return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
   }

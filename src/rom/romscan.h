@@ -77,14 +77,30 @@ struct ScanWatch {
   std::atomic<std::uint64_t>* bytesRead = nullptr;
 };
 
+// Room for the window of scans that read their files rather than map them, kept by a thread that
+// scans one file after another (the files of a folder): it is had once, and no file is mapped,
+// as mapping and unmapping many files from several threads at once costs the system more than
+// reading them (bench/README.md, "Folders and disc images").
+class ScanRoom {
+ public:
+  // At least `size` bytes, valid until the next call; null when no memory can be had.
+  std::uint8_t* take(std::size_t size);
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 class RomScan {
  public:
   // Reads `file`, opened for binary reading, which stays the caller's and must outlive the scan.
   // `context` bytes (at most ByteRun::kCapacity) around each occurrence are kept for the caller;
   // they are read ahead only as far as that asks. No more than `byteLimit` bytes are read: a run
   // that reads a file more than once reads each time as much as the first time.
+  // With `room` the file is read into it, never mapped.
   RomScan(std::FILE* file, const ScanPattern& pattern, std::size_t context = 0,
-          std::size_t chunkSize = kDefaultChunkSize, std::uint64_t byteLimit = UINT64_MAX);
+          std::size_t chunkSize = kDefaultChunkSize, std::uint64_t byteLimit = UINT64_MAX,
+          ScanRoom* room = nullptr);
   // Reads the bytes `source` delivers, which must outlive the scan; occurrence offsets count the
   // bytes delivered. next() gives NotFound at the end of each run, after which atRunEnd() is true
   // and next() goes on with the run that follows.
@@ -138,7 +154,8 @@ class RomScan {
   std::size_t context_;
   std::size_t chunkSize_;
   std::uint64_t byteLimit_;
-  std::unique_ptr<std::uint8_t[]> buffer_;  // the window when the file is read, not mapped
+  std::unique_ptr<std::uint8_t[]> buffer_;  // owned room for the window when the file is read
+  std::uint8_t* bytes_ = nullptr;           // the window when the file is read, not mapped
   std::size_t bufferSize_ = 0;
   const std::uint8_t* window_ = nullptr;  // the bytes from file offset base_ on
   void* mapping_ = nullptr;    // the mapped window, if any
