@@ -86,13 +86,8 @@ std::optional<PartHit> hitAgain(const InputSearch& search, std::size_t part, std
   }
 }
 
-struct ListEvent {
-  enum class Kind : std::uint8_t { kHit, kWarning, kFailure };
-  Kind kind = Kind::kHit;
-  PartHit hit;
-  Warning warning;
-  SystemError failure;
-};
+// A hit, a warning, or the failure that ends a part.
+using ListEvent = std::variant<PartHit, Warning, SystemError>;
 
 // Every hit of a part, with its context for the preview.
 class ListProducer {
@@ -107,22 +102,19 @@ class ListProducer {
     std::uint64_t remaining = 1;
     PartStep step = scan_->next(remaining);
     if (auto* hit = std::get_if<PartHit>(&step)) {
-      event.kind = ListEvent::Kind::kHit;
-      event.hit = std::move(*hit);
+      event = std::move(*hit);
       return true;
     }
     if (auto* warning = std::get_if<Warning>(&step)) {
-      event.kind = ListEvent::Kind::kWarning;
-      event.warning = std::move(*warning);
+      event = std::move(*warning);
       return true;
     }
-    const bool failed = std::holds_alternative<SystemError>(step);
-    if (failed) {
-      event.kind = ListEvent::Kind::kFailure;
-      event.failure = std::move(std::get<SystemError>(step));
-    }
     scan_.reset();
-    return failed;
+    if (auto* error = std::get_if<SystemError>(&step)) {
+      event = std::move(*error);
+      return true;
+    }
+    return false;
   }
 
  private:
@@ -183,21 +175,22 @@ std::uint64_t listInputHits(const InputSearch& search, const Search& words,
   ListLines lines(words, table);
   std::uint64_t count = 0;
   std::size_t part = 0;
-  std::size_t lastPart = 0;
+  std::size_t lastPart = SIZE_MAX;
+  std::string place;  // the name of the part, made once for its hits
   ListEvent event;
   while (!out.failed() && run.next(part, event)) {
-    for (; lastPart < part; ++lastPart) partDone(search);
-    switch (event.kind) {
-      case ListEvent::Kind::kHit:
-        out.write(lines.line(++count, event.hit.occurrence, std::nullopt,
-                             listedPlace(search.input, event.hit.place)));
-        break;
-      case ListEvent::Kind::kWarning:
-        search.reports.warning(event.warning);
-        break;
-      case ListEvent::Kind::kFailure:
-        search.reports.failure(event.failure);
-        break;
+    if (part != lastPart) {
+      for (std::size_t done = lastPart + 1; done < part; ++done) partDone(search);
+      if (lastPart != SIZE_MAX) partDone(search);
+      lastPart = part;
+      place = listedPlace(search.input, HitPlace{part, 0, std::nullopt, std::nullopt});
+    }
+    if (const auto* hit = std::get_if<PartHit>(&event)) {
+      out.write(lines.line(++count, hit->occurrence, std::nullopt, place));
+    } else if (const auto* warning = std::get_if<Warning>(&event)) {
+      search.reports.warning(*warning);
+    } else {
+      search.reports.failure(std::get<SystemError>(event));
     }
   }
   stop = true;

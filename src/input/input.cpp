@@ -9,6 +9,7 @@
 #include "cuesheet.h"
 #include "filename.h"
 #include "folderwalk.h"
+#include "namerules.h"
 #include "platform.h"
 #include "textfile.h"
 
@@ -41,6 +42,7 @@ struct OpenedPart {
 };
 
 std::variant<OpenedPart, SystemError> openPart(const std::string& path) {
+  if (namesDevice(path, platform::nameRules())) return deviceNameError(path);
   const platform::OpenedWhole opened = platform::openToReadWhole(path);
   if (const int* code = std::get_if<int>(&opened)) return systemError(path, *code);
   if (std::holds_alternative<platform::IsFifo>(opened)) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "namerules.h"
 #include "orderedparts.h"
 #include "platform.h"
 
@@ -16,6 +17,8 @@ SystemError shrank(const std::string& path) { return {path, "File shrank while b
 std::variant<platform::OwnedFile, SystemError> openPartFile(const InputPart& part,
                                                             std::uint64_t& size) {
   if (part.failure) return *part.failure;
+  // On Windows a file named like a device (aux.bin) would open the device.
+  if (namesDevice(part.path, platform::nameRules())) return deviceNameError(part.path);
   if (platform::isStandardOutput(part.path)) {
     return SystemError{part.path, "Input file is also the output"};
   }
