@@ -49,8 +49,10 @@ std::string progressText(const SearchProgress& progress, bool ranking) {
     // "1.5 of 4.0 GiB (37%)": both in the total's unit.
     const std::uint64_t shown = std::min(read, total);
     const int unit = unitOf(total);
+    const auto percent =
+        static_cast<unsigned>(static_cast<double>(shown) * 100 / static_cast<double>(total));
     text += inUnit(shown, unit) + " of " + inUnit(total, unit) + " " + kUnits[unit] + " (" +
-            std::to_string(static_cast<unsigned>(static_cast<double>(shown) * 100 / static_cast<double>(total))) + "%)";
+            std::to_string(percent) + "%)";
   } else {
     text += amount(read);
   }

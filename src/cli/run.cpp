@@ -79,7 +79,8 @@ void printCount(std::uint64_t count, Output& out) {
 int reportHit(const Prepared& run, const Occurrence& found, const RankedReport* ranked,
               Output& out, const HitWhere* where) {
   if (where != nullptr) {
-    out.write(reportText(run.search, found.bytes.span(), found.offset, where->before, where->after));
+    out.write(
+        reportText(run.search, found.bytes.span(), found.offset, where->before, where->after));
   } else {
     out.write(reportText(run.search, found.bytes.span(), found.offset));
   }

@@ -123,9 +123,10 @@ std::variant<std::uint64_t, Failure> InputRankSource::countHits(const RankReques
   bases_.assign(parts, 0);
   std::atomic<bool> stop = false;
   ThreadRooms rooms(parts, threads_);
-  OrderedParts<CountProducer, CountEvent> run(parts, threads_, [&](std::size_t part, std::size_t thread) {
-    return CountProducer(input_, part, pattern, watchOf(request, stop), rooms[thread]);
-  });
+  OrderedParts<CountProducer, CountEvent> run(
+      parts, threads_, [&](std::size_t part, std::size_t thread) {
+        return CountProducer(input_, part, pattern, watchOf(request, stop), rooms[thread]);
+      });
   std::uint64_t total = 0;
   std::size_t part = 0;
   CountEvent event;

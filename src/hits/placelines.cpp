@@ -36,7 +36,8 @@ std::string linesAfterOffset(const HitPlace& place) {
              offsetText(place.sector->byte) + "\n";
   }
   if (place.file) {
-    lines += "File: " + shownName(*place.file->path) + " at " + offsetText(place.file->offset) + "\n";
+    lines += "File: " + shownName(*place.file->path) + " at " + offsetText(place.file->offset) +
+             "\n";
   }
   return lines;
 }

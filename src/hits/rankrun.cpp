@@ -73,7 +73,8 @@ ScanWatch watchOf(const RankRequest& request) {
 // still be there.
 class FileRankSource : public RankSource {
  public:
-  FileRankSource(std::FILE* file, std::uint64_t size) : file_(file), size_(size), reader_(file, size) {}
+  FileRankSource(std::FILE* file, std::uint64_t size)
+      : file_(file), size_(size), reader_(file, size) {}
 
   std::variant<std::uint64_t, Failure> countHits(const RankRequest& request,
                                                  const ScanPattern& pattern) override {
@@ -186,7 +187,8 @@ RankOutcome rankSource(const RankRequest& request, RankSource& source, Output& o
     const bool wanted = request.nth == done;
     if (request.nth && !wanted) continue;
     const std::size_t around = wanted ? 0 : kPreviewBytes;
-    if (auto failed = source.occurrenceAt(hit->offset(), pattern.length, around, occurrence, place)) {
+    if (auto failed =
+            source.occurrenceAt(hit->offset(), pattern.length, around, occurrence, place)) {
       return std::move(*failed);
     }
     if (wanted) return RankedReport{occurrence, *hit, total, place};

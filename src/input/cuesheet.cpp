@@ -147,7 +147,9 @@ std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::stri
       }
       const auto number = words.size() == 3 ? readNumber(words[1]) : std::nullopt;
       const auto time = words.size() == 3 ? readTime(words[2]) : std::nullopt;
-      if (!number || !time) return failure("INDEX needs a number and a time, as in INDEX 01 00:00:00.");
+      if (!number || !time) {
+        return failure("INDEX needs a number and a time, as in INDEX 01 00:00:00.");
+      }
       CueFile& file = sheet.files.back();
       CueTrack& track = file.tracks.back();
       if (!trackHasIndex) {
@@ -191,7 +193,8 @@ std::vector<TrackRange> dataTrackRanges(const CueFile& file, std::uint64_t size)
     }
     std::uint64_t end = size;
     if (i + 1 < file.tracks.size()) {
-      end = std::min(size, byte + (file.tracks[i + 1].start - track.start) * sectorBytes(track.mode));
+      const std::uint64_t sectors = file.tracks[i + 1].start - track.start;
+      end = std::min(size, byte + sectors * sectorBytes(track.mode));
     }
     if (track.mode == TrackMode::kAudio || byte >= end) continue;
     ranges.push_back(TrackRange{track.mode, track.number, byte, end, track.start});

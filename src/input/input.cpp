@@ -161,7 +161,8 @@ std::variant<Input, Failure> openCueSheet(Input input) {
     input.parts.push_back(std::move(part));
   }
   if (!firstData) {
-    return Failure(UserError{"The data tracks of " + input.path + " lie past the end of their files."});
+    return Failure(
+        UserError{"The data tracks of " + input.path + " lie past the end of their files."});
   }
   readDisc(input, firstData->first, firstData->second, firstDataFile.get());
   return input;
@@ -243,7 +244,9 @@ std::variant<Input, Failure> openImage(const std::string& path, InputKind kind) 
   InputPart part;
   part.path = path;
   part.ranges.push_back(PartRange{kind == InputKind::kRawImage, 0, file.size, 0});
-  if (auto warning = cutShort(part.ranges.back(), path)) input.notices.push_back(std::move(*warning));
+  if (auto warning = cutShort(part.ranges.back(), path)) {
+    input.notices.push_back(std::move(*warning));
+  }
   input.parts.push_back(std::move(part));
   readDisc(input, 0, 0, file.file.get());
   return input;

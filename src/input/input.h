@@ -70,7 +70,8 @@ struct HitPlace {
 // The file of the disc that holds the hit at `offset` of range `range` of part `part`, for a
 // byte range (`sector` none) or a raw one.
 std::optional<DiscFilePlace> discFileAt(const Input& input, std::size_t part, std::size_t range,
-                                        std::uint64_t offset, const std::optional<SectorPlace>& sector);
+                                        std::uint64_t offset,
+                                        const std::optional<SectorPlace>& sector);
 
 // What a regular file that was opened is, when it is more than its bytes: a cue sheet (by its
 // extension ".cue", in any case), a raw CD image or an ISO-9660 image (by their first sectors);

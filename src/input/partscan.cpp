@@ -215,7 +215,8 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
     }
     // The context stays within the range, as the scan saw it.
     Occurrence& found = out.occurrence;
-    const auto before = static_cast<std::size_t>(std::min<std::uint64_t>(found.before.size(), offset - range->start));
+    const auto before = static_cast<std::size_t>(
+        std::min<std::uint64_t>(found.before.size(), offset - range->start));
     const auto after = static_cast<std::size_t>(
         std::min<std::uint64_t>(found.after.size(), range->end - offset - length));
     const ByteRun wholeBefore = found.before;

@@ -64,7 +64,8 @@ std::variant<ChunkSource::Chunk, SystemError> SectorSource::read(std::uint8_t* i
         if (!std::get<bool>(more)) return deliver(false, true);
       }
       sectorBytes_ = std::min(kRawSectorBytes, blockFilled_ - inBlock_);
-      layout_ = sectorLayout({block_.data() + inBlock_, std::min(sectorBytes_, kSectorHeaderBytes)});
+      layout_ =
+          sectorLayout({block_.data() + inBlock_, std::min(sectorBytes_, kSectorHeaderBytes)});
       const std::uint64_t at = blockStart_ + inBlock_;
       const std::uint64_t sector = (at - range_.start) / kRawSectorBytes + range_.firstSector;
       if (dataHeld(layout_, sectorBytes_) == 0) {
