@@ -27,24 +27,18 @@ std::size_t dataHeld(const SectorLayout& layout, std::size_t rawBytes) {
 }  // namespace
 
 SectorSource::SectorSource(std::FILE* file, const RawRange& range, std::size_t window)
-    : file_(file), range_(range), keep_(window / kBlockBytes + 4), nextRead_(range.start) {}
+    : range_(range),
+      keep_(window / kBlockBytes + 4),
+      ahead_(file, range.start, range.end, kSectorsPerBlock * kRawSectorBytes) {}
 
 std::variant<bool, SystemError> SectorSource::readBlock() {
-  if (nextRead_ >= range_.end) return false;
-  if (block_.empty()) {
-    block_.resize(kSectorsPerBlock * kRawSectorBytes);
-    if (const int error = platform::seekFile(file_, nextRead_); error != 0) {
-      return systemError("Copying ROM into RAM", error);
-    }
-  }
-  const auto want =
-      static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), range_.end - nextRead_));
-  errno = 0;
-  const std::size_t got = std::fread(block_.data(), 1, want, file_);
-  if (got < want) return readError(file_);
-  blockStart_ = nextRead_;
-  blockFilled_ = got;
-  nextRead_ += got;
+  auto next = ahead_.next();
+  if (auto* error = std::get_if<SystemError>(&next)) return std::move(*error);
+  const auto& block = std::get<std::optional<ReadAhead::Block>>(next);
+  if (!block) return false;
+  block_ = block->data;
+  blockFilled_ = block->size;
+  blockStart_ = block->start;
   inBlock_ = 0;
   return true;
 }
@@ -65,7 +59,7 @@ std::variant<ChunkSource::Chunk, SystemError> SectorSource::read(std::uint8_t* i
       }
       sectorBytes_ = std::min(kRawSectorBytes, blockFilled_ - inBlock_);
       layout_ =
-          sectorLayout({block_.data() + inBlock_, std::min(sectorBytes_, kSectorHeaderBytes)});
+          sectorLayout({block_ + inBlock_, std::min(sectorBytes_, kSectorHeaderBytes)});
       const std::uint64_t at = blockStart_ + inBlock_;
       const std::uint64_t sector = (at - range_.start) / kRawSectorBytes + range_.firstSector;
       if (dataHeld(layout_, sectorBytes_) == 0) {
@@ -90,7 +84,7 @@ std::variant<ChunkSource::Chunk, SystemError> SectorSource::read(std::uint8_t* i
     }
     const std::size_t held = dataHeld(layout_, sectorBytes_);
     const std::size_t n = std::min(held - dataDone_, room - out);
-    std::memcpy(into + out, block_.data() + inBlock_ + layout_.dataStart + dataDone_, n);
+    std::memcpy(into + out, block_ + inBlock_ + layout_.dataStart + dataDone_, n);
     out += n;
     dataDone_ += n;
     if (dataDone_ == held) {

@@ -11,6 +11,7 @@
 
 #include "cdsector.h"
 #include "message.h"
+#include "readahead.h"
 #include "romscan.h"
 
 namespace quorvel {
@@ -34,7 +35,7 @@ struct SectorPlace {
 
 // The user data of the sectors of a range, in sector order, for RomScan: the data of data sectors
 // joined, a run ended before a sector that holds none (an audio sector, a mode other than 1 or
-// 2), which is skipped.
+// 2), which is skipped. The raw sectors are read ahead (readahead.h).
 class SectorSource : public ChunkSource {
  public:
   // Reads `file` (which stays the caller's) over `range`; `window` is the most bytes the scan
@@ -60,13 +61,12 @@ class SectorSource : public ChunkSource {
     SectorKind kind;
   };
 
-  std::FILE* file_;
   RawRange range_;
   std::size_t keep_;  // records of sectors kept for placeOf
-  std::vector<std::uint8_t> block_;
+  ReadAhead ahead_;
+  const std::uint8_t* block_ = nullptr;
   std::size_t blockFilled_ = 0;
   std::uint64_t blockStart_ = 0;  // file offset of block_[0]
-  std::uint64_t nextRead_ = 0;    // file offset of the next block
   std::size_t inBlock_ = 0;       // offset in block_ of the current sector
   bool sectorStarted_ = false;    // the current sector's layout is known and it is recorded
   SectorLayout layout_;

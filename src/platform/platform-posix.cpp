@@ -174,6 +174,20 @@ int seekFile(std::FILE* file, std::uint64_t offset) {
   return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : errno;
 }
 
+std::variant<std::size_t, int> readFileAt(std::FILE* file, std::uint64_t offset,
+                                          std::uint8_t* into, std::size_t size) {
+  const int fd = ::fileno(file);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string_view textLineEnd() { return "\n"; }

@@ -339,6 +339,31 @@ int seekFile(std::FILE* file, std::uint64_t offset) {
   return ::_fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? 0 : errno;
 }
 
+std::variant<std::size_t, int> readFileAt(std::FILE* file, std::uint64_t offset,
+                                          std::uint8_t* into, std::size_t size) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE) return EBADF;
+  std::size_t got = 0;
+  while (got < size) {
+    // A handle opened for plain reads reads at the offset an OVERLAPPED gives (and moves its
+    // position there, which no stream of the file relies on while it is read so).
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + got;
+    at.Offset = static_cast<DWORD>(from & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - got, 1 << 30));
+    DWORD read = 0;
+    if (::ReadFile(handle, into + got, chunk, &read, &at) == 0) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      return errnoFor(error);
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  return got;
+}
+
 void removeFile(const std::string& path) { ::_wremove(widen(path).c_str()); }
 
 std::string_view textLineEnd() { return "\r\n"; }

@@ -156,6 +156,12 @@ OpenedFile openScratchFile();
 // Moves the read position of `file` to `offset` from its start; 0 or the errno value.
 int seekFile(std::FILE* file, std::uint64_t offset);
 
+// Reads up to `size` bytes at `offset` of `file` into `into`, past its stream's buffer, so that
+// several threads may read one file at once (its stream is not to be read meanwhile): the bytes
+// read (fewer only at the file's end), or the errno value.
+std::variant<std::size_t, int> readFileAt(std::FILE* file, std::uint64_t offset,
+                                          std::uint8_t* into, std::size_t size);
+
 // Whether `stream` writes to a Windows console, which shows text written as bytes in its own code
 // page; never elsewhere.
 bool isConsole(std::FILE* stream);
