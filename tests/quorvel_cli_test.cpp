@@ -264,11 +264,12 @@ const CliCase kFileFailureCases[] = {
      .out = kBanner,
      .err = "Copying ROM into RAM: File is empty\n",
      .status = 1},
+    // A folder is searched file by file (quorvel_input_cli_test.cpp); one with no file has
+    // nothing to search, as an empty file has not.
     {.name = "directory",
      .args = {"roms", "hello"},
      .files = {{"roms/", ""}},
-     .out = kBanner,
-     .err = "Copying ROM into RAM: Is a directory\n",
+     .out = kBanner + "Error: Folder \"roms\" holds no file to search.\n",
      .status = 1},
     {.name = "path of 100 KiB",
      .args = {std::string(100 * 1024, 'p'), "hello"},

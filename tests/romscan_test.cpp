@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -305,6 +306,140 @@ TEST(RomScan, TellsAnEmptyFileFromAShortOne) {
     RomScan shorter(shortFile.get(), makeScanPattern(wordSearch("abc")), 2, 1);
     EXPECT_TRUE(std::holds_alternative<NotFound>(shorter.next(remaining)));
   }
+}
+
+// Runs of bytes delivered as a ChunkSource: each run in pieces of random sizes (fixed seed), the
+// end of a run told with the last piece or on its own, as sources do both.
+class RunSource : public ChunkSource {
+ public:
+  RunSource(std::vector<std::vector<std::uint8_t>> runs, unsigned seed)
+      : runs_(std::move(runs)), random_(seed) {}
+
+  std::variant<Chunk, SystemError> read(std::uint8_t* into, std::size_t room) override {
+    if (run_ == runs_.size()) return Chunk{0, false, true};
+    const std::vector<std::uint8_t>& run = runs_[run_];
+    if (at_ == run.size()) {
+      ++run_;
+      at_ = 0;
+      return Chunk{0, run_ < runs_.size(), run_ == runs_.size()};
+    }
+    const std::size_t n = std::min({room, run.size() - at_, std::size_t{1} + random_() % 50});
+    std::copy(run.begin() + static_cast<std::ptrdiff_t>(at_),
+              run.begin() + static_cast<std::ptrdiff_t>(at_ + n), into);
+    at_ += n;
+    Chunk chunk{n, false, false};
+    if (at_ == run.size() && random_() % 2 == 0) {
+      ++run_;
+      at_ = 0;
+      chunk.runEnds = run_ < runs_.size();
+      chunk.end = run_ == runs_.size();
+    }
+    return chunk;
+  }
+
+ private:
+  std::vector<std::vector<std::uint8_t>> runs_;
+  std::size_t run_ = 0;
+  std::size_t at_ = 0;
+  std::mt19937 random_;
+};
+
+// Bytes from a source are scanned run by run: every occurrence of each run on its own, at its
+// offset among all the bytes delivered, with context from its own run alone; nothing across the
+// end of one run and the start of the next (the runs are cut in the middle of occurrences), an
+// empty run included; a NotFound at each run end that has more behind it, and the count goes on.
+TEST(RomScan, ScansTheRunsOfASourceApart) {
+  const unsigned seed = 15;
+  const std::vector<std::uint8_t> bytes = romBytes(seed);
+  const std::size_t cuts[] = {0, 3, 3, 1001, 1002, 5000, 12345, bytes.size()};
+  std::vector<std::vector<std::uint8_t>> runs;
+  for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) runs.push_back(slice(bytes, cuts[i], cuts[i + 1]));
+  for (const char* text : kTexts) {
+    const std::size_t length = std::string(text).size();
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+      for (const std::size_t offset : referenceOffsets(text, runs[i])) expected.push_back(cuts[i] + offset);
+    }
+    // Some occurrence of the whole crosses a cut, so that joining the runs would be seen.
+    ASSERT_NE(expected, referenceOffsets(text, bytes)) << text;
+    for (const std::size_t chunkSize : {std::size_t{1}, std::size_t{7}, std::size_t{64}, RomScan::kDefaultChunkSize}) {
+      for (const std::size_t context : {0, 5}) {
+        SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + ", text " + text + ", chunk " +
+                     std::to_string(chunkSize) + ", context " + std::to_string(context));
+        RunSource source(runs, seed);
+        RomScan scan(source, makeScanPattern(wordSearch(text)), context, chunkSize);
+        std::vector<std::size_t> found;
+        std::size_t runEnds = 0;
+        for (;;) {
+          std::uint64_t remaining = 1;
+          ScanStep step = scan.next(remaining);
+          ASSERT_FALSE(std::holds_alternative<SystemError>(step));
+          if (std::holds_alternative<NotFound>(step)) {
+            if (!scan.atRunEnd()) break;
+            ++runEnds;
+            continue;
+          }
+          const Occurrence& occurrence = std::get<Occurrence>(step);
+          const std::size_t offset = occurrence.offset;
+          found.push_back(offset);
+          const std::size_t run = static_cast<std::size_t>(
+              std::upper_bound(std::begin(cuts), std::end(cuts), offset) - std::begin(cuts) - 1);
+          const std::size_t from = std::max(cuts[run], offset >= context ? offset - context : 0);
+          EXPECT_EQ(held(occurrence.before), slice(bytes, from, offset));
+          EXPECT_EQ(held(occurrence.bytes), slice(bytes, offset, offset + length));
+          EXPECT_EQ(held(occurrence.after),
+                    slice(bytes, offset + length, std::min(cuts[run + 1], offset + length + context)));
+        }
+        EXPECT_EQ(found, expected);
+        EXPECT_GE(runEnds, 1u);
+        EXPECT_LE(runEnds, std::size(cuts) - 2);
+      }
+    }
+    // Counted in one call: the n-th occurrence of all runs, found past run ends that the count
+    // goes on across.
+    RunSource source(runs, seed);
+    RomScan scan(source, makeScanPattern(wordSearch(text)), 0, 64);
+    std::uint64_t remaining = expected.size();
+    ScanStep step;
+    do {
+      step = scan.next(remaining);
+    } while (std::holds_alternative<NotFound>(step) && scan.atRunEnd());
+    ASSERT_TRUE(std::holds_alternative<Occurrence>(step)) << text;
+    EXPECT_EQ(std::get<Occurrence>(step).offset, expected.back());
+  }
+}
+
+// A scan told to stop ends at its next fill as at the end of its bytes, and counts what it read.
+TEST(RomScan, StopsWhenToldAndCountsWhatItRead) {
+  const std::vector<std::uint8_t> bytes(100000, 0);
+  for (const Source& source : kSources) {
+    SCOPED_TRACE(source.name);
+    const platform::OwnedFile file = source.open(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 50000));
+    std::atomic<bool> stop = false;
+    std::atomic<std::uint64_t> read = 0;
+    RomScan scan(file.get(), makeScanPattern(wordSearch("aaa")), 0, 1000);
+    scan.watch({&stop, &read});
+    std::uint64_t remaining = 1;
+    ASSERT_TRUE(std::holds_alternative<Occurrence>(scan.next(remaining)));
+    const std::uint64_t before = read.load();
+    EXPECT_GT(before, 0u);
+    stop = true;
+    std::uint64_t count = UINT64_MAX;
+    EXPECT_TRUE(std::holds_alternative<NotFound>(scan.next(count)));
+    // It ended with what it held: far fewer than the 49,998 occurrences.
+    EXPECT_GT(UINT64_MAX - count, 0u);
+    EXPECT_LT(UINT64_MAX - count, 49998u - 1);
+    EXPECT_EQ(read.load(), before);
+  }
+  // Without a stop, every byte of a source is counted.
+  RunSource source({bytes}, 3);
+  std::atomic<std::uint64_t> read = 0;
+  RomScan scan(source, makeScanPattern(wordSearch("aaa")), 0, 1000);
+  scan.watch({nullptr, &read});
+  std::uint64_t count = UINT64_MAX;
+  EXPECT_TRUE(std::holds_alternative<NotFound>(scan.next(count)));
+  EXPECT_EQ(UINT64_MAX - count, bytes.size() - 2);
+  EXPECT_EQ(read.load(), bytes.size());
 }
 
 }  // namespace

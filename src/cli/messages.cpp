@@ -44,6 +44,7 @@ int printFailure(const Failure& failure, Output& out) {
   if (const auto* error = std::get_if<UserError>(&failure)) {
     printNotice(*error, out);
   } else {
+    out.interrupt();
     printSystemError(std::get<SystemError>(failure));
   }
   return 1;

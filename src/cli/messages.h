@@ -14,7 +14,8 @@ void printNotices(const Notices& notices, Output& out);
 // "prefix: cause" on standard error.
 void printSystemError(const SystemError& error);
 
-// A failure in its form; returns 1, the status of a run it ends.
+// A failure in its form (`out` interrupted before standard error is written); returns 1, the
+// status of a run it ends.
 int printFailure(const Failure& failure, Output& out);
 
 }  // namespace quorvel

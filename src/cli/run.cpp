@@ -15,22 +15,36 @@
 #include "alphabet.h"
 #include "compile.h"
 #include "giventable.h"
+#include "inputrun.h"
 #include "list.h"
 #include "maketable.h"
 #include "messages.h"
 #include "options.h"
 #include "output.h"
 #include "pins.h"
+#include "platform.h"
 #include "pointers.h"
+#include "progress.h"
 #include "rankrun.h"
 #include "report.h"
 #include "romscan.h"
 #include "scanset.h"
+#include "runsteps.h"
+#include "searchprogress.h"
 #include "spellings.h"
 #include "tablereader.h"
 #include "version.h"
 
 namespace quorvel {
+
+// What "-pointers" reads the ROM with: a handle of its own, so that the texts around hits can be
+// read while the scan goes on, and the base.
+struct PointerRun {
+  platform::OwnedFile file;
+  FileWindow window;
+  PointerSetup setup;
+};
+
 namespace {
 
 constexpr const char* kBanner =
@@ -69,27 +83,14 @@ constexpr const char* kHelp =
     "  -anyorder           Search a font stored in any order: the same character has\n"
     "                      the same code, different characters different codes.\n";
 
-// What "-pointers" reads the ROM with: a handle of its own, so that the texts around hits can be
-// read while the scan goes on, and the base.
-struct PointerRun {
-  platform::OwnedFile file;
-  FileWindow window;
-  PointerSetup setup;
-};
 
-// What the run has made of the command line by the time the ROM is read.
-struct Prepared {
-  const Options& options;
-  const Search& search;               // as written
-  std::span<const Search> spellings;  // through the table given: `search` first, then the rest
-  const GivenTable* given;            // "-tbl", or null
-  const TableReader* table;           // its reader for previews, or null
-  PointerRun* pointers = nullptr;     // "-pointers" on a file that can be read again, or null
-};
+int reportTable(const Prepared& run, const Search& search, const Occurrence& found,
+                const HitWhere* where, Output& out);
+
+}  // namespace
 
 void printNotFound(Output& out) { out.write("String not found!\n"); }
 
-// The end of a list: its count, or that there was nothing to list.
 void printCount(std::uint64_t count, Output& out) {
   if (count == 0) {
     printNotFound(out);
@@ -98,21 +99,21 @@ void printCount(std::uint64_t count, Output& out) {
   }
 }
 
-int reportTable(const Prepared& run, const Search& search, const Occurrence& found, Output& out);
-
-// The report of the chosen occurrence of spelling `spelling`, where it stands among ranked hits,
-// its table when asked for, and the pointers to its text; the exit status.
 int reportHit(const Prepared& run, const Occurrence& found, std::size_t spelling,
-              const RankedReport* ranked, Output& out) {
+              const RankedReport* ranked, Output& out, const HitWhere* where) {
   const Search& search = run.spellings[spelling];
-  out.write(reportText(search, found.bytes.span(), found.offset));
+  if (where != nullptr) {
+    out.write(reportText(search, found.bytes.span(), found.offset, where->before, where->after));
+  } else {
+    out.write(reportText(search, found.bytes.span(), found.offset));
+  }
   if (ranked != nullptr) {
     out.print("Hit: %llu of %llu in file order, score %d\n",
               static_cast<unsigned long long>(ranked->hit.number()),
               static_cast<unsigned long long>(ranked->total),
               static_cast<int>(ranked->hit.score()));
   }
-  const int status = reportTable(run, search, found, out);
+  const int status = reportTable(run, search, found, where, out);
   if (run.pointers == nullptr) return status;
   auto pointers =
       findPointers(search, run.given, run.pointers->setup, run.pointers->window, found);
@@ -123,12 +124,17 @@ int reportHit(const Prepared& run, const Occurrence& found, std::size_t spelling
   return status;
 }
 
-// The table of the chosen occurrence of `search`, when asked for; the exit status.
-int reportTable(const Prepared& run, const Search& search, const Occurrence& found, Output& out) {
+namespace {
+
+// The table of the chosen occurrence of `search`, when asked for, named after the ROM or the file
+// of a folder or disc image that holds the hit; the exit status.
+int reportTable(const Prepared& run, const Search& search, const Occurrence& found,
+                const HitWhere* where, Output& out) {
   if (!run.options.makeTable) return 0;
   const TableOutcome table = makeTable(
       search, found.bytes.span(),
-      TableRequest{run.options.romPath, run.options.overwrite, run.given});
+      TableRequest{where != nullptr ? where->romPath : run.options.romPath, run.options.overwrite,
+                   run.given});
   printNotices(table.notices, out);
   if (table.created) out.write("Creating table... ");
   if (table.failure) {
@@ -158,18 +164,28 @@ int listAll(const Prepared& run, RomScan& scan, const PointerCounts* pointers, O
   return 0;
 }
 
-int rank(const Prepared& run, std::FILE* file, const PointerCounts* pointers, Output& out) {
+int rank(const Prepared& run, std::FILE* file, const PointerCounts* pointers,
+         SearchProgress& progress, Output& out) {
   std::optional<std::uint64_t> nth;
   if (!run.options.listAll) nth = static_cast<std::uint64_t>(run.options.disp);
-  const RankOutcome outcome =
-      rankHits(RankRequest{run.search, nth, run.table, 0, pointers, run.spellings}, file, out);
+  RankRequest request{run.search, nth, run.table, 0, pointers, run.spellings};
+  request.progress = &progress;
+  return printRanking(run, rankHits(request, file, out), out);
+}
+
+}  // namespace
+
+int printRanking(const Prepared& run, const RankOutcome& outcome, Output& out,
+                 const std::function<HitWhere(const HitPlace&)>& where) {
   if (const auto* failure = std::get_if<Failure>(&outcome)) return printFailure(*failure, out);
   if (std::holds_alternative<NotFound>(outcome)) {
     printNotFound(out);
     return 0;
   }
   if (const auto* chosen = std::get_if<RankedReport>(&outcome)) {
-    return reportHit(run, chosen->occurrence, chosen->spelling, chosen, out);
+    if (!where) return reportHit(run, chosen->occurrence, chosen->spelling, chosen, out);
+    const HitWhere place = where(chosen->place);
+    return reportHit(run, chosen->occurrence, chosen->spelling, chosen, out, &place);
   }
   if (out.failed()) return 1;
   const RankedList& list = std::get<RankedList>(outcome);
@@ -181,6 +197,8 @@ int rank(const Prepared& run, std::FILE* file, const PointerCounts* pointers, Ou
   printCount(list.total, out);
   return 0;
 }
+
+namespace {
 
 // What "-pointers" needs of the ROM opened as `file`: a second handle and the base, given or
 // read from the ROM's header; none, with a warning, for a pipe, which cannot be read twice.
@@ -242,11 +260,18 @@ std::variant<std::optional<PointerCounts>, SystemError> countPointers(const Prep
   return counts;
 }
 
-// Opens the ROM and reports, lists or ranks what the search finds in it.
+// Opens the ROM and reports, lists or ranks what the search finds in it; a folder or a disc
+// image goes to the search of its parts.
 int searchRom(Prepared run, Output& out) {
-  auto opened = openRomFile(run.options.romPath);
+  const std::string& path = run.options.romPath;
+  if (platform::isFolder(path)) return searchInput(run, InputKind::kFolder, out);
+  auto opened = openRomFile(path);
   if (const auto* error = std::get_if<SystemError>(&opened)) return printFailure(*error, out);
-  const platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
+  platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
+  if (const auto kind = imageKind(file.get(), path)) {
+    file.reset();
+    return searchInput(run, *kind, out);
+  }
   auto pointers = preparePointers(run.options, file.get(), out);
   if (const auto* error = std::get_if<SystemError>(&pointers)) return printFailure(*error, out);
   std::optional<PointerRun>& pointerRun = std::get<std::optional<PointerRun>>(pointers);
@@ -255,8 +280,12 @@ int searchRom(Prepared run, Output& out) {
   if (const auto* error = std::get_if<SystemError>(&counted)) return printFailure(*error, out);
   const std::optional<PointerCounts>& counts = std::get<std::optional<PointerCounts>>(counted);
   const PointerCounts* perHit = counts ? &*counts : nullptr;
-  if (run.options.rank) return rank(run, file.get(), perHit, out);
+  SearchProgress progress;
+  progress.bytesTotal = platform::regularFileSizeLeft(file.get()).value_or(0);
+  const ProgressLine line(progress, run.options.rank, out);
+  if (run.options.rank) return rank(run, file.get(), perHit, progress, out);
   RomScan scan(file.get(), ScanSet(run.spellings), run.options.listAll ? kPreviewBytes : 0);
+  scan.watch(ScanWatch{nullptr, &progress.bytesRead});
   if (run.options.listAll) return listAll(run, scan, perHit, out);
   return reportOccurrence(run, scan, out);
 }

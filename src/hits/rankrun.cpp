@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <span>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -105,64 +106,94 @@ Occurrence trimmed(const Occurrence& occurrence, std::size_t context) {
   return cut;
 }
 
-// Where a regular file is read from each time: its size then must still be there.
-struct RankedFile {
-  std::FILE* file;
-  std::uint64_t size;  // when the run opened it: every pass reads this much, no more
-};
-
 // The spellings of the request's search: itself alone, or every one a table gives it.
 std::span<const Search> spellingsOf(const RankRequest& request) {
   if (request.spellings.empty()) return {&request.search, 1};
   return request.spellings;
 }
 
-// Reads the hit at `offset` again with `context` bytes on either side, and which spelling it is:
-// the first that matches there, as the scan found it.
-std::optional<SystemError> readHit(RomReader& reader, const RankRequest& request,
-                                   const ScanSet& set, const RankedFile& rom, std::uint64_t offset,
-                                   std::size_t context, Occurrence& out, std::size_t& spelling) {
+// The watch of a scan that counts what it reads for a progress line.
+ScanWatch watchOf(const RankRequest& request) {
+  return ScanWatch{nullptr, request.progress != nullptr ? &request.progress->bytesRead : nullptr};
+}
+
+// A regular file read up to the size it had when the run opened it, once for the scores and
+// again for the bytes of the lines that were not kept.
+class FileRankSource : public RankSource {
+ public:
+  FileRankSource(std::FILE* file, std::uint64_t size)
+      : file_(file), size_(size), reader_(file, size) {}
+
+  std::optional<Failure> prepare(const RankRequest&, const ScanSet&) override {
+    if (size_ > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
+    return std::nullopt;
+  }
+
+  std::variant<std::uint64_t, Failure> scoreEveryHit(const RankRequest& request,
+                                                     const ScanSet& set,
+                                                     const Take& take) override {
+    // Each hit is scored through the table its own spelling implies.
+    std::vector<HitScorer> scorers;
+    for (const Search& spelling : spellingsOf(request)) scorers.emplace_back(spelling);
+    const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
+    RomScan scan(file_, set, context, RomScan::kDefaultChunkSize, size_);
+    scan.watch(watchOf(request));
+    for (std::uint64_t number = 1;; ++number) {
+      std::uint64_t remaining = 1;
+      ScanStep step = scan.next(remaining);
+      if (auto* error = std::get_if<SystemError>(&step)) return Failure(std::move(*error));
+      if (std::holds_alternative<NotFound>(step)) return number - 1;
+      const Occurrence& occurrence = std::get<Occurrence>(step);
+      const std::size_t spelling = scan.spelling();
+      const RankedHit hit(occurrence.offset, number, scorers[spelling].score(occurrence));
+      if (auto error = take(hit, &occurrence, spelling)) return Failure(std::move(*error));
+    }
+  }
+
+  std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
+                                      std::size_t context, Occurrence& out, HitPlace&) override {
+    if (auto error = reader_.occurrenceAt(position, length, context, out)) {
+      return Failure(std::move(*error));
+    }
+    return std::nullopt;
+  }
+
+  std::string listedPlace(const HitPlace&) const override { return {}; }
+
+ private:
+  std::FILE* file_;
+  std::uint64_t size_;  // when the run opened it: every pass reads this much, no more
+  RomReader reader_;
+};
+
+// Reads the hit at `position` again with `context` bytes on either side, its place, and which
+// spelling it is: the first that matches there, as the scan found it.
+std::optional<Failure> readHit(RankSource& source, const RankRequest& request, const ScanSet& set,
+                               std::uint64_t position, std::size_t context, Occurrence& out,
+                               HitPlace& place, std::size_t& spelling) {
   spelling = 0;
   if (set.patterns.size() > 1) {
-    const std::uint64_t left = rom.size - offset;
-    const auto fits = static_cast<std::size_t>(std::min<std::uint64_t>(set.length, left));
-    if (auto failed = reader.occurrenceAt(offset, fits, 0, out)) return failed;
+    // As much as the longest spelling, or the file's end: the occurrence holds what there is.
+    if (auto failed = source.occurrenceAt(position, set.length, 0, out, place)) return failed;
     const auto found = spellingAt(spellingsOf(request), out.bytes.begin(), out.bytes.size());
-    if (!found) return SystemError{"Copying ROM into RAM", "File changed while being read"};
+    if (!found) return Failure(SystemError{"Copying ROM into RAM", "File changed while being read"});
     spelling = *found;
   }
-  return reader.occurrenceAt(offset, set.patterns[spelling].length, context, out);
+  return source.occurrenceAt(position, set.patterns[spelling].length, context, out, place);
 }
 
-// Scans the file and hands every hit, scored through the table its own spelling implies, its
-// occurrence and its spelling to `take`: the number of hits, or the failure to read the file or
-// the one `take` gives.
-template <class Take>
-std::variant<std::uint64_t, SystemError> scoreEveryHit(const RankRequest& request,
-                                                       const RankedFile& rom, const ScanSet& set,
-                                                       Take take) {
-  std::vector<HitScorer> scorers;
-  for (const Search& spelling : spellingsOf(request)) scorers.emplace_back(spelling);
-  const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
-  RomScan scan(rom.file, set, context, RomScan::kDefaultChunkSize, rom.size);
-  for (std::uint64_t number = 1;; ++number) {
-    std::uint64_t remaining = 1;
-    ScanStep step = scan.next(remaining);
-    if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
-    if (std::holds_alternative<NotFound>(step)) return number - 1;
-    const Occurrence& occurrence = std::get<Occurrence>(step);
-    const std::size_t spelling = scan.spelling();
-    const RankedHit hit(occurrence.offset, number, scorers[spelling].score(occurrence));
-    if (auto error = take(hit, occurrence, spelling)) return std::move(*error);
-  }
-}
-
-RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& out) {
-  if (rom.size > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
+RankOutcome rankSource(const RankRequest& request, RankSource& source, Output& out) {
+  unsigned pass = 1;
+  auto nextPass = [&] {
+    if (request.progress != nullptr) request.progress->startPass(pass);
+    ++pass;
+  };
   const ScanSet set(spellingsOf(request));
+  if (source.readsBeforeScoring()) nextPass();
+  if (auto failure = source.prepare(request, set)) return std::move(*failure);
+  nextPass();
   const std::size_t maxHeld =
       request.maxHeld != 0 ? request.maxHeld : kRankedHitsBytes / sizeof(RankedHit);
-  RomReader reader(rom.file, rom.size);
 
   // With pointers counted, the hits whose text has pointers (tier 0) rank before the others
   // (tier 1), each tier in the order of the score: the tiers are kept apart from the one pass.
@@ -181,14 +212,14 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
       best.emplace_back(static_cast<std::size_t>(*request.nth), itself);
     }
     std::array<std::uint64_t, 2> inTier{};
-    auto scored = scoreEveryHit(request, rom, set,
-                                [&](const RankedHit& hit, const Occurrence&, std::size_t) {
+    auto scored = source.scoreEveryHit(
+        request, set, [&](const RankedHit& hit, const Occurrence*, std::size_t) {
           const std::size_t tier = tierOf(hit);
           ++inTier[tier];
           best[tier].offer(hit);
           return std::optional<SystemError>();
         });
-    if (auto* error = std::get_if<SystemError>(&scored)) return Failure(std::move(*error));
+    if (auto* failure = std::get_if<Failure>(&scored)) return std::move(*failure);
     const std::uint64_t total = std::get<std::uint64_t>(scored);
     std::uint64_t nth = *request.nth;
     for (std::size_t tier = 0; tier < tiers; ++tier) {
@@ -197,9 +228,9 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
         continue;
       }
       RankedReport chosen{Occurrence{}, best[tier].sorted()[nth - 1], total};
-      if (auto failed = readHit(reader, request, set, rom, chosen.hit.offset(), 0,
-                                chosen.occurrence, chosen.spelling)) {
-        return Failure(std::move(*failed));
+      if (auto failed = readHit(source, request, set, chosen.hit.offset(), 0, chosen.occurrence,
+                                chosen.place, chosen.spelling)) {
+        return std::move(*failed);
       }
       return chosen;
     }
@@ -207,20 +238,20 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
   }
 
   // Every hit in rank order: held in memory while they fit, merged from sorted runs beyond; the
-  // bytes of the lines kept beside them while all of those fit in the same room, read again
-  // otherwise.
+  // bytes of the lines kept beside them while all of those fit in kRankedLinesBytes, read again
+  // otherwise (and for a source that hands no occurrences on).
   std::vector<RankedRuns> runs;
   for (std::size_t tier = 0; tier < tiers; ++tier) runs.emplace_back(maxHeld / tiers);
   const std::size_t previewBytes = sizeof(RankedHit) + RankPreviews::bytesPerHit(set.length);
   RankPreviews previews(set.length,
                         std::min<std::uint64_t>(maxHeld, kRankedLinesBytes / previewBytes));
-  auto scored = scoreEveryHit(
-      request, rom, set,
-      [&](const RankedHit& hit, const Occurrence& occurrence, std::size_t spelling) {
-        previews.keep(hit.number(), occurrence, spelling);
+  auto scored = source.scoreEveryHit(
+      request, set,
+      [&](const RankedHit& hit, const Occurrence* occurrence, std::size_t spelling) {
+        if (occurrence != nullptr) previews.keep(hit.number(), *occurrence, spelling);
         return runs[tierOf(hit)].add(hit);
       });
-  if (auto* error = std::get_if<SystemError>(&scored)) return Failure(std::move(*error));
+  if (auto* failure = std::get_if<Failure>(&scored)) return std::move(*failure);
   const std::uint64_t total = std::get<std::uint64_t>(scored);
   if (total == 0 || (request.nth && *request.nth > total)) return NotFound{};
   for (RankedRuns& tier : runs) {
@@ -228,6 +259,7 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
   }
   ListLines lines(spellingsOf(request), request.table);
   Occurrence occurrence;
+  HitPlace place;
   std::size_t spelling = 0;
   std::uint64_t done = 0;
   for (RankedRuns& tier : runs) {
@@ -241,17 +273,18 @@ RankOutcome rankFile(const RankRequest& request, const RankedFile& rom, Output& 
       const bool wanted = request.nth == done;
       if (request.nth && !wanted) continue;
       const std::size_t around = wanted ? 0 : kPreviewBytes;
-      if (wanted || !previews.previewOf(hit->number(), occurrence, spelling)) {
-        if (auto failed = readHit(reader, request, set, rom, hit->offset(), around, occurrence,
-                                  spelling)) {
-          return Failure(std::move(*failed));
-        }
+      place = {};
+      if (!wanted && previews.previewOf(hit->number(), occurrence, spelling)) {
+        occurrence.offset = hit->offset();  // kept only by a source whose positions are offsets
+      } else if (auto failed = readHit(source, request, set, hit->offset(), around, occurrence,
+                                       place, spelling)) {
+        return std::move(*failed);
       }
-      occurrence.offset = hit->offset();
-      if (wanted) return RankedReport{occurrence, *hit, total, spelling};
+      if (wanted) return RankedReport{occurrence, *hit, total, spelling, place};
       std::optional<std::uint64_t> pointers;
       if (request.pointers != nullptr) pointers = request.pointers->of(hit->offset());
-      out.write(lines.line(hit->number(), occurrence, hit->score(), pointers, spelling));
+      out.write(lines.line(hit->number(), occurrence, hit->score(), pointers, spelling,
+                           source.listedPlace(place)));
       if (out.failed()) return RankedList{total, done};
     }
   }
@@ -280,6 +313,7 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
   for (const Search& spelling : spellingsOf(request)) scorers.emplace_back(spelling);
   const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
   RomScan scan(file, ScanSet(spellingsOf(request)), context);
+  scan.watch(watchOf(request));
   std::uint64_t total = 0;
   for (;;) {
     std::uint64_t remaining = 1;
@@ -312,9 +346,14 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
 
 RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out) {
   if (const auto size = platform::regularFileSizeLeft(file)) {
-    return rankFile(request, RankedFile{file, *size}, out);
+    FileRankSource source(file, *size);
+    return rankSource(request, source, out);
   }
   return rankStream(request, file, out);
+}
+
+RankOutcome rankHits(const RankRequest& request, RankSource& source, Output& out) {
+  return rankSource(request, source, out);
 }
 
 }  // namespace quorvel

@@ -5,18 +5,23 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <variant>
 
 #include "giventable.h"
+#include "input.h"
 #include "tablereader.h"
 #include "message.h"
 #include "output.h"
 #include "pointers.h"
 #include "rank.h"
 #include "romscan.h"
+#include "scanset.h"
 #include "search.h"
+#include "searchprogress.h"
 
 namespace quorvel {
 
@@ -42,14 +47,17 @@ struct RankRequest {
   const PointerCounts* pointers = nullptr;
   // Every spelling of `search` through a table, itself first; empty for `search` alone.
   std::span<const Search> spellings = {};
+  SearchProgress* progress = nullptr;  // the passes and bytes read, for a progress line
 };
 
-// The hit to report: its bytes, its place in file order and score, and the number of hits.
+// The hit to report: its bytes, its place in file order and score, and the number of hits; where
+// it lies in a folder or disc image.
 struct RankedReport {
   Occurrence occurrence;
   RankedHit hit;
   std::uint64_t total = 0;
   std::size_t spelling = 0;  // the spelling it is
+  HitPlace place = {};
 };
 
 // A list written: the number of hits, and how many were listed (fewer when a pipe held only the
@@ -64,5 +72,36 @@ using RankOutcome = std::variant<RankedReport, RankedList, NotFound, Failure>;
 // Ranks the hits of the ROM opened as `file`, which stays the caller's: the hit to report, or the
 // list written into `out`; NotFound when there is no such hit.
 RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out);
+
+// What a ranking reads: a ROM file, or the parts of a folder or disc image (inputrank.h). A hit's
+// position rises in file order and stays below kMaxRankedOffset.
+class RankSource {
+ public:
+  // Takes a hit scored, with its occurrence where the source hands it on (null otherwise) and
+  // its spelling; the failure that ends the ranking.
+  using Take =
+      std::function<std::optional<SystemError>(const RankedHit&, const Occurrence*, std::size_t)>;
+
+  virtual ~RankSource() = default;
+  // Whether prepare() reads the input, a pass of its own (for a progress line).
+  virtual bool readsBeforeScoring() const { return false; }
+  // Makes ready to score the hits of `set`: the failure that ends the ranking.
+  virtual std::optional<Failure> prepare(const RankRequest& request, const ScanSet& set) = 0;
+  // Reads the input and hands every hit to `take` in file order, numbered from 1 and scored: the
+  // number of hits, or the failure to read it or the one `take` gives.
+  virtual std::variant<std::uint64_t, Failure> scoreEveryHit(const RankRequest& request,
+                                                             const ScanSet& set,
+                                                             const Take& take) = 0;
+  // The occurrence of `length` bytes at `position` (fewer where the input ends) with `context`
+  // bytes on either side where the input has them, and its place.
+  virtual std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
+                                              std::size_t context, Occurrence& out,
+                                              HitPlace& place) = 0;
+  // What a line of the list names before a hit's offset.
+  virtual std::string listedPlace(const HitPlace& place) const = 0;
+};
+
+// Ranks the hits of `source` as the function above does those of a file.
+RankOutcome rankHits(const RankRequest& request, RankSource& source, Output& out);
 
 }  // namespace quorvel

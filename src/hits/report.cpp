@@ -31,7 +31,8 @@ std::pair<std::string, std::size_t> shownText(const std::string& text) {
 }  // namespace
 
 std::string reportText(const Search& search, std::span<const std::uint8_t> bytes,
-                       std::uint64_t offset) {
+                       std::uint64_t offset, std::string_view linesBeforeOffset,
+                       std::string_view linesAfterOffset) {
   const std::size_t width = search.unit.bytes;
   const std::size_t cell = width == 1 ? 3 : 5;
   std::string text = "Input:";
@@ -71,10 +72,13 @@ std::string reportText(const Search& search, std::span<const std::uint8_t> bytes
     addUnit(k++);
   }
   text += rom;
+  text += '\n';
+  text += linesBeforeOffset;
   char where[64];
-  std::snprintf(where, sizeof where, "\nOffset: 0x%llX (%llu)\n",
+  std::snprintf(where, sizeof where, "Offset: 0x%llX (%llu)\n",
                 static_cast<unsigned long long>(offset), static_cast<unsigned long long>(offset));
   text += where;
+  text += linesAfterOffset;
   return text;
 }
 

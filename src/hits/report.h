@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "search.h"
 
 namespace quorvel {
 
-// The three lines for the occurrence at `offset` whose bytes are `bytes`.
+// The three lines for the occurrence at `offset` whose bytes are `bytes`; the lines of its place
+// in a folder or a disc image go before and after the "Offset:" line.
 std::string reportText(const Search& search, std::span<const std::uint8_t> bytes,
-                       std::uint64_t offset);
+                       std::uint64_t offset, std::string_view linesBeforeOffset = {},
+                       std::string_view linesAfterOffset = {});
 
 }  // namespace quorvel

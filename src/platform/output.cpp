@@ -13,6 +13,7 @@ Output::Output(std::FILE* stream) : stream_(stream), console_(platform::isConsol
 
 void Output::write(std::string_view text) {
   if (error_ != 0 || text.empty()) return;
+  if (hook_) hook_(true);
   if (console_) {
     error_ = platform::writeConsole(stream_, text);
     return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +21,14 @@ class Output {
   // printf-style formatting, for the few lines that are not put together by hand.
   [[gnu::format(printf, 2, 3)]] void print(const char* format, ...);
 
+  // Calls `hook` from now on before each write, with true, and with false when interrupt() says
+  // that something is about to be written to standard error: a progress line on a terminal is
+  // cleared first. An empty hook ends that.
+  void onWrite(std::function<void(bool toOutput)> hook) { hook_ = std::move(hook); }
+  void interrupt() {
+    if (hook_) hook_(false);
+  }
+
   // Whether a write has failed: a run that lists must stop there.
   bool failed() const { return error_ != 0; }
 
@@ -30,6 +39,7 @@ class Output {
   std::FILE* stream_;
   bool console_;  // a Windows console, which is written in wide characters
   int error_ = 0;
+  std::function<void(bool)> hook_;
 };
 
 }  // namespace quorvel

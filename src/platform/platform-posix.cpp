@@ -1,5 +1,6 @@
 // The POSIX side of the platform unit: arguments are bytes as they came, files go through the C
 // library and the POSIX calls, paths are passed on unchanged.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,63 @@ bool isDirectory(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool isFolder(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* folder = ::fdopendir(fd);
+  if (folder == nullptr) {
+    const int code = errno;
+    ::close(fd);
+    return code;
+  }
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      // Some file systems leave the type to a look at the entry itself, not what it points to.
+      struct stat status {};
+      if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        type = S_ISREG(status.st_mode)   ? DT_REG
+               : S_ISDIR(status.st_mode) ? DT_DIR
+               : S_ISLNK(status.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
+      }
+    }
+    using Kind = FolderEntry::Kind;
+    const Kind kind = type == DT_REG   ? Kind::kFile
+                      : type == DT_DIR ? Kind::kFolder
+                      : type == DT_LNK ? Kind::kLink
+                                       : Kind::kOther;
+    entries.push_back(FolderEntry{std::string(name), kind});
+  }
+  const int code = errno;
+  ::closedir(folder);
+  if (code != 0) return code;
+  return entries;
+}
+
+std::optional<FolderIdentity> folderIdentity(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool isTerminal(std::FILE* stream) {
+  const int fd = ::fileno(stream);
+  return fd >= 0 && ::isatty(fd) == 1;
+}
+
 bool isSameFile(const std::string& path, const std::string& linkPath) {
   struct stat file {};
   struct stat link {};
@@ -114,6 +172,20 @@ Utf8Console::~Utf8Console() = default;
 
 int seekFile(std::FILE* file, std::uint64_t offset) {
   return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
+std::variant<std::size_t, int> readFileAt(std::FILE* file, std::uint64_t offset,
+                                          std::uint8_t* into, std::size_t size) {
+  const int fd = ::fileno(file);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
 }
 
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }

@@ -197,6 +197,48 @@ std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file) {
 
 bool isDirectory(const std::string& path) { return isDirectoryAttribute(attributesOf(path)); }
 
+bool isFolder(const std::string& path) { return isDirectoryAttribute(attributesOf(path)); }
+
+std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path) {
+  WIN32_FIND_DATAW found{};
+  const bool separated = !path.empty() && (path.back() == '/' || path.back() == '\\');
+  const std::string pattern = path + (separated ? "*" : "\\*");
+  const HANDLE search = ::FindFirstFileExW(widen(pattern).c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // A folder that holds nothing, not even "." and "..": a root of some file systems.
+    if (error == ERROR_FILE_NOT_FOUND) return std::vector<FolderEntry>{};
+    return error == ERROR_DIRECTORY ? ENOTDIR : errnoFor(error);
+  }
+  std::vector<FolderEntry> entries;
+  do {
+    const std::string name = narrow(found.cFileName);
+    if (name == "." || name == "..") continue;
+    using Kind = FolderEntry::Kind;
+    const DWORD attributes = found.dwFileAttributes;
+    // Symbolic links and junctions are reparse points: never followed, whatever they point to.
+    const Kind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? Kind::kLink
+                      : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? Kind::kFolder
+                      : (attributes & FILE_ATTRIBUTE_DEVICE) != 0      ? Kind::kOther
+                                                                       : Kind::kFile;
+    entries.push_back(FolderEntry{name, kind});
+  } while (::FindNextFileW(search, &found) != 0);
+  const DWORD error = ::GetLastError();
+  ::FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) return errnoFor(error);
+  return entries;
+}
+
+std::optional<FolderIdentity> folderIdentity(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!fileIdentity(path, 0, info)) return std::nullopt;
+  return FolderIdentity{info.dwVolumeSerialNumber,
+                        std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+bool isTerminal(std::FILE* stream) { return isConsole(stream); }
+
 bool isSameFile(const std::string& path, const std::string& linkPath) {
   BY_HANDLE_FILE_INFORMATION file{};
   BY_HANDLE_FILE_INFORMATION link{};
@@ -295,6 +337,31 @@ Utf8Console::~Utf8Console() {
 
 int seekFile(std::FILE* file, std::uint64_t offset) {
   return ::_fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? 0 : errno;
+}
+
+std::variant<std::size_t, int> readFileAt(std::FILE* file, std::uint64_t offset,
+                                          std::uint8_t* into, std::size_t size) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE) return EBADF;
+  std::size_t got = 0;
+  while (got < size) {
+    // A handle opened for plain reads reads at the offset an OVERLAPPED gives (and moves its
+    // position there, which no stream of the file relies on while it is read so).
+    OVERLAPPED at{};
+    const std::uint64_t from = offset + got;
+    at.Offset = static_cast<DWORD>(from & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - got, 1 << 30));
+    DWORD read = 0;
+    if (::ReadFile(handle, into + got, chunk, &read, &at) == 0) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      return errnoFor(error);
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  return got;
 }
 
 void removeFile(const std::string& path) { ::_wremove(widen(path).c_str()); }

@@ -96,6 +96,36 @@ std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file);
 // Whether `path` itself, not what a link there points to, is a directory.
 bool isDirectory(const std::string& path);
 
+// Whether `path`, followed through links, is a folder: the first argument may name one.
+bool isFolder(const std::string& path);
+
+// An entry of a folder as the folder lists it: links are not followed, so a link is a link
+// whatever it points to.
+struct FolderEntry {
+  enum class Kind : std::uint8_t { kFile, kFolder, kLink, kOther };
+  std::string name;  // UTF-8 on every system
+  Kind kind = Kind::kOther;  // kFile for regular files only; kOther for FIFOs, devices, sockets
+};
+
+// The entries of the folder at `path`, "." and ".." left out, in no particular order; or the
+// errno value for why it cannot be listed.
+std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path);
+
+// What tells one folder from another on a system: a folder met again below itself (through a
+// bind mount, say) is then not walked twice.
+struct FolderIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+// The identity of the folder at `path`, or none when it cannot be had.
+std::optional<FolderIdentity> folderIdentity(const std::string& path);
+
+// Whether `stream` writes to a terminal (a console on Windows), where a progress line may be
+// shown.
+bool isTerminal(std::FILE* stream);
+
 // Whether `linkPath` is the file at `path`: `path` is followed through links, `linkPath` is not.
 bool isSameFile(const std::string& path, const std::string& linkPath);
 
@@ -125,6 +155,12 @@ OpenedFile openScratchFile();
 
 // Moves the read position of `file` to `offset` from its start; 0 or the errno value.
 int seekFile(std::FILE* file, std::uint64_t offset);
+
+// Reads up to `size` bytes at `offset` of `file` into `into`, past its stream's buffer, so that
+// several threads may read one file at once (its stream is not to be read meanwhile): the bytes
+// read (fewer only at the file's end), or the errno value.
+std::variant<std::size_t, int> readFileAt(std::FILE* file, std::uint64_t offset,
+                                          std::uint8_t* into, std::size_t size);
 
 // Whether `stream` writes to a Windows console, which shows text written as bytes in its own code
 // page; never elsewhere.

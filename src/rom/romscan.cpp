@@ -17,14 +17,22 @@
 
 namespace quorvel {
 
+std::uint8_t* ScanRoom::take(std::size_t size) {
+  if (size > size_) {
+    bytes_.reset(new (std::nothrow) std::uint8_t[size]);
+    size_ = bytes_ ? size : 0;
+  }
+  return bytes_.get();
+}
+
 RomScan::RomScan(std::FILE* file, ScanSet pattern, std::size_t context, std::size_t chunkSize,
-                 std::uint64_t byteLimit)
+                 std::uint64_t byteLimit, ScanRoom* room)
     : file_(file),
       pattern_(std::move(pattern)),
       context_(std::min(context, ByteRun::kCapacity)),
       chunkSize_(chunkSize),
       byteLimit_(byteLimit) {
-  if (!startMapping()) {
+  if (room != nullptr || !startMapping()) {
     sizeLeft_ = platform::regularFileSizeLeft(file_);
     if (byteLimit_ != UINT64_MAX) {
       sizeLeft_ = std::min(sizeLeft_.value_or(byteLimit_), byteLimit_);
@@ -32,20 +40,87 @@ RomScan::RomScan(std::FILE* file, ScanSet pattern, std::size_t context, std::siz
     // Without exceptions: too little memory for the buffer must not end in an abort, however
     // little is left. next() reports it.
     bufferSize_ = chunkSize_ + pattern_.length + 2 * context_;
-    buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
-    window_ = buffer_.get();
+    if (room != nullptr) {
+      bytes_ = room->take(bufferSize_);
+    } else {
+      buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
+      bytes_ = buffer_.get();
+    }
+    window_ = bytes_;
   }
+}
+
+RomScan::RomScan(ChunkSource& source, ScanSet pattern, std::size_t context, std::size_t chunkSize)
+    : file_(nullptr),
+      pattern_(std::move(pattern)),
+      context_(std::min(context, ByteRun::kCapacity)),
+      chunkSize_(chunkSize),
+      byteLimit_(UINT64_MAX),
+      source_(&source) {
+  bufferSize_ = windowBytes(pattern_, context_, chunkSize_);
+  buffer_.reset(new (std::nothrow) std::uint8_t[bufferSize_]);
+  bytes_ = buffer_.get();
+  window_ = bytes_;
 }
 
 RomScan::~RomScan() { stopMapping(); }
 
+void RomScan::watch(const ScanWatch& watch) {
+  watch_ = watch;
+  // What a mapping took in when the scan was made counts as read.
+  if (watch_.bytesRead != nullptr) watch_.bytesRead->fetch_add(total_, std::memory_order_relaxed);
+}
+
+void RomScan::countRead(std::uint64_t before) {
+  if (watch_.bytesRead != nullptr && total_ > before) {
+    watch_.bytesRead->fetch_add(total_ - before, std::memory_order_relaxed);
+  }
+}
+
+std::optional<SystemError> RomScan::fillFromSource() {
+  if (runEnded_) {
+    // Nothing of the run that ended is kept: no occurrence reaches into the next one.
+    base_ += filled_;
+    filled_ = 0;
+    nextStart_ = 0;
+    runEnded_ = false;
+    runEndSeen_ = false;
+  }
+  for (;;) {
+    const std::size_t room = bufferSize_ - filled_;
+    auto read = source_->read(bytes_ + filled_, room);
+    if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
+    const ChunkSource::Chunk chunk = std::get<ChunkSource::Chunk>(read);
+    const std::size_t got = std::min(chunk.bytes, room);
+    filled_ += got;
+    total_ += got;
+    runEnded_ = chunk.runEnds;
+    atEnd_ = chunk.end || (got == 0 && !chunk.runEnds);
+    // A run that ends before anything of it was read leaves nothing to scan: go on to the next.
+    if (got > 0 || atEnd_ || filled_ > 0) return std::nullopt;
+    runEnded_ = false;
+  }
+}
+
 std::optional<SystemError> RomScan::fill() {
+  const std::uint64_t before = total_;
+  struct Counted {
+    RomScan& scan;
+    std::uint64_t before;
+    ~Counted() { scan.countRead(before); }
+  } counted{*this, before};
+  if (watch_.stop != nullptr && watch_.stop->load(std::memory_order_relaxed)) {
+    // Told to stop: what is left is not read.
+    atEnd_ = true;
+    return std::nullopt;
+  }
   const std::size_t keepFrom = nextStart_ > context_ ? nextStart_ - context_ : 0;
   if (mapping_ != nullptr) return slideMapping(keepFrom);
-  std::memmove(buffer_.get(), buffer_.get() + keepFrom, filled_ - keepFrom);
+  std::memmove(bytes_, bytes_ + keepFrom, filled_ - keepFrom);
   filled_ -= keepFrom;
   nextStart_ -= keepFrom;
   base_ += keepFrom;
+  if (source_ != nullptr) return fillFromSource();
 
   std::size_t room = bufferSize_ - filled_;
   bool last = false;
@@ -54,7 +129,7 @@ std::optional<SystemError> RomScan::fill() {
     last = true;
   }
   errno = 0;
-  const std::size_t got = std::fread(buffer_.get() + filled_, 1, room, file_);
+  const std::size_t got = std::fread(bytes_ + filled_, 1, room, file_);
   if (got < room && std::ferror(file_)) {
     return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
   }
@@ -86,8 +161,8 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
   ScanStep step;
   for (;;) {
     // Starts below scanEnd have their occurrence (of the longest spelling, of any at the end of
-    // the file) and its context in the window.
-    const std::size_t needed = atEnd_ ? pattern_.shortest : length + context_;
+    // the file or of a run of a source) and its context in the window.
+    const std::size_t needed = atEnd_ || runEnded_ ? pattern_.shortest : length + context_;
     const std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
     if (nextStart_ < scanEnd) {
       const std::size_t starts = scanEnd - nextStart_;
@@ -112,7 +187,9 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
       }
       nextStart_ = scanEnd;
     }
-    if (atEnd_) {
+    if (atEnd_ || (runEnded_ && !runEndSeen_)) {
+      // At the end of a run the caller hears of it first; the next fill lets the window go.
+      runEndSeen_ = runEnded_;
       step = NotFound{};
       return step;
     }

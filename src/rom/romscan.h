@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -52,15 +53,59 @@ struct NotFound {};
 
 using ScanStep = std::variant<Occurrence, NotFound, SystemError>;
 
+// Bytes for a scan that come from elsewhere than a file read as it is: the user data of disc
+// sectors, say. They come in runs: the bytes of one run are continuous, and no occurrence is
+// found across the end of one and the start of the next.
+class ChunkSource {
+ public:
+  struct Chunk {
+    std::size_t bytes = 0;  // delivered
+    bool runEnds = false;   // the next bytes are not continuous with these
+    bool end = false;       // no bytes follow
+  };
+
+  virtual ~ChunkSource() = default;
+  // Delivers up to `room` bytes (at least 1) at `into`; none only with `end` or `runEnds` set.
+  virtual std::variant<Chunk, SystemError> read(std::uint8_t* into, std::size_t room) = 0;
+};
+
+// What a scan running on a thread of its own may be told and tell: a flag that ends it early
+// (it then ends as at the end of its bytes), and a count of the bytes it has read, for a
+// progress line. Either may be null.
+struct ScanWatch {
+  const std::atomic<bool>* stop = nullptr;
+  std::atomic<std::uint64_t>* bytesRead = nullptr;
+};
+
+// Room for the window of scans that read their files rather than map them, kept by a thread that
+// scans one file after another (the files of a folder): it is had once, and no file is mapped,
+// as mapping and unmapping many files from several threads at once costs the system more than
+// reading them (bench/README.md, "Folders and disc images").
+class ScanRoom {
+ public:
+  // At least `size` bytes, valid until the next call; null when no memory can be had.
+  std::uint8_t* take(std::size_t size);
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 class RomScan {
  public:
   // Reads `file`, opened for binary reading, which stays the caller's and must outlive the scan.
   // `context` bytes (at most ByteRun::kCapacity) around each occurrence are kept for the caller;
   // they are read ahead only as far as that asks. No more than `byteLimit` bytes are read: a run
   // that reads a file more than once reads each time as much as the first time. `pattern` is one
-  // search, or the spellings of one.
+  // search, or the spellings of one. With `room` the file is read into it, never mapped.
   RomScan(std::FILE* file, ScanSet pattern, std::size_t context = 0,
-          std::size_t chunkSize = kDefaultChunkSize, std::uint64_t byteLimit = UINT64_MAX);
+          std::size_t chunkSize = kDefaultChunkSize, std::uint64_t byteLimit = UINT64_MAX,
+          ScanRoom* room = nullptr);
+  // Reads the bytes `source` delivers, which must outlive the scan; occurrence offsets count the
+  // bytes delivered. next() gives NotFound at the end of each run, after which atRunEnd() is true
+  // and next() goes on with the run that follows.
+  RomScan(ChunkSource& source, ScanSet pattern, std::size_t context = 0,
+          std::size_t chunkSize = kDefaultChunkSize);
   ~RomScan();
   RomScan(const RomScan&) = delete;
   RomScan& operator=(const RomScan&) = delete;
@@ -76,10 +121,26 @@ class RomScan {
   // for a search of one.
   std::size_t spelling() const { return spelling_; }
 
+  // Whether the NotFound that next() gave last ended a run of a source that has more to come.
+  bool atRunEnd() const { return runEndSeen_ && !atEnd_; }
+
+  // Watches the scan from now on; see ScanWatch.
+  void watch(const ScanWatch& watch);
+
+  // The bytes a scan holds at most: its chunk and the occurrence (of the longest spelling) and
+  // context around its edges.
+  static std::size_t windowBytes(const ScanSet& pattern, std::size_t context,
+                                 std::size_t chunkSize = kDefaultChunkSize) {
+    return chunkSize + pattern.length + 2 * std::min(context, ByteRun::kCapacity);
+  }
+
   static constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
 
  private:
   std::optional<SystemError> fill();
+  std::optional<SystemError> fillFromSource();
+  // Adds what the last fill read to the watch's count.
+  void countRead(std::uint64_t before);
   // Fills `occurrence` with the one of spelling `spelling` starting at window index `index`.
   void readOccurrence(std::size_t index, std::size_t spelling, Occurrence& occurrence);
   // The platform's part: maps the first window of a regular file, and gives false (nothing
@@ -99,7 +160,8 @@ class RomScan {
   std::size_t context_;
   std::size_t chunkSize_;
   std::uint64_t byteLimit_;
-  std::unique_ptr<std::uint8_t[]> buffer_;  // the window when the file is read, not mapped
+  std::unique_ptr<std::uint8_t[]> buffer_;  // owned room for the window when the file is read
+  std::uint8_t* bytes_ = nullptr;           // the window when the file is read, not mapped
   std::size_t bufferSize_ = 0;
   const std::uint8_t* window_ = nullptr;  // the bytes from file offset base_ on
   void* mapping_ = nullptr;    // the mapped window, if any
@@ -111,6 +173,10 @@ class RomScan {
   std::uint64_t total_ = 0;    // bytes read so far
   std::optional<std::uint64_t> sizeLeft_;  // of a regular file read, not mapped: bytes to read
   bool atEnd_ = false;
+  ChunkSource* source_ = nullptr;  // when the bytes come from one, not from file_
+  bool runEnded_ = false;          // the window ends with the end of a run of the source
+  bool runEndSeen_ = false;        // and next() has said so
+  ScanWatch watch_;
 };
 
 // Opens the ROM file for binary reading; the failure carries the path as its prefix. A path that

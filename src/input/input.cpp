@@ -1,0 +1,255 @@
+// Opening a folder or a disc image as an input: its parts, the ranges of each, and the file
+// system of a disc.
+#include "input.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "cdsector.h"
+#include "cuesheet.h"
+#include "filename.h"
+#include "folderwalk.h"
+#include "namerules.h"
+#include "platform.h"
+#include "textfile.h"
+
+namespace quorvel {
+namespace {
+
+// The most a cue sheet may hold: far more than one names tracks for.
+constexpr std::size_t kMaxCueSheetBytes = std::size_t{1} << 20;
+
+// Reads `size` bytes at `offset` of `file`; false when they are not all there.
+bool readAt(std::FILE* file, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
+  return platform::seekFile(file, offset) == 0 && std::fread(out, 1, size, file) == size;
+}
+
+bool hasExtension(const std::string& path, std::string_view wanted) {
+  const auto extension = fileExt(path);
+  if (!extension || extension->size() != wanted.size()) return false;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    char c = (*extension)[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != wanted[i]) return false;
+  }
+  return true;
+}
+
+// A file opened for reading, with its size; the failure carries its path.
+struct OpenedPart {
+  platform::OwnedFile file;
+  std::uint64_t size = 0;
+};
+
+std::variant<OpenedPart, SystemError> openPart(const std::string& path) {
+  if (namesDevice(path, platform::nameRules())) return deviceNameError(path);
+  const platform::OpenedWhole opened = platform::openToReadWhole(path);
+  if (const int* code = std::get_if<int>(&opened)) return systemError(path, *code);
+  if (std::holds_alternative<platform::IsFifo>(opened)) {
+    return SystemError{path, "Is a FIFO, not a file"};
+  }
+  OpenedPart part{platform::OwnedFile(std::get<std::FILE*>(opened)), 0};
+  const auto size = platform::regularFileSizeLeft(part.file.get());
+  if (!size) return SystemError{path, "Is not a regular file"};
+  part.size = *size;
+  return part;
+}
+
+// The notice for a raw range whose last sector is cut short.
+std::optional<Warning> cutShort(const PartRange& range, const std::string& path) {
+  const std::uint64_t left = (range.end - range.start) % kRawSectorBytes;
+  if (!range.raw || left == 0) return std::nullopt;
+  return Warning{"The last sector of " + path + " holds " + std::to_string(left) + " of its " +
+                 std::to_string(kRawSectorBytes) + " bytes: what it holds is searched."};
+}
+
+// Reads the file system of range `range` of part `part` of `input`, opened as `file`, if it
+// holds one.
+void readDisc(Input& input, std::size_t partIndex, std::size_t rangeIndex, std::FILE* file) {
+  const InputPart& part = input.parts[partIndex];
+  const PartRange range = part.ranges[rangeIndex];
+  std::int64_t firstBlock = static_cast<std::int64_t>(range.firstSector);
+  BlockReader read;
+  RawSectorReader sectors(file, RawRange{range.start, range.end, range.firstSector});
+  if (range.raw) {
+    std::uint8_t header[kSectorHeaderBytes];
+    if (readAt(file, range.start, header, sizeof header)) {
+      firstBlock = headerBlock(header).value_or(firstBlock);
+    }
+    read = [&](std::uint64_t block, std::uint8_t* out) {
+      const std::int64_t sector = static_cast<std::int64_t>(block) - firstBlock +
+                                  static_cast<std::int64_t>(range.firstSector);
+      if (sector < static_cast<std::int64_t>(range.firstSector)) return false;
+      auto got = sectors.sector(static_cast<std::uint64_t>(sector));
+      const auto* held = std::get_if<RawSectorReader::Sector>(&got);
+      if (held == nullptr || held->size != kBlockBytes ||
+          held->layout.kind == SectorKind::kMode2Form2) {
+        return false;
+      }
+      std::memcpy(out, held->data, kBlockBytes);
+      return true;
+    };
+  } else {
+    read = [&](std::uint64_t block, std::uint8_t* out) {
+      if (static_cast<std::int64_t>(block) < firstBlock) return false;
+      const std::uint64_t at =
+          range.start + (block - static_cast<std::uint64_t>(firstBlock)) * kBlockBytes;
+      return at + kBlockBytes <= range.end && readAt(file, at, out, kBlockBytes);
+    };
+  }
+  auto system = readDiscFileSystem(read);
+  std::rewind(file);
+  if (!system) return;
+  if (!system->complete) {
+    input.notices.push_back(Warning{"The ISO-9660 file system of " + part.path +
+                                    " could not be read whole: some hits name no file."});
+  }
+  input.disc = InputDisc{std::move(*system), partIndex, rangeIndex, firstBlock};
+}
+
+// The path of the file a cue sheet at `sheet` names as `name`: beside the sheet unless the name
+// is absolute; where nothing is there, the name without its folders beside the sheet, as cue
+// sheets moved from another system need.
+std::string namedFile(const std::string& sheet, const std::string& name) {
+  const bool windows = platform::nameRules() == platform::NameRules::kWindows;
+  auto isSeparator = [&](char c) { return c == '/' || (windows && c == '\\'); };
+  std::size_t folderEnd = sheet.size();
+  while (folderEnd > 0 && !isSeparator(sheet[folderEnd - 1])) --folderEnd;
+  const std::string folder = sheet.substr(0, folderEnd);
+  const bool absolute = isSeparator(name[0]) || (windows && name.size() > 1 && name[1] == ':');
+  const std::string path = absolute ? name : folder + name;
+  if (platform::entryExists(path)) return path;
+  const std::size_t last = name.find_last_of("/\\");
+  if (last == std::string::npos) return path;
+  const std::string beside = folder + name.substr(last + 1);
+  return platform::entryExists(beside) ? beside : path;
+}
+
+std::variant<Input, Failure> openCueSheet(Input input) {
+  auto text = readWholeFile(input.path, kMaxCueSheetBytes);
+  if (auto* error = std::get_if<SystemError>(&text)) return Failure(std::move(*error));
+  if (std::holds_alternative<TooLarge>(text)) {
+    return Failure(UserError{"Cue sheet " + input.path + " is over 1 MiB: no cue sheet is."});
+  }
+  auto parsed = parseCueSheet(std::get<std::string>(text), input.path);
+  if (auto* error = std::get_if<UserError>(&parsed)) return Failure(std::move(*error));
+  std::optional<std::pair<std::size_t, std::size_t>> firstData;
+  platform::OwnedFile firstDataFile;
+  for (const CueFile& named : std::get<CueSheet>(parsed).files) {
+    const bool data = std::any_of(named.tracks.begin(), named.tracks.end(), [](const CueTrack& t) {
+      return t.mode != TrackMode::kAudio;
+    });
+    if (!data) continue;  // audio alone: never read
+    InputPart part;
+    part.path = namedFile(input.path, named.name);
+    part.shown = named.name;
+    auto opened = openPart(part.path);
+    if (auto* error = std::get_if<SystemError>(&opened)) return Failure(std::move(*error));
+    OpenedPart& file = std::get<OpenedPart>(opened);
+    for (const TrackRange& track : dataTrackRanges(named, file.size)) {
+      part.ranges.push_back(PartRange{track.mode != TrackMode::kMode1Plain, track.start,
+                                      track.end, track.firstSector});
+      if (auto warning = cutShort(part.ranges.back(), part.path)) {
+        input.notices.push_back(std::move(*warning));
+      }
+    }
+    if (part.ranges.empty()) continue;
+    if (!firstData) {
+      firstData.emplace(input.parts.size(), 0);
+      firstDataFile = std::move(file.file);
+    }
+    input.parts.push_back(std::move(part));
+  }
+  if (!firstData) {
+    return Failure(
+        UserError{"The data tracks of " + input.path + " lie past the end of their files."});
+  }
+  readDisc(input, firstData->first, firstData->second, firstDataFile.get());
+  return input;
+}
+
+}  // namespace
+
+std::optional<DiscFilePlace> discFileAt(const Input& input, std::size_t part, std::size_t range,
+                                        std::uint64_t offset,
+                                        const std::optional<SectorPlace>& sector) {
+  if (!input.disc || input.disc->part != part || input.disc->range != range) return std::nullopt;
+  const PartRange& held = input.parts[part].ranges[range];
+  std::int64_t block;
+  std::uint32_t byte;
+  if (held.raw) {
+    if (!sector || sector->kind == SectorKind::kNoData) return std::nullopt;
+    block = input.disc->firstBlock + static_cast<std::int64_t>(sector->sector - held.firstSector);
+    byte = sector->byte;
+  } else {
+    const std::uint64_t inRange = offset - held.start;
+    block = input.disc->firstBlock + static_cast<std::int64_t>(inRange / kBlockBytes);
+    byte = static_cast<std::uint32_t>(inRange % kBlockBytes);
+  }
+  if (block < 0) return std::nullopt;
+  return input.disc->system.files.find(static_cast<std::uint64_t>(block), byte);
+}
+
+std::optional<InputKind> imageKind(std::FILE* file, const std::string& path) {
+  const auto size = platform::regularFileSizeLeft(file);
+  if (!size) return std::nullopt;
+  if (hasExtension(path, "cue")) return InputKind::kCueSheet;
+  std::optional<InputKind> kind;
+  std::uint8_t first[kSectorHeaderBytes];
+  std::uint8_t second[kSectorHeaderBytes];
+  std::uint8_t descriptor[7];
+  if (*size >= kSectorHeaderBytes && readAt(file, 0, first, sizeof first)) {
+    const bool hasSecond = *size >= kRawSectorBytes + kSectorHeaderBytes &&
+                           readAt(file, kRawSectorBytes, second, sizeof second);
+    if (looksLikeRawImage(first, hasSecond ? std::span<const std::uint8_t>(second)
+                                           : std::span<const std::uint8_t>())) {
+      kind = InputKind::kRawImage;
+    }
+  }
+  if (!kind && *size >= 17 * kBlockBytes && readAt(file, 16 * kBlockBytes, descriptor, 7) &&
+      looksLikeVolumeDescriptor(descriptor)) {
+    kind = InputKind::kIsoImage;
+  }
+  std::rewind(file);
+  return kind;
+}
+
+std::variant<Input, Failure> openFolder(const std::string& path) {
+  auto walked = walkFolder(path);
+  if (auto* error = std::get_if<SystemError>(&walked)) return Failure(std::move(*error));
+  Input input;
+  input.kind = InputKind::kFolder;
+  input.path = path;
+  for (FolderMember& member : std::get<std::vector<FolderMember>>(walked)) {
+    InputPart part;
+    part.path = memberPath(path, member.path);
+    part.shown = std::move(member.path);
+    part.failure = std::move(member.failure);
+    input.parts.push_back(std::move(part));
+  }
+  if (input.parts.empty()) {
+    return Failure(UserError{"Folder \"" + path + "\" holds no file to search."});
+  }
+  return input;
+}
+
+std::variant<Input, Failure> openImage(const std::string& path, InputKind kind) {
+  Input input;
+  input.kind = kind;
+  input.path = path;
+  if (kind == InputKind::kCueSheet) return openCueSheet(std::move(input));
+  auto opened = openPart(path);
+  if (auto* error = std::get_if<SystemError>(&opened)) return Failure(std::move(*error));
+  OpenedPart& file = std::get<OpenedPart>(opened);
+  InputPart part;
+  part.path = path;
+  part.ranges.push_back(PartRange{kind == InputKind::kRawImage, 0, file.size, 0});
+  if (auto warning = cutShort(part.ranges.back(), path)) {
+    input.notices.push_back(std::move(*warning));
+  }
+  input.parts.push_back(std::move(part));
+  readDisc(input, 0, 0, file.file.get());
+  return input;
+}
+
+}  // namespace quorvel

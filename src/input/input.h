@@ -1,0 +1,87 @@
+// What the first argument names when it is more than one file read as it is: a folder of files,
+// an ISO-9660 image, a raw CD image or a cue sheet. Each is a list of parts (the files to read)
+// with the stretches of each to search, and a map from a hit back to its place: the file, the
+// sector and the file of the disc's file system that hold it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "iso9660.h"
+#include "message.h"
+#include "rawsectors.h"
+
+namespace quorvel {
+
+enum class InputKind : std::uint8_t { kFolder, kIsoImage, kRawImage, kCueSheet };
+
+// A stretch of a part to search: its bytes as they are, or the user data of raw sectors.
+struct PartRange {
+  bool raw = false;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::uint64_t firstSector = 0;  // of a raw range, as the reports count sectors
+};
+
+struct InputPart {
+  std::string path;   // to open
+  std::string shown;  // what reports call it: its path below the folder, its name in the cue sheet
+  // What to search; none for a file of a folder, which is searched whole at the size it has
+  // when it is opened.
+  std::vector<PartRange> ranges;
+  // A failure met before anything is read: a folder below that could not be listed.
+  std::optional<SystemError> failure;
+};
+
+// The file system of a disc and where its blocks lie: in range `range` of part `part`, whose
+// first sector is logical block `firstBlock`.
+struct InputDisc {
+  DiscFileSystem system;
+  std::size_t part = 0;
+  std::size_t range = 0;
+  std::int64_t firstBlock = 0;
+};
+
+struct Input {
+  InputKind kind = InputKind::kFolder;
+  std::string path;  // as given
+  std::vector<InputPart> parts;
+  std::optional<InputDisc> disc;
+  Notices notices;  // met while opening, to be told before the search
+
+  // Whether reports name the part of each hit: in a folder, and for a cue sheet of several files.
+  bool namesParts() const { return kind == InputKind::kFolder || parts.size() > 1; }
+  // Whether a failure to read a part names the part: when it is not the file given itself.
+  bool partPrefix() const { return kind == InputKind::kFolder || kind == InputKind::kCueSheet; }
+};
+
+// A hit's place in the input.
+struct HitPlace {
+  std::size_t part = 0;
+  std::uint64_t offset = 0;             // of its first byte in the part's file
+  std::optional<SectorPlace> sector;    // in a raw range: its sector and byte of user data
+  std::optional<DiscFilePlace> file;    // in a file of the disc's file system
+};
+
+// The file of the disc that holds the hit at `offset` of range `range` of part `part`, for a
+// byte range (`sector` none) or a raw one.
+std::optional<DiscFilePlace> discFileAt(const Input& input, std::size_t part, std::size_t range,
+                                        std::uint64_t offset,
+                                        const std::optional<SectorPlace>& sector);
+
+// What a regular file that was opened is, when it is more than its bytes: a cue sheet (by its
+// extension ".cue", in any case), a raw CD image or an ISO-9660 image (by their first sectors);
+// none otherwise. Reads a few bytes of `file` and leaves it at its start.
+std::optional<InputKind> imageKind(std::FILE* file, const std::string& path);
+
+// The folder at `path`, listed.
+std::variant<Input, Failure> openFolder(const std::string& path);
+
+// The image at `path`, of `kind` (not kFolder), with its file system read where it has one.
+std::variant<Input, Failure> openImage(const std::string& path, InputKind kind);
+
+}  // namespace quorvel

@@ -1,0 +1,99 @@
+// One part of an input scanned: its ranges in order, each through the scan as bytes or as the
+// user data of raw sectors, every hit with its place; and a hit read again by its place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "input.h"
+#include "romread.h"
+#include "romscan.h"
+
+namespace quorvel {
+
+struct PartHit {
+  Occurrence occurrence;  // its offset is that of the hit in the part's file
+  HitPlace place;
+};
+
+// What a step of a part's scan meets: the hit it was asked for, a warning about the part (given
+// once, where the scan meets it), the end of the part, or the failure that ends its scan.
+using PartStep = std::variant<PartHit, Warning, NotFound, SystemError>;
+
+class PartScan {
+ public:
+  // Scans part `part` of `input` (both outlive the scan) for `pattern` with `context` bytes
+  // around each hit. With `size`, the file is read up to that size (a second pass reads what the
+  // first read), and a file now shorter is a failure. With `room`, its bytes are read into it
+  // rather than mapped (see ScanRoom).
+  PartScan(const Input& input, std::size_t part, const ScanPattern& pattern, std::size_t context,
+           const ScanWatch& watch = {}, std::optional<std::uint64_t> size = std::nullopt,
+           ScanRoom* room = nullptr);
+  ~PartScan();
+  PartScan(const PartScan&) = delete;
+  PartScan& operator=(const PartScan&) = delete;
+
+  // Counts `remaining` down over the hits that follow and returns the one that brings it to 0,
+  // as RomScan::next does; a warning or the end with `remaining` reduced by the hits before it.
+  // After a failure or the end, every call gives NotFound.
+  PartStep next(std::uint64_t& remaining);
+
+  // The size of the part's file when it was opened: known after the first call of next().
+  std::uint64_t size() const { return size_; }
+
+ private:
+  std::optional<SystemError> open();
+  std::optional<SystemError> startRange();
+  SystemError named(SystemError error) const;
+
+  const Input& input_;
+  std::size_t part_;
+  const ScanPattern& pattern_;
+  std::size_t context_;
+  ScanWatch watch_;
+  std::optional<std::uint64_t> wantedSize_;
+  ScanRoom* room_;
+  std::vector<PartRange> ranges_;
+  platform::OwnedFile file_;
+  std::uint64_t size_ = 0;
+  bool over_ = false;
+  std::size_t range_ = 0;  // the range being scanned
+  std::unique_ptr<SectorSource> sectors_;
+  std::unique_ptr<RomScan> scan_;
+};
+
+// Rooms to read parts into, one for each thread that scans them (orderedparts.h); none when the
+// parts are scanned on one thread, which maps its files.
+class ThreadRooms {
+ public:
+  ThreadRooms(std::size_t parts, unsigned threads);
+  ScanRoom* operator[](std::size_t thread) { return rooms_.empty() ? nullptr : &rooms_[thread]; }
+
+ private:
+  std::vector<ScanRoom> rooms_;
+};
+
+// Reads hits again by their offset in a part's file, through one part opened at a time.
+class PartReader {
+ public:
+  explicit PartReader(const Input& input) : input_(input) {}
+  ~PartReader();
+
+  // The occurrence of `length` bytes at `offset` of part `part`'s file (read up to `size`, its
+  // size when the hit was found), with `context` bytes of the range around it, and its place.
+  std::optional<SystemError> occurrenceAt(std::size_t part, std::uint64_t size,
+                                          std::uint64_t offset, std::size_t length,
+                                          std::size_t context, PartHit& out);
+
+ private:
+  const Input& input_;
+  std::optional<std::size_t> open_;  // the part whose file is open
+  platform::OwnedFile file_;
+  std::unique_ptr<RomReader> bytes_;
+  std::unique_ptr<RawSectorReader> sectors_;
+  std::optional<std::size_t> sectorsRange_;
+};
+
+}  // namespace quorvel
