@@ -93,6 +93,22 @@ const CliCase kFolderCases[] = {
      .args = {"game", "*ello", "-rank"},
      .files = kGameFolder,
      .out = kBanner + elloReport('H', 0, "File: a/b\n") + "Hit: 3 of 4 in file order, score 0\n"},
+    {.name = "-pointers is left out in a folder, with a warning",
+     .args = {"game", "*ello", "-pointers"},
+     .files = kGameFolder,
+     .out = kBanner + "Warning: \"-pointers\" is ignored in a folder or disc image.\n" +
+            elloReport('H', 8, "File: DATA/EV001.BIN\n")},
+    {.name = "a table's entries that spell the string are left out in a folder, with a warning",
+     .args = {"game", "*ello", "-tbl", "dict.tbl"},
+     .files = [] {
+       std::map<std::string, std::string> files = kGameFolder;
+       files["dict.tbl"] = "80=ll\n";
+       return files;
+     }(),
+     .out = kBanner +
+            "Warning: In a folder or disc image the string is searched as written: the entries "
+            "of \"-tbl\" that spell it are not.\n" +
+            elloReport('H', 8, "File: DATA/EV001.BIN\n")},
     {.name = "-mktbl names the table after the file that holds the hit",
      .args = {"game", "*ello", "-mktbl"},
      .files = kGameFolder,
