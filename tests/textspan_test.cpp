@@ -100,6 +100,15 @@ TEST_F(TextSpanTest, ACapitalTheSearchDoesNotKnowStartsTheText) {
   EXPECT_EQ(span.stop, TextSpan::Stop::kNoise);
 }
 
+TEST_F(TextSpanTest, NoiseThatEndsWithALetterAtTheEndOfTheFile) {
+  // The last unit of the file reads as a letter after noise: the text ends after the hit's
+  // word, and nothing past the file's end is read for the code that follows it.
+  const std::string rom = noise(64) + encoded("Hello there, traveler", '\0') + noise(11) + encoded("a", '\0');
+  const TextSpan span = textOf(rom, wordSearch("traveler"));
+  EXPECT_EQ(span.stop, TextSpan::Stop::kNoise);
+  EXPECT_EQ(span.end, rom.size());
+}
+
 TEST_F(TextSpanTest, NamesInAListEachEndWithTheEndCode) {
   // No blank between words often enough: the code between the names is the end code.
   const std::string text = encoded("Sword|Shield|Potion|Hi Potion|Elixir|Dagger|Helmet|", '\xFF');

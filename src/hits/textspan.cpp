@@ -217,7 +217,8 @@ TextSpan TextFinder::walk(std::uint64_t from, std::uint64_t limitFrom) const {
     if (steps + 1 >= kNoiseWindow && textyCount <= kNoiseTexty) {
       span.end = lastKnownEnd;
       span.stop = TextSpan::Stop::kNoise;
-      span.code = unitAt(lastKnownEnd).code;
+      // The unit after the text may lie past what was read, at the end of the file.
+      if (holds(lastKnownEnd)) span.code = unitAt(lastKnownEnd).code;
       return span;
     }
   }
