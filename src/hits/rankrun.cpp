@@ -21,6 +21,7 @@
 #include "rankruns.h"
 #include "romread.h"
 #include "scanset.h"
+#include "scorebatch.h"
 #include "spellings.h"
 
 namespace quorvel {
@@ -132,22 +133,38 @@ class FileRankSource : public RankSource {
   std::variant<std::uint64_t, Failure> scoreEveryHit(const RankRequest& request,
                                                      const ScanSet& set,
                                                      const Take& take) override {
-    // Each hit is scored through the table its own spelling implies.
-    std::vector<HitScorer> scorers;
-    for (const Search& spelling : spellingsOf(request)) scorers.emplace_back(spelling);
+    // Each hit is scored through the table its own spelling implies, a batch at a time on a few
+    // threads, and taken in file order.
+    BatchScorer scorer(spellingsOf(request), scoringThreads());
     const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
     RomScan scan(file_, set, context, RomScan::kDefaultChunkSize, size_);
     scan.watch(watchOf(request));
-    for (std::uint64_t number = 1;; ++number) {
-      std::uint64_t remaining = 1;
-      ScanStep step = scan.next(remaining);
-      if (auto* error = std::get_if<SystemError>(&step)) return Failure(std::move(*error));
-      if (std::holds_alternative<NotFound>(step)) return number - 1;
-      const Occurrence& occurrence = std::get<Occurrence>(step);
-      const std::size_t spelling = scan.spelling();
-      const RankedHit hit(occurrence.offset, number, scorers[spelling].score(occurrence));
-      if (auto error = take(hit, &occurrence, spelling)) return Failure(std::move(*error));
+    std::vector<Occurrence> batch(BatchScorer::kBatch);
+    std::vector<std::uint8_t> spellings(BatchScorer::kBatch);
+    std::vector<std::int32_t> scores(BatchScorer::kBatch);
+    std::uint64_t number = 0;
+    for (bool ended = false; !ended;) {
+      std::size_t filled = 0;
+      while (filled < batch.size()) {
+        std::uint64_t remaining = 1;
+        ScanStep step = scan.next(remaining);
+        if (auto* error = std::get_if<SystemError>(&step)) return Failure(std::move(*error));
+        if (std::holds_alternative<NotFound>(step)) {
+          ended = true;
+          break;
+        }
+        batch[filled] = std::get<Occurrence>(step);
+        spellings[filled] = static_cast<std::uint8_t>(scan.spelling());
+        ++filled;
+      }
+      scorer.score(std::span(batch).first(filled), std::span(spellings).first(filled),
+                   std::span(scores).first(filled));
+      for (std::size_t i = 0; i < filled; ++i) {
+        const RankedHit hit(batch[i].offset, ++number, scores[i]);
+        if (auto error = take(hit, &batch[i], spellings[i])) return Failure(std::move(*error));
+      }
     }
+    return number;
   }
 
   std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
