@@ -52,14 +52,15 @@ TEST(RankedHit, KeepsOffsetNumberAndScore) {
 
 // A ROM of few byte values, where "abc" hits hundreds of times amid noise, with a few lines of
 // English ('a' at 20, blank 00) whose hits must score higher.
-std::string romWithText(unsigned seed) {
+// With `noise` bytes of `values` byte values before each line instead, hits come by thousands.
+std::string romWithText(unsigned seed, std::size_t noiseBytes = 700, unsigned values = 6) {
   std::mt19937 random(seed);
   std::string rom;
   auto noise = [&](std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) rom += static_cast<char>(0x40 + random() % 6);
+    for (std::size_t i = 0; i < n; ++i) rom += static_cast<char>(0x40 + random() % values);
   };
   for (const char* line : {"the abc of it all is simple", "a cab and a crab abcd", "we can"}) {
-    noise(700);
+    noise(noiseBytes);
     for (const char* c = line; *c != '\0'; ++c) rom += *c == ' ' ? '\0' : static_cast<char>(*c - 'a' + 0x20);
   }
   noise(500);
@@ -168,6 +169,23 @@ TEST(RankHits, ListsInRankOrderInBatchesOfAnySize) {
   ASSERT_TRUE(std::holds_alternative<RankedList>(best.outcome));
   EXPECT_EQ(std::get<RankedList>(best.outcome).total, total);
   EXPECT_EQ(std::get<RankedList>(best.outcome).listed, 5u);
+}
+
+// Thousands of hits: scored and put into lines a batch at a time on several threads, they are
+// listed as the scores order them, with the pointers of each where they are counted.
+TEST(RankHits, ListsThousandsOfHitsInRankOrder) {
+  const std::string rom = romWithText(5, 90000, 3);
+  const Search search = wordSearch("abc");
+  const std::string expected = expectedList(search, rom);
+  const auto total = static_cast<std::uint64_t>(std::count(expected.begin(), expected.end(), '\n'));
+  ASSERT_GT(total, 9000u);
+  for (const std::size_t maxHeld : {std::size_t{1000}, std::size_t{100000}}) {
+    SCOPED_TRACE(std::to_string(maxHeld) + " held");
+    const Ranked list = ranked(search, std::nullopt, rom, false, maxHeld);
+    EXPECT_EQ(list.printed, expected);
+    ASSERT_TRUE(std::holds_alternative<RankedList>(list.outcome));
+    EXPECT_EQ(std::get<RankedList>(list.outcome).listed, total);
+  }
 }
 
 // Hits beyond what memory holds go to a scratch file: where none can be made, the ranking says

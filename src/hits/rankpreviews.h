@@ -29,6 +29,9 @@ class RankPreviews {
   // and its spelling.
   bool previewOf(std::uint64_t number, Occurrence& out, std::size_t& spelling) const;
 
+  // The hits whose previews are kept: those numbered 1 to kept().
+  std::uint64_t kept() const { return kept_; }
+
   // Starts bringing the `number`-th hit's preview into the cache: hits in rank order lie all over
   // the memory of the previews, and a preview read cold costs more than printing its line.
   void prefetch(std::uint64_t number) const;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "romread.h"
 #include "scanset.h"
 #include "scorebatch.h"
+#include "sliceworkers.h"
 #include "spellings.h"
 
 namespace quorvel {
@@ -135,7 +137,7 @@ class FileRankSource : public RankSource {
                                                      const Take& take) override {
     // Each hit is scored through the table its own spelling implies, a batch at a time on a few
     // threads, and taken in file order.
-    BatchScorer scorer(spellingsOf(request), scoringThreads());
+    BatchScorer scorer(spellingsOf(request), rankingThreads());
     const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
     RomScan scan(file_, set, context, RomScan::kDefaultChunkSize, size_);
     scan.watch(watchOf(request));
@@ -197,6 +199,77 @@ std::optional<Failure> readHit(RankSource& source, const RankRequest& request, c
     spelling = *found;
   }
   return source.occurrenceAt(position, set.patterns[spelling].length, context, out, place);
+}
+
+// Lists every hit of `runs` in rank order from the previews, which hold them all: the lines are
+// put together a batch at a time on a few threads, each with lines of its own, and written in
+// order; `place` is the place of every line.
+RankOutcome listFromPreviews(const RankRequest& request, std::vector<RankedRuns>& runs,
+                             const RankPreviews& previews, std::uint64_t total,
+                             std::string_view place, Output& out) {
+  constexpr std::size_t kBatch = 4096;  // about half a megabyte of lines
+  constexpr std::size_t kShared = 256;  // fewer are put together on the caller's thread alone
+  constexpr std::size_t kAhead = 8;     // previews brought into the cache ahead of their line
+  SliceWorkers workers(rankingThreads());
+  std::vector<ListLines> lines;
+  for (unsigned k = 0; k < workers.threads(); ++k) {
+    lines.emplace_back(spellingsOf(request), request.table);
+  }
+  std::vector<std::string> texts(workers.threads());
+  std::vector<RankedHit> batch;
+  batch.reserve(kBatch);
+  std::uint64_t done = 0;
+  for (RankedRuns& tier : runs) {
+    for (bool ended = false; !ended;) {
+      batch.clear();
+      while (batch.size() < kBatch) {
+        auto next = tier.next();
+        if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
+        const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
+        if (!hit) {
+          ended = true;
+          break;
+        }
+        batch.push_back(*hit);
+      }
+      const std::size_t slices = batch.size() < kShared ? 1 : workers.threads();
+      const std::size_t slice = (batch.size() + slices - 1) / slices;
+      auto bounds = [&](std::size_t k) {
+        const std::size_t end = std::min(batch.size(), (k + 1) * slice);
+        return std::pair(std::min(end, k * slice), end);
+      };
+      auto putSlice = [&](std::size_t k) {
+        const auto [from, end] = bounds(k);
+        std::string& text = texts[k];
+        text.clear();
+        Occurrence occurrence;
+        std::size_t spelling = 0;
+        for (std::size_t i = from; i < std::min(end, from + kAhead); ++i) {
+          previews.prefetch(batch[i].number());
+        }
+        for (std::size_t i = from; i < end; ++i) {
+          if (i + kAhead < end) previews.prefetch(batch[i + kAhead].number());
+          const RankedHit& hit = batch[i];
+          previews.previewOf(hit.number(), occurrence, spelling);
+          occurrence.offset = hit.offset();
+          std::optional<std::uint64_t> pointers;
+          if (request.pointers != nullptr) pointers = request.pointers->of(hit.offset());
+          text += lines[k].line(hit.number(), occurrence, hit.score(), pointers, spelling, place);
+        }
+      };
+      if (slices == 1) {
+        putSlice(0);
+      } else {
+        workers.run(putSlice);
+      }
+      for (std::size_t k = 0; k < slices; ++k) {
+        out.write(texts[k]);
+        done += bounds(k).second - bounds(k).first;
+        if (out.failed()) return RankedList{total, done};
+      }
+    }
+  }
+  return RankedList{total, total};
 }
 
 RankOutcome rankSource(const RankRequest& request, RankSource& source, Output& out) {
@@ -273,6 +346,9 @@ RankOutcome rankSource(const RankRequest& request, RankSource& source, Output& o
   if (total == 0 || (request.nth && *request.nth > total)) return NotFound{};
   for (RankedRuns& tier : runs) {
     if (auto error = tier.finish()) return Failure(std::move(*error));
+  }
+  if (!request.nth && previews.kept() == total) {
+    return listFromPreviews(request, runs, previews, total, source.listedPlace(HitPlace{}), out);
   }
   ListLines lines(spellingsOf(request), request.table);
   Occurrence occurrence;

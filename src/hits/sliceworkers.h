@@ -1,0 +1,47 @@
+// A few threads that take one job at a time, cut into slices: the caller's thread works on the
+// first slice and a thread of its own on each of the others, and the job ends when all have.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quorvel {
+
+class SliceWorkers {
+ public:
+  // For jobs of `threads` slices (at least one); the threads beyond the caller's start with the
+  // first job.
+  explicit SliceWorkers(unsigned threads) : threads_(threads == 0 ? 1 : threads) {}
+  ~SliceWorkers();
+  SliceWorkers(const SliceWorkers&) = delete;
+  SliceWorkers& operator=(const SliceWorkers&) = delete;
+
+  unsigned threads() const { return threads_; }
+
+  // Calls job(k) for each slice k below threads(), job(0) on the caller's thread, and returns
+  // when every call has.
+  void run(const std::function<void(std::size_t)>& job);
+
+ private:
+  void work(std::size_t slice);
+
+  unsigned threads_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable started_, finished_;
+  const std::function<void(std::size_t)>* job_ = nullptr;
+  std::uint64_t jobs_ = 0;   // the number of the job handed out last
+  std::size_t pending_ = 0;  // workers still on it
+  bool stopping_ = false;
+};
+
+// The threads a ranking scores and lists on: the cores the system reports, at most four (beyond
+// that the scan and the writing set the pace), at least one.
+unsigned rankingThreads();
+
+}  // namespace quorvel
