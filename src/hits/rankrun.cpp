@@ -64,41 +64,6 @@ class BestHits {
   std::vector<Held> held_;
 };
 
-// The hits of `runs` in rank order, read a few ahead of the one printed so that their previews
-// are on their way into the cache by the time it comes to them.
-class ReadAhead {
- public:
-  ReadAhead(RankedRuns& runs, const RankPreviews& previews) : runs_(runs), previews_(previews) {}
-
-  std::variant<std::optional<RankedHit>, SystemError> next() {
-    while (count_ < kAhead && !ended_) {
-      auto next = runs_.next();
-      if (std::holds_alternative<SystemError>(next)) return next;
-      const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
-      if (!hit) {
-        ended_ = true;
-        break;
-      }
-      previews_.prefetch(hit->number());
-      ring_[(at_ + count_++) % kAhead] = *hit;
-    }
-    if (count_ == 0) return std::optional<RankedHit>();
-    const RankedHit hit = ring_[at_];
-    at_ = (at_ + 1) % kAhead;
-    --count_;
-    return std::optional<RankedHit>(hit);
-  }
-
- private:
-  static constexpr std::size_t kAhead = 8;
-
-  RankedRuns& runs_;
-  const RankPreviews& previews_;
-  std::array<RankedHit, kAhead> ring_;
-  std::size_t at_ = 0, count_ = 0;
-  bool ended_ = false;
-};
-
 // The occurrence with at most `context` bytes of its context on either side.
 Occurrence trimmed(const Occurrence& occurrence, std::size_t context) {
   Occurrence cut = occurrence;
@@ -201,28 +166,38 @@ std::optional<Failure> readHit(RankSource& source, const RankRequest& request, c
   return source.occurrenceAt(position, set.patterns[spelling].length, context, out, place);
 }
 
-// Lists every hit of `runs` in rank order from the previews, which hold them all: the lines are
-// put together a batch at a time on a few threads, each with lines of its own, and written in
-// order; `place` is the place of every line.
-RankOutcome listFromPreviews(const RankRequest& request, std::vector<RankedRuns>& runs,
-                             const RankPreviews& previews, std::uint64_t total,
-                             std::string_view place, Output& out) {
+// Lists every hit of `runs` in rank order, a batch at a time: the bytes of the hits whose
+// previews are not kept are read here in turn, and the lines put together on a few threads, each
+// with lines of its own, then written in order.
+RankOutcome listRanked(const RankRequest& request, RankSource& source, const ScanSet& set,
+                       std::vector<RankedRuns>& runs, const RankPreviews& previews,
+                       std::uint64_t total, Output& out) {
   constexpr std::size_t kBatch = 4096;  // about half a megabyte of lines
   constexpr std::size_t kShared = 256;  // fewer are put together on the caller's thread alone
   constexpr std::size_t kAhead = 8;     // previews brought into the cache ahead of their line
-  SliceWorkers workers(rankingThreads());
+  // Where bytes are read again here, the reading sets the pace: the lines are put together on
+  // this thread alone.
+  const bool allKept = previews.kept() == total;
+  SliceWorkers workers(allKept ? rankingThreads() : 1);
   std::vector<ListLines> lines;
   for (unsigned k = 0; k < workers.threads(); ++k) {
     lines.emplace_back(spellingsOf(request), request.table);
   }
   std::vector<std::string> texts(workers.threads());
-  std::vector<RankedHit> batch;
-  batch.reserve(kBatch);
+  // A hit of the batch, with its bytes, spelling and place where its preview is not kept.
+  struct Listed {
+    RankedHit hit;
+    std::size_t spelling = 0;
+    std::string place;
+  };
+  std::vector<Listed> batch(kBatch);
+  std::vector<Occurrence> read(allKept ? 0 : kBatch);
+  const std::string keptPlace = source.listedPlace(HitPlace{});
   std::uint64_t done = 0;
   for (RankedRuns& tier : runs) {
     for (bool ended = false; !ended;) {
-      batch.clear();
-      while (batch.size() < kBatch) {
+      std::size_t size = 0;
+      while (size < kBatch) {
         auto next = tier.next();
         if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
         const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
@@ -230,31 +205,44 @@ RankOutcome listFromPreviews(const RankRequest& request, std::vector<RankedRuns>
           ended = true;
           break;
         }
-        batch.push_back(*hit);
+        Listed& listed = batch[size];
+        listed.hit = *hit;
+        if (hit->number() > previews.kept()) {
+          HitPlace place;
+          if (auto failed = readHit(source, request, set, hit->offset(), kPreviewBytes,
+                                    read[size], place, listed.spelling)) {
+            return std::move(*failed);
+          }
+          listed.place = source.listedPlace(place);
+        }
+        ++size;
       }
-      const std::size_t slices = batch.size() < kShared ? 1 : workers.threads();
-      const std::size_t slice = (batch.size() + slices - 1) / slices;
+      const std::size_t slices = size < kShared ? 1 : workers.threads();
+      const std::size_t slice = (size + slices - 1) / slices;
       auto bounds = [&](std::size_t k) {
-        const std::size_t end = std::min(batch.size(), (k + 1) * slice);
+        const std::size_t end = std::min(size, (k + 1) * slice);
         return std::pair(std::min(end, k * slice), end);
       };
       auto putSlice = [&](std::size_t k) {
         const auto [from, end] = bounds(k);
         std::string& text = texts[k];
         text.clear();
-        Occurrence occurrence;
-        std::size_t spelling = 0;
+        Occurrence kept;
+        std::size_t keptSpelling = 0;
         for (std::size_t i = from; i < std::min(end, from + kAhead); ++i) {
-          previews.prefetch(batch[i].number());
+          previews.prefetch(batch[i].hit.number());
         }
         for (std::size_t i = from; i < end; ++i) {
-          if (i + kAhead < end) previews.prefetch(batch[i + kAhead].number());
-          const RankedHit& hit = batch[i];
-          previews.previewOf(hit.number(), occurrence, spelling);
-          occurrence.offset = hit.offset();
+          if (i + kAhead < end) previews.prefetch(batch[i + kAhead].hit.number());
+          const Listed& listed = batch[i];
+          const RankedHit& hit = listed.hit;
+          const bool isKept = previews.previewOf(hit.number(), kept, keptSpelling);
+          kept.offset = hit.offset();  // kept only by a source whose positions are offsets
           std::optional<std::uint64_t> pointers;
           if (request.pointers != nullptr) pointers = request.pointers->of(hit.offset());
-          text += lines[k].line(hit.number(), occurrence, hit.score(), pointers, spelling, place);
+          text += lines[k].line(hit.number(), isKept ? kept : read[i], hit.score(), pointers,
+                                isKept ? keptSpelling : listed.spelling,
+                                isKept ? keptPlace : listed.place);
         }
       };
       if (slices == 1) {
@@ -347,42 +335,25 @@ RankOutcome rankSource(const RankRequest& request, RankSource& source, Output& o
   for (RankedRuns& tier : runs) {
     if (auto error = tier.finish()) return Failure(std::move(*error));
   }
-  if (!request.nth && previews.kept() == total) {
-    return listFromPreviews(request, runs, previews, total, source.listedPlace(HitPlace{}), out);
-  }
-  ListLines lines(spellingsOf(request), request.table);
-  Occurrence occurrence;
-  HitPlace place;
-  std::size_t spelling = 0;
+  if (!request.nth) return listRanked(request, source, set, runs, previews, total, out);
+  // The N-th in rank order, read again with its bytes alone.
   std::uint64_t done = 0;
   for (RankedRuns& tier : runs) {
-    ReadAhead ranked(tier, previews);
     for (;;) {
-      auto next = ranked.next();
+      auto next = tier.next();
       if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
       const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
       if (!hit) break;
-      ++done;
-      const bool wanted = request.nth == done;
-      if (request.nth && !wanted) continue;
-      const std::size_t around = wanted ? 0 : kPreviewBytes;
-      place = {};
-      if (!wanted && previews.previewOf(hit->number(), occurrence, spelling)) {
-        occurrence.offset = hit->offset();  // kept only by a source whose positions are offsets
-      } else if (auto failed = readHit(source, request, set, hit->offset(), around, occurrence,
-                                       place, spelling)) {
+      if (++done < *request.nth) continue;
+      RankedReport chosen{Occurrence{}, *hit, total};
+      if (auto failed = readHit(source, request, set, hit->offset(), 0, chosen.occurrence,
+                                chosen.place, chosen.spelling)) {
         return std::move(*failed);
       }
-      if (wanted) return RankedReport{occurrence, *hit, total, spelling, place};
-      std::optional<std::uint64_t> pointers;
-      if (request.pointers != nullptr) pointers = request.pointers->of(hit->offset());
-      out.write(lines.line(hit->number(), occurrence, hit->score(), pointers, spelling,
-                           source.listedPlace(place)));
-      if (out.failed()) return RankedList{total, done};
+      return chosen;
     }
   }
-  if (request.nth) return NotFound{};
-  return RankedList{total, total};
+  return NotFound{};
 }
 
 RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out) {

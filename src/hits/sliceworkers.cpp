@@ -12,27 +12,49 @@ unsigned rankingThreads() {
 SliceWorkers::~SliceWorkers() {
   {
     std::lock_guard lock(mutex_);
-    stopping_ = true;
+    stopping_.store(true);
   }
   started_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
+namespace {
+
+// Looks at `ready` this many times, a pause between, before a thread sleeps: some tens of
+// microseconds.
+constexpr int kSpins = 2000;
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+template <class Ready>
+bool spinUntil(Ready ready) {
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (ready()) return true;
+    pause();
+  }
+  return ready();
+}
+
+}  // namespace
+
 void SliceWorkers::work(std::size_t slice) {
   std::uint64_t done = 0;
   for (;;) {
-    const std::function<void(std::size_t)>* job;
-    {
+    auto ready = [&] { return stopping_.load() || jobs_.load() != done; };
+    if (!spinUntil(ready)) {
       std::unique_lock lock(mutex_);
-      started_.wait(lock, [&] { return stopping_ || jobs_ != done; });
-      if (stopping_) return;
-      done = jobs_;
-      job = job_;
+      started_.wait(lock, ready);
     }
-    (*job)(slice);
-    {
-      std::lock_guard lock(mutex_);
-      if (--pending_ == 0) finished_.notify_one();
+    if (stopping_.load()) return;
+    done = jobs_.load();
+    (*job_)(slice);
+    if (pending_.fetch_sub(1) == 1) {
+      std::lock_guard lock(mutex_);  // the caller sleeps only under the lock
+      finished_.notify_one();
     }
   }
 }
@@ -45,16 +67,19 @@ void SliceWorkers::run(const std::function<void(std::size_t)>& job) {
   if (workers_.empty()) {
     for (std::size_t k = 1; k < threads_; ++k) workers_.emplace_back([this, k] { work(k); });
   }
+  job_ = &job;
+  pending_.store(threads_ - 1);
   {
-    std::lock_guard lock(mutex_);
-    job_ = &job;
-    pending_ = threads_ - 1;
-    ++jobs_;
+    std::lock_guard lock(mutex_);  // a worker sleeps only under the lock
+    jobs_.fetch_add(1);
   }
   started_.notify_all();
   job(0);
-  std::unique_lock lock(mutex_);
-  finished_.wait(lock, [&] { return pending_ == 0; });
+  auto finished = [&] { return pending_.load() == 0; };
+  if (!spinUntil(finished)) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, finished);
+  }
 }
 
 }  // namespace quorvel

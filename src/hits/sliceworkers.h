@@ -1,7 +1,11 @@
 // A few threads that take one job at a time, cut into slices: the caller's thread works on the
-// first slice and a thread of its own on each of the others, and the job ends when all have.
+// first slice and a thread of its own on each of the others, and the job ends when all have. Jobs
+// come a few hundred microseconds apart, about what waking a sleeping thread can take on a
+// virtual machine: a thread waits for the next job, and the caller for the end of one, a while
+// before it sleeps.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -34,10 +38,10 @@ class SliceWorkers {
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable started_, finished_;
-  const std::function<void(std::size_t)>* job_ = nullptr;
-  std::uint64_t jobs_ = 0;   // the number of the job handed out last
-  std::size_t pending_ = 0;  // workers still on it
-  bool stopping_ = false;
+  const std::function<void(std::size_t)>* job_ = nullptr;  // set before jobs_ counts it
+  std::atomic<std::uint64_t> jobs_ = 0;  // the number of the job handed out last
+  std::atomic<std::size_t> pending_ = 0;  // workers still on it
+  std::atomic<bool> stopping_ = false;
 };
 
 // The threads a ranking scores and lists on: the cores the system reports, at most four (beyond
