@@ -270,19 +270,46 @@ TEST(PointerPass, FindsTablesAcrossBlocksOnce) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   for (const std::size_t block : {std::size_t{64}, std::size_t{1000}, std::size_t{4096}, std::size_t{1} << 20}) {
+    for (const unsigned threads : {1u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << "block " << block << ", " << threads << " threads");
+      std::FILE* file = std::fopen(path.c_str(), "rb");
+      ASSERT_NE(file, nullptr);
+      auto result = searchFileForPointers(file, data.size(), query, 2, block, threads);
+      std::fclose(file);
+      ASSERT_TRUE(std::holds_alternative<PointerPassResult>(result));
+      const PointerPassResult& pass = std::get<PointerPassResult>(result);
+      // In file order, as the list of a report takes them.
+      std::vector<PointerHit> all = pass.relative;
+      all.insert(all.end(), pass.exact.begin(), pass.exact.end());
+      EXPECT_TRUE(std::is_sorted(pass.relative.begin(), pass.relative.end(),
+                                 [](const PointerHit& a, const PointerHit& b) { return a.offset < b.offset; }));
+      EXPECT_TRUE(std::is_sorted(pass.exact.begin(), pass.exact.end(),
+                                 [](const PointerHit& a, const PointerHit& b) { return a.offset < b.offset; }));
+      EXPECT_EQ(describe(sorted(all)), describe(sorted(expected)));
+      // Only the pointer in a table beside its text's neighbour is counted.
+      EXPECT_EQ(pass.perTarget[0], 0u);
+      EXPECT_EQ(pass.perTarget[1], 1u);
+      EXPECT_GE(pass.exactCount, 2u);
+    }
+  }
+}
+
+// A file that holds less than the size it had when the run opened it is said to have shrunk,
+// whichever block finds it out.
+TEST(PointerPass, SaysSoWhenTheFileShrank) {
+  testing::TempDir dir;
+  const std::string path = dir.path() + "/rom.bin";
+  std::ofstream(path, std::ios::binary) << std::string(5000, '\x11');
+  const RelativePointers relative{33, 47};
+  const PointerQuery query{&relative, nullptr};
+  for (const unsigned threads : {1u, 3u}) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
-    auto result = searchFileForPointers(file, data.size(), query, 2, block);
+    auto result = searchFileForPointers(file, 9000, query, 0, 1000, threads);
     std::fclose(file);
-    ASSERT_TRUE(std::holds_alternative<PointerPassResult>(result));
-    const PointerPassResult& pass = std::get<PointerPassResult>(result);
-    std::vector<PointerHit> all = pass.relative;
-    all.insert(all.end(), pass.exact.begin(), pass.exact.end());
-    EXPECT_EQ(describe(sorted(all)), describe(sorted(expected))) << "block " << block;
-    // Only the pointer in a table beside its text's neighbour is counted.
-    EXPECT_EQ(pass.perTarget[0], 0u);
-    EXPECT_EQ(pass.perTarget[1], 1u);
-    EXPECT_GE(pass.exactCount, 2u);
+    ASSERT_TRUE(std::holds_alternative<SystemError>(result)) << threads << " threads";
+    EXPECT_EQ(std::get<SystemError>(result).prefix, "Copying ROM into RAM");
+    EXPECT_EQ(std::get<SystemError>(result).cause, "File shrank while being read");
   }
 }
 

@@ -1,5 +1,6 @@
 // The runs of "-rank". A file is read once, up to the size it had when the run began, to score
-// every hit; the hits are printed in rank order. A report keeps only the best up to the one it
+// every hit, the scores taken a batch at a time on a few threads; the hits are printed in rank
+// order, their lines put together on a few threads. A report keeps only the best up to the one it
 // shows, and reads its bytes again by offset. A list keeps every hit, with the bytes its line
 // shows while they all fit in memory; beyond that, in sorted runs on a scratch file where more
 // than 200 MiB of them would be held, merged as they are printed, each line's bytes read again
@@ -102,7 +103,7 @@ class FileRankSource : public RankSource {
                                                      const Take& take) override {
     // Each hit is scored through the table its own spelling implies, a batch at a time on a few
     // threads, and taken in file order.
-    BatchScorer scorer(spellingsOf(request), rankingThreads());
+    BatchScorer scorer(spellingsOf(request), sliceThreads());
     const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
     RomScan scan(file_, set, context, RomScan::kDefaultChunkSize, size_);
     scan.watch(watchOf(request));
@@ -178,7 +179,7 @@ RankOutcome listRanked(const RankRequest& request, RankSource& source, const Sca
   // Where bytes are read again here, the reading sets the pace: the lines are put together on
   // this thread alone.
   const bool allKept = previews.kept() == total;
-  SliceWorkers workers(allKept ? rankingThreads() : 1);
+  SliceWorkers workers(allKept ? sliceThreads() : 1);
   std::vector<ListLines> lines;
   for (unsigned k = 0; k < workers.threads(); ++k) {
     lines.emplace_back(spellingsOf(request), request.table);

@@ -1,5 +1,6 @@
-// The pointer search streamed over a file: each block is searched for the positions it owns,
-// with the bytes an entry reaches on either side kept from the blocks around it.
+// The pointer search over a file: each block is read by offset and searched for the positions it
+// owns, with the bytes an entry reaches on either side; a few threads take a block each, and the
+// hits are taken in file order.
 #include "pointerpass.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "platform.h"
+#include "sliceworkers.h"
 
 namespace quorvel {
 namespace {
@@ -33,68 +35,77 @@ void keep(std::vector<PointerHit>& found, std::size_t from, std::vector<PointerH
 
 std::variant<PointerPassResult, SystemError> searchFileForPointers(
     std::FILE* file, std::uint64_t size, const PointerQuery& query, std::size_t targets,
-    std::size_t blockSize) {
+    std::size_t blockSize, unsigned threads) {
   PointerPassResult result;
   result.perTarget.assign(targets, 0);
-  if (const int error = platform::seekFile(file, 0); error != 0) {
-    return systemError("Copying ROM into RAM", error);
-  }
+  const std::uint64_t blocks = size == 0 ? 0 : (size - 1) / blockSize + 1;
+  SliceWorkers workers(static_cast<unsigned>(std::clamp<std::uint64_t>(blocks, 1, std::max(threads, 1u))));
+  // What a thread makes of its block: the block's bytes with the reach around them, its hits,
+  // and the failure to read it.
+  struct Block {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::vector<PointerHit> relative, exact;
+    std::optional<SystemError> failure;
+  };
   const std::size_t bufferSize = blockSize + kPointerReachBefore + kPointerReachAfter;
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bufferSize]);
-  if (!buffer) return systemError("Allocating space for ROM in RAM", ENOMEM);
-  std::uint64_t base = 0;     // file offset of buffer[0]
-  std::size_t filled = 0;
-  std::size_t owned = 0;      // buffer index of the first position not yet searched
-  std::uint64_t read = 0;
-  std::vector<PointerHit> relative, exact;
+  std::vector<Block> slots(workers.threads());
+  for (Block& slot : slots) {
+    slot.bytes.reset(new (std::nothrow) std::uint8_t[bufferSize]);
+    if (!slot.bytes) return systemError("Allocating space for ROM in RAM", ENOMEM);
+  }
   std::optional<PointerHit> lastCounted;
-  for (;;) {
-    const std::size_t room = static_cast<std::size_t>(
-        std::min<std::uint64_t>(bufferSize - filled, size - read));
-    errno = 0;
-    const std::size_t got = room == 0 ? 0 : std::fread(buffer.get() + filled, 1, room, file);
-    if (got < room) {
-      if (std::ferror(file)) return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
-      return SystemError{"Copying ROM into RAM", "File shrank while being read"};
-    }
-    filled += got;
-    read += got;
-    const bool last = read == size;
-    const std::size_t to = last ? filled : filled - std::min(filled, kPointerReachAfter);
-    if (to > owned) {
-      const std::size_t relativeFrom = relative.size(), exactFrom = exact.size();
+  for (std::uint64_t round = 0; round < blocks; round += workers.threads()) {
+    // Each thread searches one block of the round, the positions it owns, with the bytes the
+    // entries there reach into the blocks on either side.
+    workers.run([&](std::size_t k) {
+      Block& slot = slots[k];
+      slot.relative.clear();
+      slot.exact.clear();
+      slot.failure.reset();
+      const std::uint64_t block = round + k;
+      if (block >= blocks) return;
+      const std::uint64_t ownedFrom = block * blockSize;
+      const std::uint64_t ownedTo = std::min<std::uint64_t>(size, ownedFrom + blockSize);
+      const std::uint64_t from = ownedFrom - std::min<std::uint64_t>(ownedFrom, kPointerReachBefore);
+      const std::uint64_t to = std::min<std::uint64_t>(size, ownedTo + kPointerReachAfter);
+      const std::size_t want = static_cast<std::size_t>(to - from);
+      auto read = platform::readFileAt(file, from, slot.bytes.get(), want);
+      if (const int* error = std::get_if<int>(&read)) {
+        slot.failure = systemError("Copying ROM into RAM", *error);
+        return;
+      }
+      if (std::get<std::size_t>(read) < want) {
+        slot.failure = SystemError{"Copying ROM into RAM", "File shrank while being read"};
+        return;
+      }
+      const auto ownedStart = static_cast<std::size_t>(ownedFrom - from);
+      const auto ownedEnd = static_cast<std::size_t>(ownedTo - from);
       PointerQuery relativeOnly{query.relative, nullptr}, exactOnly{nullptr, query.targets};
       if (query.relative != nullptr) {
-        searchPointers(relativeOnly, buffer.get(), filled, owned, to, base, relative);
+        searchPointers(relativeOnly, slot.bytes.get(), want, ownedStart, ownedEnd, from,
+                       slot.relative);
       }
       if (query.targets != nullptr) {
-        searchPointers(exactOnly, buffer.get(), filled, owned, to, base, exact);
+        searchPointers(exactOnly, slot.bytes.get(), want, ownedStart, ownedEnd, from, slot.exact);
       }
-      keep(relative, relativeFrom, result.relative, result.relativeCount);
-      keep(exact, exactFrom, result.exact, result.exactCount);
+    });
+    // The blocks' hits in file order, as one pass over the file would find them.
+    for (Block& slot : slots) {
+      if (slot.failure) return std::move(*slot.failure);
+      keep(slot.relative, 0, result.relative, result.relativeCount);
+      keep(slot.exact, 0, result.exact, result.exactCount);
       // Only pointers in a table beside the text before or after theirs are counted: a value
       // holds a text's start by chance too (a 16-bit one every 32 KiB or so). Values that share
       // bytes and point at one text are one pointer read two ways (16-bit entries with equal
       // high bytes read in either byte order): counted once.
-      for (std::size_t i = exactFrom; i < exact.size(); ++i) {
-        const PointerHit& hit = exact[i];
+      for (const PointerHit& hit : slot.exact) {
         if (!hit.ordered) continue;
         const bool again = lastCounted && lastCounted->target == hit.target &&
                            hit.offset < lastCounted->offset + formatBytes(lastCounted->format);
         if (!again && hit.target < result.perTarget.size()) ++result.perTarget[hit.target];
         lastCounted = hit;
       }
-      relative.clear();
-      exact.clear();
-      owned = to;
     }
-    if (last) break;
-    // Keep what the next positions reach back to, and the positions not yet searched.
-    const std::size_t keepFrom = owned - std::min(owned, kPointerReachBefore);
-    std::memmove(buffer.get(), buffer.get() + keepFrom, filled - keepFrom);
-    filled -= keepFrom;
-    owned -= keepFrom;
-    base += keepFrom;
   }
   return result;
 }

@@ -1,5 +1,5 @@
 // One pass of the pointer search over a whole file, read in blocks that overlap by what an entry
-// reaches, so that a table across two blocks is found once.
+// reaches, so that a table across two blocks is found once; a few blocks at a time on threads.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "message.h"
 #include "pointerscan.h"
+#include "sliceworkers.h"
 
 namespace quorvel {
 
@@ -25,11 +26,12 @@ struct PointerPassResult {
 // The most hits of each kind kept whole; the rest are counted.
 inline constexpr std::size_t kMaxKeptPointers = std::size_t{1} << 16;
 
-// Reads `file` from its start up to `size` bytes (the size it had when the run opened it) and
-// searches it for `query`; `targets` is the number of texts the exact search stands for. The
-// failure to read it, a file that holds less than `size` bytes among them.
+// Reads `file` from its start up to `size` bytes (the size it had when the run opened it), in
+// blocks of `blockSize` read by offset, up to `threads` at once, and searches it for `query`;
+// `targets` is the number of texts the exact search stands for. The failure to read it, a file
+// that holds less than `size` bytes among them.
 std::variant<PointerPassResult, SystemError> searchFileForPointers(
     std::FILE* file, std::uint64_t size, const PointerQuery& query, std::size_t targets,
-    std::size_t blockSize = std::size_t{1} << 20);
+    std::size_t blockSize = std::size_t{1} << 20, unsigned threads = sliceThreads());
 
 }  // namespace quorvel

@@ -44,8 +44,8 @@ class SliceWorkers {
   std::atomic<bool> stopping_ = false;
 };
 
-// The threads a ranking scores and lists on: the cores the system reports, at most four (beyond
-// that the scan and the writing set the pace), at least one.
-unsigned rankingThreads();
+// The threads a job is spread over: the cores the system reports, at most four (beyond that the
+// reading of the file, the scan or the writing sets the pace), at least one.
+unsigned sliceThreads();
 
 }  // namespace quorvel

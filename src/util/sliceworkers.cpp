@@ -5,7 +5,7 @@
 
 namespace quorvel {
 
-unsigned rankingThreads() {
+unsigned sliceThreads() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
