@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -27,6 +28,18 @@ class ByteRun {
  public:
   static constexpr std::size_t kCapacity = 128;
 
+  ByteRun() = default;
+  // Only the bytes held are copied: an occurrence is copied for every hit, and most hold far
+  // fewer than kCapacity.
+  ByteRun(const ByteRun& other) : size_(other.size_) { std::memcpy(data_, other.data_, size_); }
+  ByteRun& operator=(const ByteRun& other) {
+    if (this != &other) {
+      size_ = other.size_;
+      std::memcpy(data_, other.data_, size_);
+    }
+    return *this;
+  }
+
   void assign(const std::uint8_t* first, const std::uint8_t* last) {
     size_ = std::min(static_cast<std::size_t>(last - first), kCapacity);
     std::copy(first, first + size_, data_);
@@ -38,7 +51,7 @@ class ByteRun {
   std::span<const std::uint8_t> span() const { return {data_, size_}; }
 
  private:
-  std::uint8_t data_[kCapacity] = {};
+  std::uint8_t data_[kCapacity];  // the first size_ hold the run
   std::size_t size_ = 0;
 };
 
