@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The cost of a hit in a list: "-all" and "-rank -all" with the same hits, on ROM-like files of
-# 150 MiB (147,459 hits of "an") and 1 GiB (1,006,301), the two runs taken in turn so that a busy
+# 150 MiB (147,459 hits of "an") and 1 GiB (992,073), the two runs taken in turn so that a busy
 # machine slows both alike; with an older build, its "-all" beside them. Wall times into
 # /dev/null, the fastest and the median of the runs, and the peak memory of each.
 # Usage: bench/hit_list.sh [BUILD_DIR [OLD_QUORVEL [RUNS]]]   with a build made with
