@@ -13,8 +13,8 @@
 // little-endian length N, then N bytes of arguments separated by NUL bytes (the first is the ROM
 // path, the second the search string), then the ROM file's contents, written to the ROM path in
 // a scratch directory that is the run's working directory. A ROM path, or a value of "-tbl" or
-// "-alphabet", with a directory separator is taken as "rom.smc", so that no run reads devices or
-// files outside.
+// "-alphabet", with a directory separator or "..", is taken as "rom.smc", so that no run reads
+// devices or files outside.
 #include <sanitizer/common_interface_defs.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -152,7 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool grown = false;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const bool path = i == 1 || words[i - 1] == "-tbl" || words[i - 1] == "-alphabet";
-    if (path && words[i].find_first_of("/\\") != std::string::npos) words[i] = "rom.smc";
+    // ".." would be the folder above the scratch directory, searched whole as a folder.
+    if (path && (words[i].find_first_of("/\\") != std::string::npos || words[i] == "..")) {
+      words[i] = "rom.smc";
+    }
     grown |= words[i] == "-tbl";
   }
 
