@@ -13,14 +13,6 @@
 namespace quorvel {
 namespace {
 
-ScanWatch watchOf(const RankRequest& request, const std::atomic<bool>& stop) {
-  return ScanWatch{&stop, request.progress != nullptr ? &request.progress->bytesRead : nullptr};
-}
-
-void partDone(const RankRequest& request) {
-  if (request.progress != nullptr) request.progress->partsDone.fetch_add(1);
-}
-
 struct CountEvent {
   enum class Kind : std::uint8_t { kWarning, kFailure, kEnd };
   Kind kind = Kind::kEnd;
@@ -77,8 +69,8 @@ class ScoreProducer {
                 const std::atomic<bool>& stop, ScanRoom* room)
       : scorer_(std::make_unique<HitScorer>(request.search)), base_(base) {
     const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
-    scan_ = std::make_unique<PartScan>(input, part, pattern, context, watchOf(request, stop), size,
-                                       room);
+    scan_ = std::make_unique<PartScan>(input, part, pattern, context,
+                                       watchOf(request.progress, &stop), size, room);
   }
 
   bool next(ScoreEvent& event) {
@@ -125,7 +117,8 @@ std::optional<Failure> InputRankSource::prepare(const RankRequest& request, cons
   ThreadRooms rooms(parts, threads_);
   OrderedParts<CountProducer, CountEvent> run(
       parts, threads_, [&](std::size_t part, std::size_t thread) {
-        return CountProducer(input_, part, pattern, watchOf(request, stop), rooms[thread]);
+        return CountProducer(input_, part, pattern, watchOf(request.progress, &stop),
+                             rooms[thread]);
       });
   std::size_t part = 0;
   CountEvent event;
@@ -140,7 +133,7 @@ std::optional<Failure> InputRankSource::prepare(const RankRequest& request, cons
     } else {
       sizes_[part] = event.size;
     }
-    partDone(request);
+    partDone(request.progress);
   }
   std::uint64_t base = 0;
   for (std::size_t i = 0; i < parts; ++i) {
@@ -180,7 +173,7 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreEveryHit(const RankRe
   std::size_t lastPart = 0;
   ScoreEvent event;
   while (run.next(part, event)) {
-    for (; lastPart < part; ++lastPart) partDone(request);
+    for (; lastPart < part; ++lastPart) partDone(request.progress);
     for (const RankedHit& hit : event.hits) {
       if (auto error = take(RankedHit(hit.offset(), ++number, hit.score()), nullptr, 0)) {
         return ended(Failure(std::move(*error)));

@@ -18,14 +18,6 @@
 namespace quorvel {
 namespace {
 
-ScanWatch watchOf(const InputSearch& search, const std::atomic<bool>& stop) {
-  return ScanWatch{&stop, search.progress != nullptr ? &search.progress->bytesRead : nullptr};
-}
-
-void partDone(const InputSearch& search) {
-  if (search.progress != nullptr) search.progress->partsDone.fetch_add(1);
-}
-
 struct CountEvent {
   enum class Kind : std::uint8_t { kWarning, kFailure, kEnd };
   Kind kind = Kind::kEnd;
@@ -41,7 +33,7 @@ class CountProducer {
   CountProducer(const InputSearch& search, std::size_t part, std::uint64_t n,
                 const std::atomic<bool>& stop, ScanRoom* room)
       : scan_(std::make_unique<PartScan>(search.input, part, search.pattern, 0,
-                                         watchOf(search, stop), std::nullopt, room)),
+                                         watchOf(search.progress, &stop), std::nullopt, room)),
         n_(n),
         remaining_(n) {}
 
@@ -95,7 +87,7 @@ class ListProducer {
   ListProducer(const InputSearch& search, std::size_t part, const std::atomic<bool>& stop,
                ScanRoom* room)
       : scan_(std::make_unique<PartScan>(search.input, part, search.pattern, kPreviewBytes,
-                                         watchOf(search, stop), std::nullopt, room)) {}
+                                         watchOf(search.progress, &stop), std::nullopt, room)) {}
 
   bool next(ListEvent& event) {
     if (!scan_) return false;
@@ -149,7 +141,7 @@ std::variant<PartHit, NotFound> findNthHit(const InputSearch& search, std::uint6
         if (event.passed >= needed) return found(hitAgain(search, part, needed));
         search.reports.failure(event.failure);
         before += event.passed;
-        partDone(search);
+        partDone(search.progress);
         break;
       case CountEvent::Kind::kEnd:
         if (event.passed >= needed) {
@@ -157,7 +149,7 @@ std::variant<PartHit, NotFound> findNthHit(const InputSearch& search, std::uint6
           return found(hitAgain(search, part, needed));
         }
         before += event.passed;
-        partDone(search);
+        partDone(search.progress);
         break;
     }
   }
@@ -180,8 +172,8 @@ std::uint64_t listInputHits(const InputSearch& search, const Search& words,
   ListEvent event;
   while (!out.failed() && run.next(part, event)) {
     if (part != lastPart) {
-      for (std::size_t done = lastPart + 1; done < part; ++done) partDone(search);
-      if (lastPart != SIZE_MAX) partDone(search);
+      for (std::size_t done = lastPart + 1; done < part; ++done) partDone(search.progress);
+      if (lastPart != SIZE_MAX) partDone(search.progress);
       lastPart = part;
       place = listedPlace(search.input, HitPlace{part, 0, std::nullopt, std::nullopt});
     }

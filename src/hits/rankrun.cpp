@@ -81,11 +81,6 @@ std::span<const Search> spellingsOf(const RankRequest& request) {
   return request.spellings;
 }
 
-// The watch of a scan that counts what it reads for a progress line.
-ScanWatch watchOf(const RankRequest& request) {
-  return ScanWatch{nullptr, request.progress != nullptr ? &request.progress->bytesRead : nullptr};
-}
-
 // A regular file read up to the size it had when the run opened it, once for the scores and
 // again for the bytes of the lines that were not kept.
 class FileRankSource : public RankSource {
@@ -106,7 +101,7 @@ class FileRankSource : public RankSource {
     BatchScorer scorer(spellingsOf(request), sliceThreads());
     const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
     RomScan scan(file_, set, context, RomScan::kDefaultChunkSize, size_);
-    scan.watch(watchOf(request));
+    scan.watch(watchOf(request.progress));
     std::vector<Occurrence> batch(BatchScorer::kBatch);
     std::vector<std::uint8_t> spellings(BatchScorer::kBatch);
     std::vector<std::int32_t> scores(BatchScorer::kBatch);
@@ -378,7 +373,7 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
   for (const Search& spelling : spellingsOf(request)) scorers.emplace_back(spelling);
   const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
   RomScan scan(file, ScanSet(spellingsOf(request)), context);
-  scan.watch(watchOf(request));
+  scan.watch(watchOf(request.progress));
   std::uint64_t total = 0;
   for (;;) {
     std::uint64_t remaining = 1;

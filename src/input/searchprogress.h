@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "romscan.h"
+
 namespace quorvel {
 
 struct SearchProgress {
@@ -21,5 +23,16 @@ struct SearchProgress {
     pass = number;
   }
 };
+
+// The watch of a scan that counts what it reads into `progress` (none when null) and stops when
+// `stop` (if given) is set.
+inline ScanWatch watchOf(SearchProgress* progress, const std::atomic<bool>* stop = nullptr) {
+  return ScanWatch{stop, progress != nullptr ? &progress->bytesRead : nullptr};
+}
+
+// Counts a part of the input done, where a progress line is kept.
+inline void partDone(SearchProgress* progress) {
+  if (progress != nullptr) progress->partsDone.fetch_add(1);
+}
 
 }  // namespace quorvel
