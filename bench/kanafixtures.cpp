@@ -6,7 +6,7 @@
 #include <random>
 
 #include "rankfixtures.h"
-#include "utf8.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 namespace {

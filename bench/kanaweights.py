@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-# Measures the kana figures of the text score (src/hits/kanatext-figures.cpp) and writes that file: how
+# Measures the kana figures of the text score (src/rank/kanatext-figures.cpp) and writes that file: how
 # often each kana follows another in Japanese, from the Japanese message catalogues that Debian
 # installs, read as kana by MeCab. Needs gettext (msgunfmt), mecab and mecab-ipadic-utf8.
-# `bench/kanaweights.py > src/hits/kanatext-figures.cpp`; the build never runs it.
+# `bench/kanaweights.py > src/rank/kanatext-figures.cpp`; the build never runs it.
 import collections, glob, math, re, subprocess, sys
 
 GOJUON = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん"

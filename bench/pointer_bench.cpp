@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
-#include "pointerscan.h"
+#include "pointers/pointerscan.h"
 #include "romlike.h"
-#include "scan.h"
+#include "scan/scan.h"
+#include "search/compile.h"
 
 namespace quorvel {
 namespace {

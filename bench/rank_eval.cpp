@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "compile.h"
-#include "rankeval.h"
+#include "rank/score.h"
 #include "rankfixtures.h"
-#include "score.h"
+#include "rankharness.h"
+#include "search/compile.h"
 
 namespace quorvel {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <variant>
 
-#include "compile.h"
-#include "rankeval.h"
 #include "rankfixtures.h"
-#include "utf8.h"
+#include "rankharness.h"
+#include "search/compile.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
 #include "romlike.h"
-#include "scan.h"
+#include "scan/scan.h"
+#include "search/compile.h"
 
 namespace quorvel {
 namespace {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compile.h"
+#include "rank/score.h"
 #include "rankfixtures.h"
-#include "score.h"
+#include "search/compile.h"
 
 namespace quorvel {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
 #include "romlike.h"
-#include "scan.h"
-#include "scanset.h"
-#include "spellings.h"
+#include "scan/scan.h"
+#include "scan/scanset.h"
+#include "search/compile.h"
+#include "search/spellings.h"
 
 namespace quorvel {
 namespace {

@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
-#include "cuesheet.h"
-#include "iso9660.h"
-#include "partscan.h"
-#include "scan.h"
+#include "input/cuesheet.h"
+#include "input/iso9660.h"
+#include "input/partscan.h"
+#include "scan/scan.h"
+#include "search/compile.h"
 
 namespace fs = std::filesystem;
 using namespace quorvel;

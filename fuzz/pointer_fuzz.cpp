@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pointerscan.h"
+#include "pointers/pointerscan.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
-#include "run.h"
+#include "cli/run.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
-#include "scan.h"
-#include "scanset.h"
-#include "spellings.h"
-#include "utf8.h"
+#include "scan/scan.h"
+#include "scan/scanset.h"
+#include "search/compile.h"
+#include "search/spellings.h"
+#include "util/utf8.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "alphabet.h"
-#include "compile.h"
-#include "implied.h"
-#include "score.h"
-#include "utf8.h"
+#include "rank/score.h"
+#include "search/alphabet.h"
+#include "search/compile.h"
+#include "search/implied.h"
+#include "util/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
   using namespace quorvel;

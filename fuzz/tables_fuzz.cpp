@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "alphabet.h"
-#include "kana.h"
-#include "tableread.h"
-#include "utf8.h"
+#include "search/alphabet.h"
+#include "search/kana.h"
+#include "table/tableparse.h"
+#include "util/utf8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The entry point of the quorvel tool: the platform's command line handed to the run.
-#include "messages.h"
-#include "platform.h"
-#include "run.h"
+#include "cli/messages.h"
+#include "cli/run.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   // First of all, so that no file the run opens can take the number of a closed standard stream.

@@ -1,7 +1,7 @@
 // Tests of the character orders: the built-in kana orders, orders from text files and from .tbl
 // tables (gaps, byte orders, lines left out), every bad alphabet with its message, and loading
 // from files.
-#include "alphabet.h"
+#include "search/alphabet.h"
 
 #include <gtest/gtest.h>
 

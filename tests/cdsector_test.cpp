@@ -1,6 +1,6 @@
 // Tests of raw CD sectors read by their headers: the user data each mode holds, addresses, and
 // which files are raw images or ISO-9660 images.
-#include "cdsector.h"
+#include "input/cdsector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the cue sheet reader: the files and tracks a sheet names, where each data track lies
 // in its file, and the lines it refuses, each with a message that says which and why.
-#include "cuesheet.h"
+#include "input/cuesheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the file name utilities over the paths a ROM can be given as.
-#include "filename.h"
+#include "util/filename.h"
 
 #include <gtest/gtest.h>
 

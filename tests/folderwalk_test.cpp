@@ -1,6 +1,6 @@
 // Tests of the folder walk: the byte order of whole paths, links and special files left out, a
 // folder below that cannot be listed kept in its place with its failure.
-#include "folderwalk.h"
+#include "input/folderwalk.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Tests of the table a hit implies: the glyphs of the 256 byte values made for a basis at once
 // are those that reading each code gives, for every kind of search and for bases made one after
 // another.
-#include "implied.h"
+#include "search/implied.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "alphabet.h"
-#include "compile.h"
+#include "search/alphabet.h"
+#include "search/compile.h"
 
 namespace quorvel {
 namespace {

@@ -1,7 +1,7 @@
 // Tests of the ISO-9660 reader against images of the tests' own writer: the files it finds, by
 // their primary and Joliet names, the file of any byte of the disc, and images whose directories
 // make no sense, which must neither crash nor loop.
-#include "iso9660.h"
+#include "input/iso9660.h"
 
 #include <gtest/gtest.h>
 

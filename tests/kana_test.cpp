@@ -1,6 +1,6 @@
 // Tests of the voiced kana: every voiced and semi-voiced kana split into its base and mark, no
 // other character split, and the marks in their one written form.
-#include "kana.h"
+#include "search/kana.h"
 
 #include <gtest/gtest.h>
 

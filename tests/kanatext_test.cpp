@@ -1,6 +1,6 @@
 // Tests of what the text score knows of kana: the unit each character is, and the rules of
 // Japanese writing that its figures hold whatever the corpus they were counted from.
-#include "kanatext.h"
+#include "rank/kanatext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the list of "-all": the lines put together by hand, read through the table each hit
 // implies, and the list's end at the first write that fails.
-#include "list.h"
+#include "report/list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
+#include "search/compile.h"
 
 namespace quorvel {
 namespace {

@@ -1,6 +1,6 @@
 // Tests of the table file of a hit where the run alone cannot show it: a table grown in place
 // that something else changes while the run reads it.
-#include "maketable.h"
+#include "report/maketable.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "compile.h"
+#include "search/compile.h"
 #include "support/process.h"
 
 namespace quorvel {

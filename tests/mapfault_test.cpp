@@ -1,6 +1,6 @@
 // Tests of the catching of SIGBUS around reads of a mapped file: a file truncated under its
 // mapping, a signal raised in the armed code, and the default action everywhere else.
-#include "mapfault.h"
+#include "platform/mapfault.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // Tests of the names Windows takes as devices, which no name rules of POSIX systems know.
-#include "namerules.h"
+#include "platform/namerules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the work spread over threads: events come in part order as one thread would give
 // them, whatever the threads' timing; the threads never run more than a window ahead; a
 // producer's exception reaches the consumer at its part; stopping ends every thread.
-#include "orderedparts.h"
+#include "util/orderedparts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // against a plain scan of their user data; places (sector, byte, file of the disc); hits read
 // again by offset exactly as the scan gave them; images and cue sheets opened, and what they
 // refuse.
-#include "partscan.h"
+#include "input/partscan.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "compile.h"
-#include "scan.h"
+#include "scan/scan.h"
+#include "search/compile.h"
 #include "support/discimage.h"
 #include "support/process.h"
 

@@ -2,7 +2,7 @@
 // placed by hand; every filter this processor runs held against the reference on placed tables
 // of every format and stride, on runs and tile numbers that pass the low bytes, on random bytes
 // and at every tail; and the pass over a whole file against the reference over its bytes.
-#include "pointerscan.h"
+#include "pointers/pointerscan.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pointerpass.h"
+#include "pointers/pointerpass.h"
 #include "support/process.h"
 
 namespace quorvel {

@@ -1,7 +1,7 @@
 // Tests of the progress line: its text for files, folders and the passes of "-rank"; on a
 // terminal (a pseudo-terminal here) it is drawn after its delay and cleared when something else
 // is written and at its end; elsewhere nothing is ever written.
-#include "progress.h"
+#include "cli/progress.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // Tests of blocks read ahead by threads: every block in file order with its bytes, read on
 // threads or not, from any start to any end; a file shorter than said fails at the block it
 // lacks; a reader let go early ends without waiting for the rest.
-#include "readahead.h"
+#include "input/readahead.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the chunked streaming of a ROM file through the scan: occurrences across chunk edges,
 // counting across chunks, the context bytes around an occurrence and the failures.
-#include "romscan.h"
+#include "rom/romscan.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include <variant>
 #include <vector>
 
-#include "compile.h"
-#include "spellings.h"
-#include "platform.h"
+#include "platform/platform.h"
+#include "search/compile.h"
+#include "search/spellings.h"
 
 namespace quorvel {
 namespace {

@@ -1,7 +1,7 @@
 // Tests of the relative scan: the reference scan on cases decided by hand, then every kernel this
 // processor runs, and scanBlock, held against the reference on placed, dense, extreme and random
 // cases, in bytes and in 16-bit units of both byte orders.
-#include "scan.h"
+#include "scan/scan.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
+#include "search/compile.h"
 
 namespace quorvel {
 namespace {

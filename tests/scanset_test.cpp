@@ -1,7 +1,7 @@
 // Tests of the spellings of a search scanned together: the plain scan of a set on cases decided by
 // hand, then every set kernel this processor runs, and scanSet, held against it on spellings
 // planted at every offset and on random sets, in bytes and in 16-bit units of both byte orders.
-#include "scanset.h"
+#include "scan/scanset.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "spellings.h"
-#include "utf8.h"
+#include "search/spellings.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 namespace {

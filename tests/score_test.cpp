@@ -2,7 +2,7 @@
 // English and in Japanese kana, the right AutoCaps table outscores one that reads lower case under
 // the capital, small windows score what their weights add up to, and windows of bytes read
 // through a hit's readings score as their glyphs do.
-#include "score.h"
+#include "rank/score.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "alphabet.h"
-#include "compile.h"
-#include "utf8.h"
+#include "search/alphabet.h"
+#include "search/compile.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 namespace {

@@ -1,7 +1,7 @@
 // Tests of scoring hits a batch at a time on several threads: every score is the one a single
 // scorer gives the hits in file order, whatever the threads, the size of the batch, where a batch
 // ends in a run of hits with the same window, and the spelling of each hit.
-#include "scorebatch.h"
+#include "rank/scorebatch.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "compile.h"
-#include "platform.h"
-#include "romscan.h"
+#include "platform/platform.h"
+#include "rom/romscan.h"
+#include "search/compile.h"
 
 namespace quorvel {
 namespace {

@@ -1,6 +1,6 @@
 // Tests of the spellings of a search string through a given table: which entries may spell it,
 // every spelling in its order of preference, the cells each makes, and the limits.
-#include "spellings.h"
+#include "search/spellings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of the table file writer's temporary files: their names, the retry on a name that is
 // taken, and the replacing of what stands under the table's name.
-#include "tablefile.h"
+#include "table/tablefile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // Tests of how a table is named from a ROM path under POSIX and Windows name rules, and of a
 // table named like a device of Windows.
-#include "tablename.h"
+#include "table/tablename.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of reading a small file whole: sizes on both sides of the limit and of the read chunk,
 // bytes kept exactly, and the failures, each with the path as its prefix.
-#include "textfile.h"
+#include "platform/textfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Tests of the text that holds a hit: the end code and the code between words told apart in
 // prose and in lists of names, a given table's end codes, capitals the search does not know, noise
 // around the text, 16-bit units, and where a table's entries point at texts.
-#include "textspan.h"
+#include "text/textspan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "compile.h"
-#include "scan.h"
+#include "scan/scan.h"
+#include "search/compile.h"
 #include "support/process.h"
 
 namespace quorvel {

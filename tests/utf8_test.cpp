@@ -1,6 +1,6 @@
 // Tests of strict UTF-8 decoding (every boundary of the well-formed sequences, and the sequences
 // just past them), of encoding, and of the column widths of characters.
-#include "utf8.h"
+#include "util/utf8.h"
 
 #include <gtest/gtest.h>
 

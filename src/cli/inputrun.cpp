@@ -1,17 +1,17 @@
 // The search of a folder or disc image, printed as the search of one file is, with the place of
 // each hit; each part that cannot be read is told in its turn, and the run ends with status 1.
-#include "inputrun.h"
+#include "cli/inputrun.h"
 
 #include <algorithm>
 
-#include "cdsector.h"
-#include "inputrank.h"
-#include "inputsearch.h"
-#include "messages.h"
-#include "orderedparts.h"
-#include "placelines.h"
-#include "progress.h"
-#include "scan.h"
+#include "cli/messages.h"
+#include "cli/progress.h"
+#include "input/cdsector.h"
+#include "report/placelines.h"
+#include "run/inputrank.h"
+#include "run/inputsearch.h"
+#include "scan/scan.h"
+#include "util/orderedparts.h"
 
 namespace quorvel {
 namespace {

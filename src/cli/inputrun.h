@@ -2,9 +2,9 @@
 // with its place, the other parts read on when one cannot be, and a progress line.
 #pragma once
 
-#include "input.h"
-#include "output.h"
-#include "runsteps.h"
+#include "cli/runsteps.h"
+#include "input/input.h"
+#include "platform/output.h"
 
 namespace quorvel {
 

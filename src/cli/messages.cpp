@@ -1,10 +1,10 @@
 // The forms of the tool's messages.
-#include "messages.h"
+#include "cli/messages.h"
 
 #include <cstdio>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quorvel {
 namespace {

@@ -2,8 +2,8 @@
 // and warnings on standard output, failures of the system on standard error.
 #pragma once
 
-#include "message.h"
-#include "output.h"
+#include "platform/output.h"
+#include "util/message.h"
 
 namespace quorvel {
 

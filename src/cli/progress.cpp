@@ -1,9 +1,9 @@
 // The progress line, drawn by a thread of its own.
-#include "progress.h"
+#include "cli/progress.h"
 
 #include <cstdio>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quorvel {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "output.h"
-#include "searchprogress.h"
+#include "platform/output.h"
+#include "run/searchprogress.h"
 
 namespace quorvel {
 

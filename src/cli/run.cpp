@@ -1,7 +1,7 @@
 // The run: help and usage, the banner, the option scan, the search, then the report of one
 // occurrence (and its table), the list of all of them or their ranking. Every failure and
 // report is printed here, once, through the printer of messages.h.
-#include "run.h"
+#include "cli/run.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,28 +12,28 @@
 #include <string>
 #include <variant>
 
-#include "alphabet.h"
-#include "compile.h"
-#include "giventable.h"
-#include "inputrun.h"
-#include "list.h"
-#include "maketable.h"
-#include "messages.h"
-#include "options.h"
-#include "output.h"
-#include "pins.h"
-#include "platform.h"
-#include "pointers.h"
-#include "progress.h"
-#include "rankrun.h"
-#include "report.h"
-#include "romscan.h"
-#include "scanset.h"
-#include "runsteps.h"
-#include "searchprogress.h"
-#include "spellings.h"
-#include "tablereader.h"
-#include "version.h"
+#include "cli/inputrun.h"
+#include "cli/messages.h"
+#include "cli/optionscan.h"
+#include "cli/progress.h"
+#include "cli/runsteps.h"
+#include "cli/version.h"
+#include "platform/output.h"
+#include "platform/platform.h"
+#include "report/list.h"
+#include "report/maketable.h"
+#include "report/report.h"
+#include "rom/romscan.h"
+#include "run/ranking.h"
+#include "run/searchprogress.h"
+#include "scan/scanset.h"
+#include "search/alphabet.h"
+#include "search/compile.h"
+#include "search/pins.h"
+#include "search/spellings.h"
+#include "table/giventable.h"
+#include "table/tabledecoder.h"
+#include "text/textpointers.h"
 
 namespace quorvel {
 
@@ -320,7 +320,7 @@ int prepareAndSearch(const Options& options, Output& out) {
   if (options.base && !options.pointers) {
     printNotice(Warning{"\"-base\" is ignored without \"-pointers\"."}, out);
   }
-  std::optional<TableReader> reader;
+  std::optional<TableDecoder> reader;
   if (given) reader.emplace(*given);
   const std::vector<Search>& spellings = std::get<std::vector<Search>>(compiled);
   const Prepared run{options, spellings.front(), spellings, given ? &*given : nullptr,

@@ -7,14 +7,14 @@
 #include <span>
 #include <string>
 
-#include "giventable.h"
-#include "input.h"
-#include "options.h"
-#include "output.h"
-#include "rankrun.h"
-#include "romscan.h"
-#include "search.h"
-#include "tablereader.h"
+#include "input/input.h"
+#include "platform/output.h"
+#include "rom/romscan.h"
+#include "run/options.h"
+#include "run/ranking.h"
+#include "search/search.h"
+#include "table/giventable.h"
+#include "table/tabledecoder.h"
 
 namespace quorvel {
 
@@ -27,7 +27,7 @@ struct Prepared {
   const Search& search;               // as written
   std::span<const Search> spellings;  // through the table given: `search` first, then the rest
   const GivenTable* given;            // "-tbl", or null
-  const TableReader* table;           // its reader for previews, or null
+  const TableDecoder* table;           // its reader for previews, or null
   PointerRun* pointers = nullptr;     // "-pointers" on a file that can be read again, or null
 };
 

@@ -1,5 +1,5 @@
 // Raw CD sectors read by their headers.
-#include "cdsector.h"
+#include "input/cdsector.h"
 
 #include <algorithm>
 #include <cstring>

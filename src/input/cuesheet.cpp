@@ -1,10 +1,10 @@
 // Cue sheets read line by line.
-#include "cuesheet.h"
+#include "input/cuesheet.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "utf8.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 namespace {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "message.h"
+#include "util/message.h"
 
 namespace quorvel {
 

@@ -1,9 +1,9 @@
 // A folder walked depth first, without following links, and its files sorted by path.
-#include "folderwalk.h"
+#include "input/folderwalk.h"
 
 #include <algorithm>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quorvel {
 

@@ -1,17 +1,17 @@
 // Opening a folder or a disc image as an input: its parts, the ranges of each, and the file
 // system of a disc.
-#include "input.h"
+#include "input/input.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "cdsector.h"
-#include "cuesheet.h"
-#include "filename.h"
-#include "folderwalk.h"
-#include "namerules.h"
-#include "platform.h"
-#include "textfile.h"
+#include "input/cdsector.h"
+#include "input/cuesheet.h"
+#include "input/folderwalk.h"
+#include "platform/namerules.h"
+#include "platform/platform.h"
+#include "platform/textfile.h"
+#include "util/filename.h"
 
 namespace quorvel {
 namespace {

@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "iso9660.h"
-#include "message.h"
-#include "rawsectors.h"
+#include "input/iso9660.h"
+#include "input/rawsectors.h"
+#include "util/message.h"
 
 namespace quorvel {
 

@@ -5,15 +5,15 @@
 // are UCS-2 and preferred. Each directory is a run of records that do not cross block ends; a
 // record gives a name, an extent and a length, and whether it is a directory or one extent of a
 // file that continues in the next record.
-#include "iso9660.h"
+#include "input/iso9660.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <span>
 
-#include "cdsector.h"
-#include "utf8.h"
+#include "input/cdsector.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 namespace {

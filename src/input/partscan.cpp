@@ -1,12 +1,12 @@
 // A part scanned range by range, and hits of it read again.
-#include "partscan.h"
+#include "input/partscan.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "namerules.h"
-#include "orderedparts.h"
-#include "platform.h"
+#include "platform/namerules.h"
+#include "platform/platform.h"
+#include "util/orderedparts.h"
 
 namespace quorvel {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <variant>
 
-#include "input.h"
-#include "romread.h"
-#include "romscan.h"
+#include "input/input.h"
+#include "rom/romread.h"
+#include "rom/romscan.h"
 
 namespace quorvel {
 

@@ -1,11 +1,11 @@
 // Raw sectors read for their user data, streamed and by offset.
-#include "rawsectors.h"
+#include "input/rawsectors.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quorvel {
 namespace {

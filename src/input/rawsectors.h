@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "cdsector.h"
-#include "message.h"
-#include "readahead.h"
-#include "romscan.h"
+#include "input/cdsector.h"
+#include "input/readahead.h"
+#include "rom/romscan.h"
+#include "util/message.h"
 
 namespace quorvel {
 

@@ -1,9 +1,9 @@
 // Blocks of a file read ahead by threads of their own, handed on in the order of the file.
-#include "readahead.h"
+#include "input/readahead.h"
 
 #include <algorithm>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quorvel {
 

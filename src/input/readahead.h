@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "message.h"
+#include "util/message.h"
 
 namespace quorvel {
 

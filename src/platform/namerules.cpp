@@ -1,9 +1,9 @@
 // File names under each system's rules, and the device names of Windows.
-#include "namerules.h"
+#include "platform/namerules.h"
 
 #include <algorithm>
 
-#include "filename.h"
+#include "util/filename.h"
 
 namespace quorvel {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "message.h"
-#include "platform.h"
+#include "platform/platform.h"
+#include "util/message.h"
 
 namespace quorvel {
 

@@ -1,11 +1,11 @@
 // Standard output with its first failure kept.
-#include "output.h"
+#include "platform/output.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <string>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quorvel {
 

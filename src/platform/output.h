@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "message.h"
+#include "util/message.h"
 
 namespace quorvel {
 

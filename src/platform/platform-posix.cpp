@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quorvel::platform {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quorvel::platform {
 namespace {

@@ -1,13 +1,13 @@
 // Reading a small file whole: a chunk at a time until its end or one byte past the limit.
-#include "textfile.h"
+#include "platform/textfile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
 
-#include "namerules.h"
-#include "platform.h"
+#include "platform/namerules.h"
+#include "platform/platform.h"
 
 namespace quorvel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "message.h"
+#include "util/message.h"
 
 namespace quorvel {
 

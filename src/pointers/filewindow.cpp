@@ -1,10 +1,10 @@
 // Stretches of a file read by offset.
-#include "filewindow.h"
+#include "pointers/filewindow.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quorvel {
 

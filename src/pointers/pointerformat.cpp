@@ -1,5 +1,5 @@
 // Names of pointer formats, and bases read and shown.
-#include "pointerformat.h"
+#include "pointers/pointerformat.h"
 
 #include <cstdio>
 

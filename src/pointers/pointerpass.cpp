@@ -1,7 +1,7 @@
 // The pointer search over a file: each block is read by offset and searched for the positions it
 // owns, with the bytes an entry reaches on either side; a few threads take a block each, and the
 // hits are taken in file order.
-#include "pointerpass.h"
+#include "pointers/pointerpass.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +10,8 @@
 #include <new>
 #include <optional>
 
-#include "platform.h"
-#include "sliceworkers.h"
+#include "platform/platform.h"
+#include "util/sliceworkers.h"
 
 namespace quorvel {
 namespace {

@@ -7,9 +7,9 @@
 #include <variant>
 #include <vector>
 
-#include "message.h"
-#include "pointerscan.h"
-#include "sliceworkers.h"
+#include "pointers/pointerscan.h"
+#include "util/message.h"
+#include "util/sliceworkers.h"
 
 namespace quorvel {
 

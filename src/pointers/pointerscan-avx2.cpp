@@ -2,8 +2,8 @@
 // built with -mavx2 and runs only where the processor reports AVX2.
 #include <immintrin.h>
 
-#include "pointerscan-kernel.h"
-#include "scan-avx2.h"
+#include "pointers/pointerscan-kernel.h"
+#include "scan/scan-avx2.h"
 
 namespace quorvel {
 namespace {

@@ -26,7 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pointerscan.h"
+#include "pointers/pointerscan.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 // The candidate filters of the pointer search in plain C++ for any processor, one position at a
 // time: the answers every vector kernel must give.
-#include "pointerscan-kernel.h"
+#include "pointers/pointerscan-kernel.h"
 
 namespace quorvel {
 

@@ -1,5 +1,5 @@
 // The pointer filters where no vector kernel is built: the plain loop alone.
-#include "pointerscan-kernel.h"
+#include "pointers/pointerscan-kernel.h"
 
 namespace quorvel {
 

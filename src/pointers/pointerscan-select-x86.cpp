@@ -1,6 +1,6 @@
 // The pointer filters on x86-64: AVX2 where the processor has it, SSE2 and the plain loop
 // everywhere.
-#include "pointerscan-kernel.h"
+#include "pointers/pointerscan-kernel.h"
 
 namespace quorvel {
 

@@ -2,8 +2,8 @@
 // positions a step.
 #include <emmintrin.h>
 
-#include "pointerscan-kernel.h"
-#include "scan-sse2.h"
+#include "pointers/pointerscan-kernel.h"
+#include "scan/scan-sse2.h"
 
 namespace quorvel {
 namespace {

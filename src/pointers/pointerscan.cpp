@@ -1,6 +1,6 @@
 // The pointer search over a block: the candidate filter of the chosen implementation, then each
 // candidate's values read whole and compared; and the plain reference search.
-#include "pointerscan.h"
+#include "pointers/pointerscan.h"
 
 #include <algorithm>
 

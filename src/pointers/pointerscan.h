@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "pointerformat.h"
+#include "pointers/pointerformat.h"
 
 namespace quorvel {
 

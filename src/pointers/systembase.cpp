@@ -1,7 +1,7 @@
 // Bases from ROM headers. Each system is recognised by what its header must hold (a magic
 // number, a fixed byte, or a checksum that a random file passes once in 256 or more, with a
 // second check beside it), and maps its ROM into addresses its own way.
-#include "systembase.h"
+#include "pointers/systembase.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 // Occurrences read again by offset, through one block of the file.
-#include "romread.h"
+#include "rom/romread.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace quorvel {
 

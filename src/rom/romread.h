@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "romscan.h"
-#include "message.h"
+#include "rom/romscan.h"
+#include "util/message.h"
 
 namespace quorvel {
 

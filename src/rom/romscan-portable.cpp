@@ -1,5 +1,5 @@
 // RomScan where no memory mapping is built: every file is read through its buffer.
-#include "romscan.h"
+#include "rom/romscan.h"
 
 #include <cerrno>
 

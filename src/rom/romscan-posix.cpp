@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "mapfault.h"
-#include "romscan.h"
+#include "platform/mapfault.h"
+#include "rom/romscan.h"
 
 namespace quorvel {
 namespace {

@@ -4,7 +4,7 @@
 // (and the context asked for behind it) lies wholly in the window, then keeps the bytes that later
 // starts and the context in front of them still need: a read window moves them to the front of
 // its buffer and reads on behind them, a mapped one is mapped anew from just before them.
-#include "romscan.h"
+#include "rom/romscan.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,8 +12,8 @@
 #include <new>
 #include <utility>
 
-#include "platform.h"
-#include "namerules.h"
+#include "platform/namerules.h"
+#include "platform/platform.h"
 
 namespace quorvel {
 

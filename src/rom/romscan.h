@@ -16,9 +16,9 @@
 #include <string>
 #include <variant>
 
-#include "scanset.h"
-#include "message.h"
-#include "platform.h"
+#include "platform/platform.h"
+#include "scan/scanset.h"
+#include "util/message.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 // The relative scan kernel with AVX2: 32 starts per step. This file alone is built with -mavx2
 // and runs only where the processor reports AVX2.
-#include "scan-kernel.h"
-#include "scan-avx2.h"
+#include "scan/scan-avx2.h"
+#include "scan/scan-kernel.h"
 
 namespace quorvel {
 

@@ -41,7 +41,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scan.h"
+#include "scan/scan.h"
 
 namespace quorvel {
 

@@ -1,8 +1,8 @@
 // The relative scan kernel in standard C++ for any processor: 8 starts per step, as 8 byte lanes
 // (or 4 lanes of 16 bits) of one 64-bit word (SIMD within a register). A lane that holds a hit
 // has its top bit set.
-#include "scan-kernel.h"
-#include "scan-portable.h"
+#include "scan/scan-kernel.h"
+#include "scan/scan-portable.h"
 
 namespace quorvel {
 

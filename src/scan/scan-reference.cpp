@@ -1,6 +1,6 @@
 // The plain reference scan: every start offset, each candidate checked against the rules of the
 // search as they are written, with no compiled tests. The kernels are held against it.
-#include "scan.h"
+#include "scan/scan.h"
 
 #include <optional>
 #include <vector>

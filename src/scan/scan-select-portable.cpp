@@ -1,6 +1,6 @@
 // The scan implementations where no vector path is built: the portable kernel alone.
-#include "scan-kernel.h"
-#include "scan-set-kernel.h"
+#include "scan/scan-kernel.h"
+#include "scan/scan-set-kernel.h"
 
 namespace quorvel {
 

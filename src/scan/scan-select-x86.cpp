@@ -1,7 +1,7 @@
 // The scan implementations on x86-64: AVX2 where the processor has it, SSE2 and the portable
 // kernel everywhere.
-#include "scan-kernel.h"
-#include "scan-set-kernel.h"
+#include "scan/scan-kernel.h"
+#include "scan/scan-set-kernel.h"
 
 namespace quorvel {
 

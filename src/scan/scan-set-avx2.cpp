@@ -1,8 +1,8 @@
 // The kernel of a set of spellings (scan-set-kernel.h) with AVX2, built with -mavx2 like the kernel
 // of one search, in a file of its own: beside that kernel it would take the inlining its loop
 // needs (GCC inlines less in a bigger unit; SSE2 lost 60 % of its speed).
-#include "scan-set-kernel.h"
-#include "scan-avx2.h"
+#include "scan/scan-avx2.h"
+#include "scan/scan-set-kernel.h"
 
 namespace quorvel {
 

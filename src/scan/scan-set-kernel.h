@@ -24,8 +24,8 @@
 // seldom reached, as they are met.
 #pragma once
 
-#include "scan-kernel.h"
-#include "scanset.h"
+#include "scan/scan-kernel.h"
+#include "scan/scanset.h"
 
 namespace quorvel {
 

@@ -1,7 +1,7 @@
 // The kernel of a set of spellings (scan-set-kernel.h) on the portable lanes, in a file of its
 // own, as the others are (scan-set-sse2.cpp).
-#include "scan-set-kernel.h"
-#include "scan-portable.h"
+#include "scan/scan-portable.h"
+#include "scan/scan-set-kernel.h"
 
 namespace quorvel {
 

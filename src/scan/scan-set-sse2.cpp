@@ -1,8 +1,8 @@
 // The kernel of a set of spellings (scan-set-kernel.h) with SSE2, in a file of its own: beside the
 // kernel of one search it would take the inlining that kernel's loop needs (GCC inlines less in
 // a bigger unit; the one-search kernel lost 60 % of its speed).
-#include "scan-set-kernel.h"
-#include "scan-sse2.h"
+#include "scan/scan-set-kernel.h"
+#include "scan/scan-sse2.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 // The relative scan kernel with SSE2, which every x86-64 processor has: 16 starts per step.
-#include "scan-kernel.h"
-#include "scan-sse2.h"
+#include "scan/scan-kernel.h"
+#include "scan/scan-sse2.h"
 
 namespace quorvel {
 

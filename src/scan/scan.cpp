@@ -1,13 +1,13 @@
 // The relative scan over one block of bytes: compiles a search into the kernels' tests, handles
 // what every kernel shares (short blocks, searches without tests, the distinctness of symbols)
 // and hands the rest to the chosen kernel.
-#include "scan.h"
+#include "scan/scan.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 
-#include "scan-kernel.h"
+#include "scan/scan-kernel.h"
 
 namespace quorvel {
 namespace {

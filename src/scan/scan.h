@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "search.h"
+#include "search/search.h"
 
 namespace quorvel {
 

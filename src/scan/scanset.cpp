@@ -6,7 +6,7 @@
 // tests share the nodes of those cells. A chain of nodes with one child and no spelling ending on
 // it is then one node, its tests the most selective first, so that a step stops at the first that
 // leaves no lane.
-#include "scanset.h"
+#include "scan/scanset.h"
 
 #include <algorithm>
 #include <tuple>

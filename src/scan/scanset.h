@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "scan.h"
-#include "search.h"
+#include "scan/scan.h"
+#include "search/search.h"
 
 namespace quorvel {
 

@@ -1,17 +1,17 @@
 // Character orders: the built-in kana orders, and the readers of order files, which check what a
 // relative search needs of an order (no character twice, no wildcard, codes of the unit's width).
-#include "alphabet.h"
+#include "search/alphabet.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
-#include "filename.h"
-#include "hex.h"
-#include "platform.h"
-#include "tableread.h"
-#include "textfile.h"
-#include "utf8.h"
+#include "platform/platform.h"
+#include "platform/textfile.h"
+#include "table/tableparse.h"
+#include "util/filename.h"
+#include "util/hex.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 namespace {

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "message.h"
-#include "unit.h"
+#include "util/message.h"
+#include "util/unit.h"
 
 namespace quorvel {
 

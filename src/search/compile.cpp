@@ -1,13 +1,13 @@
 // The search string: a plain word of at most 30 characters, each a literal or the wildcard (or a
 // table entry, in a spelling of it), or with "-phrase", "-alphabet" or "-anyorder" the characters
 // of the class rule.
-#include "compile.h"
+#include "search/compile.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "phrase.h"
-#include "stringchecks.h"
+#include "search/phrase.h"
+#include "search/stringchecks.h"
 
 namespace quorvel {
 namespace {

@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "alphabet.h"
-#include "message.h"
-#include "search.h"
+#include "search/alphabet.h"
+#include "search/search.h"
+#include "util/message.h"
 
 namespace quorvel {
 

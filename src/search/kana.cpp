@@ -1,6 +1,6 @@
 // Voiced kana taken apart into base and mark, by two lists of hiragana read side by side;
 // katakana lie 0x60 above their hiragana.
-#include "kana.h"
+#include "search/kana.h"
 
 #include <string_view>
 

@@ -1,13 +1,13 @@
 // Phrases and words of other alphabets: the characters of the search string sorted into classes
 // and symbols, and the checks of what is left to search for.
-#include "phrase.h"
+#include "search/phrase.h"
 
 #include <algorithm>
 #include <span>
 
-#include "kana.h"
-#include "stringchecks.h"
-#include "utf8.h"
+#include "search/kana.h"
+#include "search/stringchecks.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 namespace {

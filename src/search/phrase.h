@@ -10,9 +10,9 @@
 #include <string_view>
 #include <variant>
 
-#include "compile.h"
-#include "message.h"
-#include "search.h"
+#include "search/compile.h"
+#include "search/search.h"
+#include "util/message.h"
 
 namespace quorvel {
 

@@ -1,5 +1,5 @@
 // The pins of a given table.
-#include "pins.h"
+#include "search/pins.h"
 
 #include <set>
 

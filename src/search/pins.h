@@ -2,8 +2,8 @@
 // unit must be found at that code.
 #pragma once
 
-#include "giventable.h"
-#include "search.h"
+#include "search/search.h"
+#include "table/giventable.h"
 
 namespace quorvel {
 

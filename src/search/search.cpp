@@ -1,5 +1,5 @@
 // Character classes shared by every kind of search.
-#include "search.h"
+#include "search/search.h"
 
 namespace quorvel {
 

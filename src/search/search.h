@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "unit.h"
+#include "util/unit.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 // entry's text are compared as one kind of sequence: bytes under the neighbour rule, code points
 // under the class rule. The spellings are counted position by position before any is made, so that
 // a string with too many of them costs no more than counting them.
-#include "spellings.h"
+#include "search/spellings.h"
 
 #include <algorithm>
 #include <bitset>
@@ -13,8 +13,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "phrase.h"
-#include "utf8.h"
+#include "search/phrase.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 namespace {

@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
-#include "compile.h"
-#include "giventable.h"
-#include "message.h"
-#include "search.h"
+#include "search/compile.h"
+#include "search/search.h"
+#include "table/giventable.h"
+#include "util/message.h"
 
 namespace quorvel {
 

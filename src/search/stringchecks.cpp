@@ -1,5 +1,5 @@
 // The checks shared by words and phrases.
-#include "stringchecks.h"
+#include "search/stringchecks.h"
 
 namespace quorvel {
 

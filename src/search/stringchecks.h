@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "message.h"
-#include "search.h"
+#include "search/search.h"
+#include "util/message.h"
 
 namespace quorvel {
 

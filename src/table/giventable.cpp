@@ -1,12 +1,12 @@
 // The table given with "-tbl".
-#include "giventable.h"
+#include "table/giventable.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "textfile.h"
-#include "utf8.h"
+#include "platform/textfile.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 

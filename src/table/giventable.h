@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "message.h"
-#include "tablefile.h"
-#include "tableread.h"
-#include "unit.h"
+#include "table/tablefile.h"
+#include "table/tableparse.h"
+#include "util/message.h"
+#include "util/unit.h"
 
 namespace quorvel {
 

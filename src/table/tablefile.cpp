@@ -1,14 +1,14 @@
 // Table lines as text, and a table file written through a new file beside it that is renamed
 // over the name when complete.
-#include "tablefile.h"
+#include "table/tablefile.h"
 
 #include <cerrno>
 #include <chrono>
 #include <random>
 
-#include "hex.h"
-#include "platform.h"
-#include "utf8.h"
+#include "platform/platform.h"
+#include "util/hex.h"
+#include "util/utf8.h"
 
 namespace quorvel {
 namespace {

@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "message.h"
-#include "unit.h"
+#include "util/message.h"
+#include "util/unit.h"
 
 namespace quorvel {
 

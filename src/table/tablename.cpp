@@ -1,8 +1,8 @@
 // Table names from ROM paths.
-#include "tablename.h"
+#include "table/tablename.h"
 
-#include "filename.h"
-#include "namerules.h"
+#include "platform/namerules.h"
+#include "util/filename.h"
 
 namespace quorvel {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <variant>
 
-#include "message.h"
-#include "platform.h"
+#include "platform/platform.h"
+#include "util/message.h"
 
 namespace quorvel {
 

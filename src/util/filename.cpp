@@ -1,5 +1,5 @@
 // File name utilities: plain scanning for separators and dots, no file system access.
-#include "filename.h"
+#include "util/filename.h"
 
 namespace quorvel {
 

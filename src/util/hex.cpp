@@ -1,5 +1,5 @@
 // Hex digits of bytes.
-#include "hex.h"
+#include "util/hex.h"
 
 namespace quorvel {
 

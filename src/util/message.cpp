@@ -1,5 +1,5 @@
 // Failures of the system as values.
-#include "message.h"
+#include "util/message.h"
 
 #include <cstring>
 

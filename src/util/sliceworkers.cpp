@@ -1,5 +1,5 @@
 // A few threads that take one job at a time, cut into slices.
-#include "sliceworkers.h"
+#include "util/sliceworkers.h"
 
 #include <algorithm>
 

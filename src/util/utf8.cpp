@@ -4,7 +4,7 @@
 // "Well-Formed UTF-8 Byte Sequences"): the lead byte fixes the length and the range of the second
 // byte, which is what rules out overlong forms, surrogates and values above U+10FFFF; every later
 // byte is 80 to BF.
-#include "utf8.h"
+#include "util/utf8.h"
 
 #include <algorithm>
 #include <cstdint>

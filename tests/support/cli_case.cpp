@@ -1,5 +1,5 @@
 // Runs the built tool in a fresh temporary directory and compares everything it leaves behind.
-#include "cli_case.h"
+#include "support/cli_case.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "process.h"
+#include "support/process.h"
 
 namespace quorvel::testing {
 

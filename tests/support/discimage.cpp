@@ -1,5 +1,5 @@
 // The ISO-9660 writer and raw sectors of the tests.
-#include "discimage.h"
+#include "support/discimage.h"
 
 #include <algorithm>
 #include <map>

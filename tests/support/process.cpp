@@ -1,6 +1,6 @@
 // Child processes for the tests that run the tool from outside: fork, exec and two pipes read
 // with poll, so neither stream can fill up and stall the child.
-#include "process.h"
+#include "support/process.h"
 
 #include <fcntl.h>
 #include <grp.h>

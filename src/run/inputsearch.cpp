@@ -1,0 +1,193 @@
+// The n-th hit and the list of an input, its parts read on several threads.
+//
+// For the n-th hit each part is scanned for up to n hits of its own, which tells how many it
+// holds (counted at the kernels' speed) and, for the first part, gives the hit itself; the parts
+// before the one that holds it are summed in order, and that part is read once more for its hit
+// where it was not the first. Warnings and failures carry the number of the part's hits before
+// them, so that only those a search of one part after another meets are told.
+#include "run/inputsearch.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "report/list.h"
+#include "report/placelines.h"
+#include "util/orderedparts.h"
+
+namespace quorvel {
+namespace {
+
+struct CountEvent {
+  enum class Kind : std::uint8_t { kWarning, kFailure, kEnd };
+  Kind kind = Kind::kEnd;
+  std::uint64_t passed = 0;     // hits of the part before it
+  std::optional<PartHit> hit;   // at the end: the part's n-th hit, when it holds n
+  Warning warning;
+  SystemError failure;
+};
+
+// Counts the hits of a part up to `n`.
+class CountProducer {
+ public:
+  CountProducer(const InputSearch& search, std::size_t part, std::uint64_t n,
+                const std::atomic<bool>& stop, ScanRoom* room)
+      : scan_(std::make_unique<PartScan>(search.input, part, search.pattern, 0,
+                                         watchOf(search.progress, &stop), std::nullopt, room)),
+        n_(n),
+        remaining_(n) {}
+
+  bool next(CountEvent& event) {
+    if (!scan_) return false;
+    PartStep step = scan_->next(remaining_);
+    event = CountEvent{};
+    event.passed = n_ - remaining_;
+    if (auto* warning = std::get_if<Warning>(&step)) {
+      event.kind = CountEvent::Kind::kWarning;
+      event.warning = std::move(*warning);
+      return true;
+    }
+    if (auto* error = std::get_if<SystemError>(&step)) {
+      event.kind = CountEvent::Kind::kFailure;
+      event.failure = std::move(*error);
+    } else if (auto* hit = std::get_if<PartHit>(&step)) {
+      event.hit = std::move(*hit);
+    }
+    scan_.reset();
+    return true;
+  }
+
+ private:
+  std::unique_ptr<PartScan> scan_;
+  std::uint64_t n_;
+  std::uint64_t remaining_;
+};
+
+// The `n`-th hit of part `part`, read again; none (the failure told) when it is no longer there.
+std::optional<PartHit> hitAgain(const InputSearch& search, std::size_t part, std::uint64_t n) {
+  PartScan scan(search.input, part, search.pattern, 0);
+  std::uint64_t remaining = n;
+  for (;;) {
+    PartStep step = scan.next(remaining);
+    if (auto* hit = std::get_if<PartHit>(&step)) return std::move(*hit);
+    if (auto* error = std::get_if<SystemError>(&step)) {
+      search.reports.failure(*error);
+      return std::nullopt;
+    }
+    if (std::holds_alternative<NotFound>(step)) return std::nullopt;
+  }
+}
+
+// A hit, a warning, or the failure that ends a part.
+using ListEvent = std::variant<PartHit, Warning, SystemError>;
+
+// Every hit of a part, with its context for the preview.
+class ListProducer {
+ public:
+  ListProducer(const InputSearch& search, std::size_t part, const std::atomic<bool>& stop,
+               ScanRoom* room)
+      : scan_(std::make_unique<PartScan>(search.input, part, search.pattern, kPreviewBytes,
+                                         watchOf(search.progress, &stop), std::nullopt, room)) {}
+
+  bool next(ListEvent& event) {
+    if (!scan_) return false;
+    std::uint64_t remaining = 1;
+    PartStep step = scan_->next(remaining);
+    if (auto* hit = std::get_if<PartHit>(&step)) {
+      event = std::move(*hit);
+      return true;
+    }
+    if (auto* warning = std::get_if<Warning>(&step)) {
+      event = std::move(*warning);
+      return true;
+    }
+    scan_.reset();
+    if (auto* error = std::get_if<SystemError>(&step)) {
+      event = std::move(*error);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::unique_ptr<PartScan> scan_;
+};
+
+}  // namespace
+
+std::variant<PartHit, NotFound> findNthHit(const InputSearch& search, std::uint64_t n) {
+  std::atomic<bool> stop = false;
+  ThreadRooms rooms(search.input.parts.size(), search.threads);
+  OrderedParts<CountProducer, CountEvent> run(
+      search.input.parts.size(), search.threads, [&](std::size_t part, std::size_t thread) {
+        return CountProducer(search, part, n, stop, rooms[thread]);
+      });
+  auto found = [&](std::optional<PartHit> hit) -> std::variant<PartHit, NotFound> {
+    stop = true;
+    run.stop();
+    if (hit) return std::move(*hit);
+    return NotFound{};
+  };
+  std::uint64_t before = 0;  // hits of the parts before
+  std::size_t part = 0;
+  CountEvent event;
+  while (run.next(part, event)) {
+    const std::uint64_t needed = n - before;
+    switch (event.kind) {
+      case CountEvent::Kind::kWarning:
+        if (event.passed < needed) search.reports.warning(event.warning);
+        break;
+      case CountEvent::Kind::kFailure:
+        if (event.passed >= needed) return found(hitAgain(search, part, needed));
+        search.reports.failure(event.failure);
+        before += event.passed;
+        partDone(search.progress);
+        break;
+      case CountEvent::Kind::kEnd:
+        if (event.passed >= needed) {
+          if (needed == n && event.hit) return found(std::move(event.hit));
+          return found(hitAgain(search, part, needed));
+        }
+        before += event.passed;
+        partDone(search.progress);
+        break;
+    }
+  }
+  return NotFound{};
+}
+
+std::uint64_t listInputHits(const InputSearch& search, const Search& words,
+                            const TableDecoder* table, Output& out) {
+  std::atomic<bool> stop = false;
+  ThreadRooms rooms(search.input.parts.size(), search.threads);
+  OrderedParts<ListProducer, ListEvent> run(
+      search.input.parts.size(), search.threads, [&](std::size_t part, std::size_t thread) {
+        return ListProducer(search, part, stop, rooms[thread]);
+      });
+  ListLines lines(words, table);
+  std::uint64_t count = 0;
+  std::size_t part = 0;
+  std::size_t lastPart = SIZE_MAX;
+  std::string place;  // the name of the part, made once for its hits
+  ListEvent event;
+  while (!out.failed() && run.next(part, event)) {
+    if (part != lastPart) {
+      for (std::size_t done = lastPart + 1; done < part; ++done) partDone(search.progress);
+      if (lastPart != SIZE_MAX) partDone(search.progress);
+      lastPart = part;
+      place = listedPlace(search.input, HitPlace{part, 0, std::nullopt, std::nullopt});
+    }
+    if (const auto* hit = std::get_if<PartHit>(&event)) {
+      out.write(lines.line(++count, hit->occurrence, std::nullopt, std::nullopt, 0, place));
+    } else if (const auto* warning = std::get_if<Warning>(&event)) {
+      search.reports.warning(*warning);
+    } else {
+      search.reports.failure(std::get<SystemError>(event));
+    }
+  }
+  stop = true;
+  run.stop();
+  return count;
+}
+
+}  // namespace quorvel

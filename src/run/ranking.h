@@ -1,0 +1,107 @@
+// "-rank" over a ROM: every hit scored, then the N-th best handed back to be reported (with its
+// place in file order) or all of them listed best first, in bounded memory on files and pipes of
+// any size.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "input/input.h"
+#include "platform/output.h"
+#include "rank/rank.h"
+#include "rom/romscan.h"
+#include "run/searchprogress.h"
+#include "scan/scanset.h"
+#include "search/search.h"
+#include "table/giventable.h"
+#include "table/tabledecoder.h"
+#include "text/textpointers.h"
+#include "util/message.h"
+
+namespace quorvel {
+
+// The memory the ranking may hold hits in: 12 bytes a hit of a file, and while every hit and the
+// bytes of its line fit in kRankedLinesBytes, those bytes too (the file is read again for the
+// lines otherwise; the room left is for the runs being filled and sorted); a whole occurrence a
+// hit of a pipe, which cannot be read again.
+inline constexpr std::size_t kRankedHitsBytes = std::size_t{200} << 20;
+inline constexpr std::size_t kRankedLinesBytes = std::size_t{128} << 20;
+inline constexpr std::size_t kPipeHitsBytes = std::size_t{128} << 20;
+
+struct RankRequest {
+  const Search& search;
+  // Which hit, and what to do with it: the n-th best to report, or none to list every hit.
+  std::optional<std::uint64_t> nth;
+  const TableDecoder* table = nullptr;  // the previews of a list read through a given table
+  // The most hits held in memory at once: a file with more keeps them in sorted runs on a scratch
+  // file, and reads again the bytes of the lines it prints; a pipe lists only the best that many.
+  // 0 for the defaults above.
+  std::size_t maxHeld = 0;
+  // The pointers to each hit's text ("-pointers" with a base): the hits whose text has some rank
+  // before the others, each part in the order of the score, and the list shows their number.
+  const PointerCounts* pointers = nullptr;
+  // Every spelling of `search` through a table, itself first; empty for `search` alone.
+  std::span<const Search> spellings = {};
+  SearchProgress* progress = nullptr;  // the passes and bytes read, for a progress line
+};
+
+// The hit to report: its bytes, its place in file order and score, and the number of hits; where
+// it lies in a folder or disc image.
+struct RankedReport {
+  Occurrence occurrence;
+  RankedHit hit;
+  std::uint64_t total = 0;
+  std::size_t spelling = 0;  // the spelling it is
+  HitPlace place = {};
+};
+
+// A list written: the number of hits, and how many were listed (fewer when a pipe held only the
+// best, or a write failed).
+struct RankedList {
+  std::uint64_t total = 0;
+  std::uint64_t listed = 0;
+};
+
+using RankOutcome = std::variant<RankedReport, RankedList, NotFound, Failure>;
+
+// Ranks the hits of the ROM opened as `file`, which stays the caller's: the hit to report, or the
+// list written into `out`; NotFound when there is no such hit.
+RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out);
+
+// What a ranking reads: a ROM file, or the parts of a folder or disc image (inputrank.h). A hit's
+// position rises in file order and stays below kMaxRankedOffset.
+class RankSource {
+ public:
+  // Takes a hit scored, with its occurrence where the source hands it on (null otherwise) and
+  // its spelling; the failure that ends the ranking.
+  using Take =
+      std::function<std::optional<SystemError>(const RankedHit&, const Occurrence*, std::size_t)>;
+
+  virtual ~RankSource() = default;
+  // Whether prepare() reads the input, a pass of its own (for a progress line).
+  virtual bool readsBeforeScoring() const { return false; }
+  // Makes ready to score the hits of `set`: the failure that ends the ranking.
+  virtual std::optional<Failure> prepare(const RankRequest& request, const ScanSet& set) = 0;
+  // Reads the input and hands every hit to `take` in file order, numbered from 1 and scored: the
+  // number of hits, or the failure to read it or the one `take` gives.
+  virtual std::variant<std::uint64_t, Failure> scoreEveryHit(const RankRequest& request,
+                                                             const ScanSet& set,
+                                                             const Take& take) = 0;
+  // The occurrence of `length` bytes at `position` (fewer where the input ends) with `context`
+  // bytes on either side where the input has them, and its place.
+  virtual std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
+                                              std::size_t context, Occurrence& out,
+                                              HitPlace& place) = 0;
+  // What a line of the list names before a hit's offset.
+  virtual std::string listedPlace(const HitPlace& place) const = 0;
+};
+
+// Ranks the hits of `source` as the function above does those of a file.
+RankOutcome rankHits(const RankRequest& request, RankSource& source, Output& out);
+
+}  // namespace quorvel
