@@ -3,7 +3,11 @@
 // its report and exit status and leave nothing behind that should not be there.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "support/cli_case.h"
 #include "support/cli_rom.h"
@@ -143,17 +147,50 @@ TEST(QuorvelBadInput, TooLittleMemoryForTheBuffer) {
     options.addressSpaceLimit = limit;
     return runProcess(args, options);
   };
-  long low = 1 << 20, high = 64 << 20;  // -help fails with `low` and runs with `high`
-  ASSERT_EQ(runWith(high, {"-help"}).status, 0);
-  while (high - low > 16 << 10) {
-    const long middle = (low + high) / 2;
-    (runWith(middle, {"-help"}).status == 0 ? high : low) = middle;
-  }
+  const long high = addressSpaceToStart(settings.binary, dir.path());
   // Room for the tool and its small allocations, not for a buffer of a megabyte.
   const ProcessResult result = runWith(high + (384 << 10), {"/dev/stdin", "*ello"});
   EXPECT_EQ(result.out, kBanner);
   EXPECT_EQ(result.err, "Allocating space for ROM in RAM: Cannot allocate memory\n");
   EXPECT_EQ(result.status, 1);
+}
+
+// Too little address space for the stack of a thread: a folder's files, spread over threads,
+// and the scores of "-rank", taken on threads, are done on the run's own thread instead, with
+// what a run with room prints. Neither may abort. (A ranked list takes its room for the lines at
+// once, which this limit does not leave: that is a failure to allocate, reported as such.)
+TEST(QuorvelBadInput, NoRoomForThreads) {
+  const CliSettings settings = cliSettings();
+  if (const auto reason = unmetNeed(Need::kOwnAddressSpace, settings)) GTEST_SKIP() << *reason;
+  TempDir dir;
+  std::string many;  // a hit every 16 bytes, for some thousand scores
+  for (int i = 0; i < 4096; ++i) many += "Hello, traveler.";
+  for (const auto& [name, bytes] : std::map<std::string, std::string>{
+           {"big.bin", many}, {"game/a.bin", "Hello"}, {"game/b.bin", "xJello"},
+           {"game/c/d.bin", many}, {"game/e.bin", "..Hello"}}) {
+    const std::filesystem::path path = std::filesystem::path(dir.path()) / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  const long start = addressSpaceToStart(settings.binary, dir.path());
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"game", "*ello"},
+                                             {"game", "*ello", "-all"},
+                                             {"game", "*ello", "-rank", "-disp", "3"},
+                                             {"big.bin", "*ello", "-rank"}}) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    std::vector<std::string> argv = args;
+    argv.insert(argv.begin(), settings.binary);
+    ProcessOptions options;
+    options.directory = dir.path();
+    const ProcessResult roomy = runProcess(argv, options);
+    ASSERT_EQ(roomy.status, 0) << roomy.err;
+    options.addressSpaceLimit = start + (6 << 20);
+    const ProcessResult tight = runProcess(argv, options);
+    EXPECT_EQ(tight.err, "");
+    EXPECT_EQ(tight.status, 0);
+    EXPECT_TRUE(tight.out == roomy.out) << tight.out.substr(0, 2000);
+  }
 }
 
 TEST(QuorvelBadInput, HundredThousandArguments) {

@@ -11,6 +11,7 @@
 #include "run/inputrank.h"
 #include "run/inputsearch.h"
 #include "scan/scan.h"
+#include "util/threads.h"
 #include "util/orderedparts.h"
 
 namespace quorvel {
@@ -56,7 +57,7 @@ int search(const Prepared& run, const Input& input, Output& out) {
       [&](const Warning& warning) { printNotice(warning, out); },
       [&](const SystemError& error) { status = printFailure(error, out); }};
   const ScanPattern pattern = makeScanPattern(run.search);
-  const unsigned threads = workerThreads();
+  const unsigned threads = threadsFor(input.parts.size());
   const InputSearch search{input, pattern, reports, &progress, threads};
   auto where = [&](const HitPlace& place) { return whereOf(input, place); };
   int result = 0;

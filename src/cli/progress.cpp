@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "util/threads.h"
 
 namespace quorvel {
 namespace {
@@ -68,7 +69,13 @@ ProgressLine::ProgressLine(const SearchProgress& progress, bool ranking, Output&
   out_.onWrite([this, sameTerminal](bool toOutput) {
     if (!toOutput || sameTerminal) clear();
   });
-  thread_ = std::thread([this] { run(); });
+  // A line that cannot have its thread is not shown.
+  std::vector<std::thread> started;
+  if (!startThread(started, [this] { run(); })) {
+    out_.onWrite({});
+    return;
+  }
+  thread_ = std::move(started.front());
 }
 
 ProgressLine::~ProgressLine() {

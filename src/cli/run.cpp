@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <variant>
 
 #include "cli/inputrun.h"
@@ -334,6 +335,11 @@ int runQuorvel(int argc, char** argv) {
     status = run(argc, argv, out);
   } catch (const std::bad_alloc&) {
     printSystemError(systemError("Allocating memory", ENOMEM));
+    status = 1;
+  } catch (const std::system_error& error) {
+    // Threads the system cannot start are left out where a job can do without them; anything
+    // else of the system that the standard library throws ends the run with its report.
+    printSystemError(SystemError{"Running the search", error.code().message()});
     status = 1;
   }
   // A report that could not be written has not been seen: that is a failure of its own.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "util/threads.h"
 
 namespace quorvel {
 
@@ -72,13 +73,17 @@ std::variant<std::optional<ReadAhead::Block>, SystemError> ReadAhead::next() {
   if (next_ >= blocks_) return std::nullopt;
   const std::size_t index = next_;
   Filled filled;
+  if (threaded_ && readers_.empty()) {
+    // Readers that cannot be started leave the reading to this thread.
+    for (std::size_t i = 0; i < kReaders; ++i) {
+      if (!startThread(readers_, [this] { readOn(); })) break;
+    }
+    threaded_ = !readers_.empty();
+  }
   if (!threaded_) {
     filled = readBlock(index, 0);
   } else {
     std::unique_lock lock(mutex_);
-    if (readers_.empty()) {
-      for (std::size_t i = 0; i < kReaders; ++i) readers_.emplace_back([this] { readOn(); });
-    }
     if (held_) {
       free_.push_back(*held_);
       held_.reset();

@@ -24,18 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "util/threads.h"
+
 namespace quorvel {
-
-// The threads to spread work over: one per core the system reports, at least one.
-inline unsigned workerThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
-}
-
-// The threads that work on `parts` parts runs on when `threads` are allowed.
-inline std::size_t threadsFor(std::size_t parts, unsigned threads) {
-  return std::max<std::size_t>(1, std::min<std::size_t>(threads, parts));
-}
 
 template <class Producer, class Event>
 class OrderedParts {
@@ -47,14 +38,18 @@ class OrderedParts {
   static constexpr std::size_t kBatch = 128;
 
   // Runs the producers of parts [0, parts) made by `make` on up to `threads` threads (on the
-  // caller's alone for one thread or one part), which the factory is told the number of.
+  // caller's alone for one thread or one part), which the factory is told the number of. Where
+  // the system starts fewer, the parts go to those that started; where it starts none, to the
+  // caller's thread.
   OrderedParts(std::size_t parts, unsigned threads, Make make)
       : parts_(parts), make_(std::move(make)) {
-    const std::size_t workers = quorvel::threadsFor(parts, threads);
+    const std::size_t workers = threadsFor(parts, threads);
     if (workers <= 1) return;
     window_ = 2 * workers;
     slots_ = std::make_unique<Slot[]>(window_);
-    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this, i] { work(i); });
+    for (std::size_t i = 0; i < workers; ++i) {
+      if (!startThread(threads_, [this, i] { work(i); })) break;
+    }
   }
 
 

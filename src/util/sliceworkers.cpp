@@ -2,19 +2,20 @@
 #include "util/sliceworkers.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "util/threads.h"
 
 namespace quorvel {
 
-unsigned sliceThreads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-}
+unsigned sliceThreads() { return threadsFor(4, 4); }
 
 SliceWorkers::~SliceWorkers() {
   {
     std::lock_guard lock(mutex_);
     stopping_.store(true);
   }
-  started_.notify_all();
+  jobReady_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -41,17 +42,29 @@ bool spinUntil(Ready ready) {
 
 }  // namespace
 
+void SliceWorkers::runSlice(std::size_t slice) {
+  try {
+    (*job_)(slice);
+  } catch (...) {
+    std::lock_guard lock(errorMutex_);
+    if (!error_ || slice < errorSlice_) {
+      error_ = std::current_exception();
+      errorSlice_ = slice;
+    }
+  }
+}
+
 void SliceWorkers::work(std::size_t slice) {
   std::uint64_t done = 0;
   for (;;) {
     auto ready = [&] { return stopping_.load() || jobs_.load() != done; };
     if (!spinUntil(ready)) {
       std::unique_lock lock(mutex_);
-      started_.wait(lock, ready);
+      jobReady_.wait(lock, ready);
     }
     if (stopping_.load()) return;
     done = jobs_.load();
-    (*job_)(slice);
+    runSlice(slice);
     if (pending_.fetch_sub(1) == 1) {
       std::lock_guard lock(mutex_);  // the caller sleeps only under the lock
       finished_.notify_one();
@@ -60,26 +73,35 @@ void SliceWorkers::work(std::size_t slice) {
 }
 
 void SliceWorkers::run(const std::function<void(std::size_t)>& job) {
-  if (threads_ == 1) {
-    job(0);
-    return;
-  }
-  if (workers_.empty()) {
-    for (std::size_t k = 1; k < threads_; ++k) workers_.emplace_back([this, k] { work(k); });
-  }
   job_ = &job;
-  pending_.store(threads_ - 1);
-  {
-    std::lock_guard lock(mutex_);  // a worker sleeps only under the lock
-    jobs_.fetch_add(1);
+  error_ = nullptr;
+  if (threads_ > 1 && !started_) {
+    started_ = true;
+    for (std::size_t k = 1; k < threads_; ++k) {
+      if (!startThread(workers_, [this, k] { work(k); })) break;
+    }
   }
-  started_.notify_all();
-  job(0);
-  auto finished = [&] { return pending_.load() == 0; };
-  if (!spinUntil(finished)) {
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, finished);
+  const std::size_t helpers = workers_.size();
+  if (helpers > 0) {
+    pending_.store(helpers);
+    {
+      std::lock_guard lock(mutex_);  // a worker sleeps only under the lock
+      jobs_.fetch_add(1);
+    }
+    jobReady_.notify_all();
   }
+  // The caller's slice, then those of the threads that could not be started.
+  runSlice(0);
+  for (std::size_t k = helpers + 1; k < threads_; ++k) runSlice(k);
+  if (helpers > 0) {
+    auto finished = [&] { return pending_.load() == 0; };
+    if (!spinUntil(finished)) {
+      std::unique_lock lock(mutex_);
+      finished_.wait(lock, finished);
+    }
+  }
+  job_ = nullptr;
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
 }  // namespace quorvel

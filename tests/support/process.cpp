@@ -261,4 +261,20 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+long addressSpaceToStart(const std::string& binary, const std::string& directory) {
+  auto starts = [&](long limit) {
+    ProcessOptions options;
+    options.directory = directory;
+    options.addressSpaceLimit = limit;
+    return runProcess({binary, "-help"}, options).status == 0;
+  };
+  long low = 1 << 20, high = 64 << 20;  // -help fails with `low` and runs with `high`
+  if (!starts(high)) return high;
+  while (high - low > 16 << 10) {
+    const long middle = (low + high) / 2;
+    (starts(middle) ? high : low) = middle;
+  }
+  return high;
+}
+
 }  // namespace quorvel::testing

@@ -48,6 +48,10 @@ inline constexpr unsigned kNobody = 65534;
 // Runs `argv` (argv[0] is the program's path, found as given) with `options`.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options);
 
+// The smallest address space (RLIMIT_AS, to 16 KiB) in which `binary` prints its help, run in
+// `directory`: what the program itself takes, whatever the size of the C library.
+long addressSpaceToStart(const std::string& binary, const std::string& directory);
+
 // A fresh directory under the system's temporary directory, removed with all it holds.
 class TempDir {
  public:
