@@ -1,0 +1,65 @@
+// Tests of the result type: a value or a failure, a failure of one kind taken as one of a wider
+// kind (a SystemError as a Failure), and the helpers that hand a failure on up.
+#include "util/result.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace quorvel {
+namespace {
+
+Result<int> half(int n) {
+  if (n % 2 != 0) return SystemError{"Halving", std::to_string(n) + " is odd"};
+  return n / 2;
+}
+
+// A failure of the narrower kind passes up into a Result of the wider one.
+Result<int, Failure> quarter(int n) {
+  QUORVEL_TRY_TAKE(once, half(n));
+  QUORVEL_TRY_TAKE(twice, half(once));
+  return twice;
+}
+
+Status checkEven(int n) {
+  QUORVEL_TRY(half(n));
+  return {};
+}
+
+TEST(Result, HoldsAValueOrAFailure) {
+  const Result<int> even = half(8);
+  ASSERT_TRUE(even.ok());
+  EXPECT_EQ(even.value(), 4);
+  const Result<int> odd = half(7);
+  ASSERT_FALSE(odd.ok());
+  EXPECT_EQ(odd.error().cause, "7 is odd");
+}
+
+TEST(Result, TryHandsTheFirstFailureUp) {
+  EXPECT_EQ(quarter(12).value(), 3);
+  const Result<int, Failure> once = quarter(3);
+  ASSERT_FALSE(once.ok());
+  EXPECT_EQ(std::get<SystemError>(once.error()).cause, "3 is odd");
+  const Result<int, Failure> twice = quarter(6);
+  ASSERT_FALSE(twice.ok());
+  EXPECT_EQ(std::get<SystemError>(twice.error()).cause, "3 is odd");
+  EXPECT_TRUE(checkEven(4).ok());
+  EXPECT_EQ(checkEven(5).error().prefix, "Halving");
+}
+
+TEST(Result, AValueThatOnlyMovesIsHandedOn) {
+  auto make = [](bool fail) -> Result<std::unique_ptr<int>> {
+    if (fail) return SystemError{"Making", "no"};
+    return std::make_unique<int>(7);
+  };
+  auto take = [&](bool fail) -> Result<int> {
+    QUORVEL_TRY_TAKE(held, make(fail));
+    return *held;
+  };
+  EXPECT_EQ(take(false).value(), 7);
+  EXPECT_FALSE(take(true).ok());
+}
+
+}  // namespace
+}  // namespace quorvel
