@@ -1,17 +1,16 @@
-// The pointer filters on x86-64: AVX2 where the processor has it, SSE2 and the plain loop
-// everywhere.
+// The pointer filters on x86-64: AVX2, SSE2 and the plain loop, of which the processor runs those
+// kernelchoice.h lists.
 #include "pointers/pointerscan-kernel.h"
+#include "scan/kernelchoice.h"
 
 namespace quorvel {
 
 std::span<const PointerImplementation> pointerImplementations() {
-  static const PointerImplementation all[] = {{"avx2", relativeAvx2, exactAvx2},
-                                              {"sse2", relativeSse2, exactSse2},
-                                              {"portable", relativePortable, exactPortable}};
-  __builtin_cpu_init();
-  static const std::span<const PointerImplementation> supported =
-      __builtin_cpu_supports("avx2") ? std::span<const PointerImplementation>(all)
-                                     : std::span<const PointerImplementation>(all).subspan(1);
+  static const PointerImplementation built[] = {{"avx2", relativeAvx2, exactAvx2},
+                                                {"sse2", relativeSse2, exactSse2},
+                                                {"portable", relativePortable, exactPortable}};
+  static const std::vector<PointerImplementation> supported =
+      supportedOf(std::span<const PointerImplementation>(built));
   return supported;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "scan/kernelchoice.h"
+
 namespace quorvel {
 
 // Whether an entry up to kMaxPointerStride bytes from the value at `s` holds the value of a
@@ -204,7 +206,7 @@ void searchPointersWith(const PointerImplementation& implementation, const Point
 void searchPointers(const PointerQuery& query, const std::uint8_t* data, std::size_t size,
                     std::size_t from, std::size_t to, std::uint64_t base,
                     std::vector<PointerHit>& out) {
-  static const PointerImplementation chosen = pointerImplementations().front();
+  static const PointerImplementation chosen = chosenOf(pointerImplementations());
   searchPointersWith(chosen, query, data, size, from, to, base, out);
 }
 

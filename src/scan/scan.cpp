@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "scan/kernelchoice.h"
 #include "scan/scan-kernel.h"
 
 namespace quorvel {
@@ -234,7 +235,7 @@ std::optional<std::size_t> scanBlockWith(const ScanImplementation& implementatio
 
 std::optional<std::size_t> scanBlock(const ScanPattern& pattern, const std::uint8_t* data,
                                      std::size_t size, std::uint64_t& remaining) {
-  static const ScanImplementation chosen = scanImplementations().front();
+  static const ScanImplementation chosen = chosenOf(scanImplementations());
   return scanBlockWith(chosen, pattern, data, size, remaining);
 }
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "scan/kernelchoice.h"
+
 namespace quorvel {
 namespace {
 
@@ -166,7 +168,7 @@ std::optional<SetHit> scanSetWith(const ScanImplementation& implementation, cons
 
 std::optional<SetHit> scanSet(const ScanSet& set, const std::uint8_t* data, std::size_t starts,
                               std::size_t size, std::uint64_t& remaining) {
-  static const ScanImplementation chosen = scanImplementations().front();
+  static const ScanImplementation chosen = chosenOf(scanImplementations());
   return scanSetWith(chosen, set, data, starts, size, remaining);
 }
 
