@@ -156,7 +156,7 @@ void fuzzRaw(const std::uint8_t* data, std::size_t size) {
   const Input& input = std::get<Input>(opened);
   for (const char* text : {"abc", "a*c"}) {
     const Search search = wordSearch(text);
-    const ScanPattern pattern = makeScanPattern(search);
+    const ScanSet pattern = makeScanPattern(search);
     const std::size_t length = pattern.length;
     PartScan scan(input, 0, pattern, 16);
     std::vector<PartHit> hits;

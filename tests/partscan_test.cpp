@@ -37,7 +37,7 @@ struct Scanned {
   std::optional<SystemError> failure;
 };
 
-Scanned scanPart(const Input& input, std::size_t part, const ScanPattern& pattern,
+Scanned scanPart(const Input& input, std::size_t part, const ScanSet& pattern,
                  std::size_t context) {
   Scanned scanned;
   PartScan scan(input, part, pattern, context);
@@ -143,7 +143,7 @@ TEST(PartScan, ScansTheUserDataOfRawSectorsAsOneRun) {
   for (const char* text : {"abc", "ab*d", "abcdcba"}) {
     const std::size_t length = std::string(text).size();
     const Search search = wordSearch(text);
-    const ScanPattern pattern = makeScanPattern(search);
+    const ScanSet pattern = makeScanPattern(search);
     for (const std::size_t context : {0, 16}) {
       SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + ", " + text + ", context " +
                    std::to_string(context));
@@ -223,7 +223,7 @@ TEST(PartScan, CountsAcrossRunsAndWarnings) {
   const std::string path = dir.path() + "/game.bin";
   writeFile(path, fixture.image);
   const Input input = opened(path, InputKind::kRawImage);
-  const ScanPattern pattern = makeScanPattern(wordSearch("abc"));
+  const ScanSet pattern = makeScanPattern(wordSearch("abc"));
   const Scanned all = scanPart(input, 0, pattern, 0);
   for (const std::size_t n : {std::size_t{1}, all.warnings[0].first, all.warnings[0].first + 1,
                               all.hits.size()}) {
@@ -255,7 +255,7 @@ TEST(PartScan, NamesTheFileOfTheDiscThatHoldsAHit) {
   const std::string raw = dir.path() + "/game.bin";
   writeFile(iso, layout.image);
   writeFile(raw, testing::rawImage(layout.image, RawMode::kMode1));
-  const ScanPattern pattern = makeScanPattern(wordSearch("wxyzwxyz"));
+  const ScanSet pattern = makeScanPattern(wordSearch("wxyzwxyz"));
   const std::size_t block = layout.firstBlock[0];
   for (const auto& [path, kind] : {std::pair{iso, InputKind::kIsoImage}, std::pair{raw, InputKind::kRawImage}}) {
     SCOPED_TRACE(path);
@@ -343,6 +343,44 @@ TEST(PartScan, LeavesOtherFilesAsTheyAre) {
     EXPECT_EQ(imageKind(file.get(), path), std::nullopt);
     EXPECT_EQ(std::ftell(file.get()), 0);
   }
+}
+
+// The ROM file given is one part, read from its start every time it is scanned, wherever an
+// earlier read left its stream; its spellings are scanned together, each hit with its own.
+TEST(PartScan, ReadsTheRomFileFromItsStartEachTime) {
+  TempDir dir;
+  const std::string path = dir.path() + "/rom.bin";
+  std::string bytes(100000, '\0');
+  bytes.replace(10, 5, "Hello");
+  bytes.replace(90000, 5, "Jello");
+  writeFile(path, bytes);
+  platform::OwnedFile file(std::fopen(path.c_str(), "rb"));
+  ASSERT_NE(file, nullptr);
+  const Input input = fileInput(file.get(), path);
+  EXPECT_EQ(input.fileSize, bytes.size());
+  const ScanSet pattern = makeScanPattern(wordSearch("ello"));
+  for (const long at : {0L, 50000L, 99999L}) {
+    SCOPED_TRACE(at);
+    // Another read of the file (the text of a hit, a table's entries) left the stream here.
+    ASSERT_EQ(std::fseek(file.get(), at, SEEK_SET), 0);
+    const Scanned scanned = scanPart(input, 0, pattern, 0);
+    EXPECT_FALSE(scanned.failure);
+    ASSERT_EQ(scanned.hits.size(), 2u);
+    EXPECT_EQ(scanned.hits[0].occurrence.offset, 11u);
+    EXPECT_EQ(scanned.hits[1].occurrence.offset, 90001u);
+  }
+}
+
+TEST(PartScan, AnEmptyRomFileIsAFailure) {
+  TempDir dir;
+  const std::string path = dir.path() + "/empty.bin";
+  writeFile(path, "");
+  platform::OwnedFile file(std::fopen(path.c_str(), "rb"));
+  const Input input = fileInput(file.get(), path);
+  const Scanned scanned = scanPart(input, 0, makeScanPattern(wordSearch("ello")), 0);
+  ASSERT_TRUE(scanned.failure);
+  EXPECT_EQ(scanned.failure->prefix, "Copying ROM into RAM");
+  EXPECT_EQ(scanned.failure->cause, "File is empty");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // raw sectors whose text crosses their boundaries, cue sheets, and what cannot be read.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,16 +38,31 @@ std::string elloReport(char first, std::size_t offset, const std::string& before
 std::string dots(std::size_t n) { return std::string(n, '.'); }
 
 // A line of "-all" for "*ello" over ASCII: what comes before (`before` dots, or the text given),
-// ".ello", then what follows it.
+// ".ello", then what follows it; the file of a disc and the offset in it after the offset.
 std::string listed(int number, const std::string& place, std::size_t offset,
-                   const std::string& before, const std::string& after) {
-  return std::to_string(number) + ": " + (place.empty() ? "" : place + " ") + at(offset) + "  \"" +
-         before + ".ello" + after + "\"\n";
+                   const std::string& before, const std::string& after,
+                   const std::string& inDisc = "") {
+  return std::to_string(number) + ": " + (place.empty() ? "" : place + " ") + at(offset) +
+         (inDisc.empty() ? "" : " " + inDisc) + "  \"" + before + ".ello" + after + "\"\n";
 }
 std::string listed(int number, const std::string& place, std::size_t offset, std::size_t before,
-                   const std::string& after) {
-  return listed(number, place, offset, dots(before), after);
+                   const std::string& after, const std::string& inDisc = "") {
+  return listed(number, place, offset, dots(before), after, inDisc);
 }
+
+// The script ROM of examples/, whose text "castle" finds is listed by a table of pointers, and
+// the lines "-pointers" gives of that text, in the file's own offsets.
+const std::string kScriptRom = [] {
+  std::ifstream in(QUORVEL_SOURCE_DIR "/examples/script.nes", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}();
+const std::string kScriptPointers =
+    "Base: from the iNES header: the PRG ROM at 0x8000\n"
+    "Text: 0x7D8 (2008) to 0x7EE (2030), ended by 00\n"
+    "Pointer: 0x1F20 (7968) to 0x7D8 (2008)  16le  base 0x7FF0  table 0x1F20-0x1F2F, 8 entries "
+    "every 2 bytes\n";
+const std::string kCastleReport =
+    "Input: 63 61 73 74 6C 65\nROM:   3C 3A 4C 4D 45 3E\n";
 
 const std::string kLowerTable = tableBlock('a', 0x61);
 
@@ -93,22 +110,40 @@ const CliCase kFolderCases[] = {
      .args = {"game", "*ello", "-rank"},
      .files = kGameFolder,
      .out = kBanner + elloReport('H', 0, "File: a/b\n") + "Hit: 3 of 4 in file order, score 0\n"},
-    {.name = "-pointers is left out in a folder, with a warning",
-     .args = {"game", "*ello", "-pointers"},
-     .files = kGameFolder,
-     .out = kBanner + "Warning: \"-pointers\" is ignored in a folder or disc image.\n" +
-            elloReport('H', 8, "File: DATA/EV001.BIN\n")},
-    {.name = "a table's entries that spell the string are left out in a folder, with a warning",
-     .args = {"game", "*ello", "-tbl", "dict.tbl"},
+    {.name = "-pointers in a folder: the text and its pointers in the file that holds the hit",
+     .args = {"game", "castle", "-pointers"},
+     .files = {{"game/a.bin", "no hit here"}, {"game/roms/script.nes", kScriptRom}},
+     .out = kBanner + kCastleReport + "File: roms/script.nes\nOffset: 0x7E7 (2023)\n" +
+            kScriptPointers},
+    {.name = "-pointers -all in a folder counts the pointers of each hit in its own file",
+     .args = {"game", "castle", "-pointers", "-all"},
+     .files = {{"game/roms/script.nes", kScriptRom}, {"game/script-copy.nes", kScriptRom}},
+     .out = kBanner +
+            "1: roms/script.nes 0x7E7 (2023)  pointers 1  "
+            "\"..elcome.to.the.castle...ur..ing.await\"\n"
+            "2: roms/script.nes 0x82C (2092)  pointers 1  "
+            "\"s.is.in.another.castle...hank.you.for.\"\n"
+            "3: script-copy.nes 0x7E7 (2023)  pointers 1  "
+            "\"..elcome.to.the.castle...ur..ing.await\"\n"
+            "4: script-copy.nes 0x82C (2092)  pointers 1  "
+            "\"s.is.in.another.castle...hank.you.for.\"\n"
+            "Occurrences: 4\n"},
+    {.name = "a table's entries that spell the string in a folder, as in a file",
+     .args = {"game", "*ello", "-tbl", "dict.tbl", "-all"},
      .files = [] {
        std::map<std::string, std::string> files = kGameFolder;
        files["dict.tbl"] = "80=ll\n";
+       files["game/spelled.bin"] = "xxHe\x80o yo";
        return files;
      }(),
-     .out = kBanner +
-            "Warning: In a folder or disc image the string is searched as written: the entries "
-            "of \"-tbl\" that spell it are not.\n" +
-            elloReport('H', 8, "File: DATA/EV001.BIN\n")},
+     .out = kBanner + listed(1, "DATA/EV001.BIN", 8, 8, "..traveler....") +
+            listed(2, "a-c", 2, "xx", "") + listed(3, "a/b", 0, 0, "") +
+            "4: spelled.bin 0x2 (2)  \"xx.ello.yo\"\n" +
+            listed(5, "データ/イベント.bin", 4, 4, ".") + "Occurrences: 5\n"},
+    {.name = "a table's entry that spells the string reports its cells in a folder",
+     .args = {"game", "*ello", "-tbl", "dict.tbl"},
+     .files = {{"dict.tbl", "80=ll\n"}, {"game/spelled.bin", "xxHe\x80o yo"}},
+     .out = kBanner + "Input:  * 65 ll 6F\nROM:   48 65 80 6F\nFile: spelled.bin\nOffset: 0x2 (2)\n"},
     {.name = "-mktbl names the table after the file that holds the hit",
      .args = {"game", "*ello", "-mktbl"},
      .files = kGameFolder,
@@ -241,6 +276,13 @@ const std::string kCut = rawSectorsHolding("Hello", 2 * 2048 + 100, RawMode::kMo
 
 const std::string kFileLine = "File: /DATA/EV001.BIN at 0x6A3 (1699)\n";
 
+// The script ROM as a file of a disc, plain and raw: its pointers are searched in it.
+const DiscLayout kScriptIso =
+    isoImage({{"/README.TXT", "Hello"}, {"/ROMS/SCRIPT.NES", kScriptRom}});
+const std::size_t kScriptBlock = kScriptIso.firstBlock[1];
+const std::string kScriptRaw = rawImage(kScriptIso.image, RawMode::kMode2Form1);
+const std::string kScriptFileLine = "File: /ROMS/SCRIPT.NES at 0x7E7 (2023)\n";
+
 const CliCase kImageCases[] = {
     {.name = "an ISO image: a hit outside every file names none",
      .args = {"game.iso", "*ello"},
@@ -259,7 +301,36 @@ const CliCase kImageCases[] = {
      .args = {"game.iso", "*ello", "-all"},
      .files = {{"game.iso", kIso.image}},
      .out = kBanner + listed(1, "", 100, 16, dots(16)) +
-            listed(2, "", kEvent * 2048 + 1699, 16, "..traveler" + dots(6)) + "Occurrences: 2\n"},
+            listed(2, "", kEvent * 2048 + 1699, 16, "..traveler" + dots(6),
+                   "/DATA/EV001.BIN 0x6A3 (1699)") +
+            "Occurrences: 2\n"},
+    {.name = "-pointers in an ISO image: the text and pointers in the file of the disc",
+     .args = {"game.iso", "castle", "-pointers"},
+     .files = {{"game.iso", kScriptIso.image}},
+     .out = kBanner + kCastleReport + "Offset: " + at(kScriptBlock * 2048 + 2023) + "\n" +
+            kScriptFileLine + kScriptPointers},
+    {.name = "-pointers in a raw image: the file of the disc read from its sectors",
+     .args = {"game.bin", "castle", "-pointers"},
+     .files = {{"game.bin", kScriptRaw}},
+     .out = kBanner + kCastleReport + "Offset: " + at(kScriptBlock * 2352 + 24 + 2023) + "\n" +
+            "Sector: " + std::to_string(kScriptBlock) + ", byte 0x7E7 (2023)\n" +
+            kScriptFileLine + kScriptPointers},
+    {.name = "-pointers in a disc image: a hit outside every file is told",
+     .args = {"game.iso", "*ello", "-pointers"},
+     .files = {{"game.iso", kIso.image}},
+     .out = kBanner + elloReport('J', 100) +
+            "Warning: The hit lies in no file of the disc's file system: its pointers are not "
+            "searched for.\n"},
+    {.name = "-all in a raw image names the file of the disc of each hit",
+     .args = {"game.bin", "castle", "-all", "-pointers"},
+     .files = {{"game.bin", kScriptRaw}},
+     .out = kBanner + "1: " + at(kScriptBlock * 2352 + 24 + 2023) +
+            " /ROMS/SCRIPT.NES 0x7E7 (2023)  pointers 1  "
+            "\"..elcome.to.the.castle...ur..ing.await\"\n"
+            "2: " + at((kScriptBlock + 1) * 2352 + 24 + 2092 - 2048) +
+            " /ROMS/SCRIPT.NES 0x82C (2092)  pointers 1  "
+            "\"s.is.in.another.castle...hank.you.for.\"\n"
+            "Occurrences: 2\n"},
     {.name = "a raw image of the ISO: the offset in the image, the sector and the file",
      .args = {"game.bin", "*ello", "-disp", "2"},
      .files = {{"game.bin", kRawIso}},

@@ -11,6 +11,7 @@
 #include "platform/namerules.h"
 #include "platform/platform.h"
 #include "platform/textfile.h"
+#include "rom/romscan.h"
 #include "util/filename.h"
 
 namespace quorvel {
@@ -212,6 +213,33 @@ std::optional<InputKind> imageKind(std::FILE* file, const std::string& path) {
   }
   std::rewind(file);
   return kind;
+}
+
+std::variant<Input, Failure> openInput(const std::string& path) {
+  if (platform::isFolder(path)) return openFolder(path);
+  auto opened = openRomFile(path);
+  if (auto* error = std::get_if<SystemError>(&opened)) return Failure(std::move(*error));
+  platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
+  if (const auto kind = imageKind(file.get(), path)) {
+    file.reset();
+    return openImage(path, *kind);
+  }
+  Input input = fileInput(file.get(), path);
+  input.file = std::move(file);
+  return input;
+}
+
+Input fileInput(std::FILE* file, const std::string& path) {
+  Input input;
+  input.kind = InputKind::kFile;
+  input.path = path;
+  input.fileSize = platform::regularFileSizeLeft(file);
+  InputPart part;
+  part.path = path;
+  part.shown = path;
+  part.held = file;
+  input.parts.push_back(std::move(part));
+  return input;
 }
 
 std::variant<Input, Failure> openFolder(const std::string& path) {

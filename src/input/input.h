@@ -1,7 +1,7 @@
-// What the first argument names when it is more than one file read as it is: a folder of files,
-// an ISO-9660 image, a raw CD image or a cue sheet. Each is a list of parts (the files to read)
-// with the stretches of each to search, and a map from a hit back to its place: the file, the
-// sector and the file of the disc's file system that hold it.
+// What the first argument names: a ROM file read as it is (a regular file, a pipe, a device), a
+// folder of files, an ISO-9660 image, a raw CD image or a cue sheet. Each is a list of parts (the
+// files to read; a ROM file is one) with the stretches of each to search, and a map from a hit
+// back to its place: the file, the sector and the file of the disc's file system that hold it.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +13,12 @@
 
 #include "input/iso9660.h"
 #include "input/rawsectors.h"
+#include "platform/platform.h"
 #include "util/message.h"
 
 namespace quorvel {
 
-enum class InputKind : std::uint8_t { kFolder, kIsoImage, kRawImage, kCueSheet };
+enum class InputKind : std::uint8_t { kFile, kFolder, kIsoImage, kRawImage, kCueSheet };
 
 // A stretch of a part to search: its bytes as they are, or the user data of raw sectors.
 struct PartRange {
@@ -35,6 +36,9 @@ struct InputPart {
   std::vector<PartRange> ranges;
   // A failure met before anything is read: a folder below that could not be listed.
   std::optional<SystemError> failure;
+  // The ROM file of an input of kind kFile, opened once by openInput and held by the input: its
+  // scans and reads borrow it.
+  std::FILE* held = nullptr;
 };
 
 // The file system of a disc and where its blocks lie: in range `range` of part `part`, whose
@@ -52,6 +56,14 @@ struct Input {
   std::vector<InputPart> parts;
   std::optional<InputDisc> disc;
   Notices notices;  // met while opening, to be told before the search
+  // Of kind kFile: the ROM file, and its size when it was opened; none for a file that gives no
+  // size (a pipe, a device, an empty file), which is read once, as it comes.
+  platform::OwnedFile file;
+  std::optional<std::uint64_t> fileSize;
+
+  // Whether the input can be read more than once, and by offset: all but a ROM file that gives
+  // no size.
+  bool rereadable() const { return kind != InputKind::kFile || fileSize.has_value(); }
 
   // Whether reports name the part of each hit: in a folder, and for a cue sheet of several files.
   bool namesParts() const { return kind == InputKind::kFolder || parts.size() > 1; }
@@ -77,6 +89,13 @@ std::optional<DiscFilePlace> discFileAt(const Input& input, std::size_t part, st
 // extension ".cue", in any case), a raw CD image or an ISO-9660 image (by their first sectors);
 // none otherwise. Reads a few bytes of `file` and leaves it at its start.
 std::optional<InputKind> imageKind(std::FILE* file, const std::string& path);
+
+// The ROM file `file` named `path`, which stays the caller's, as an input of one part.
+Input fileInput(std::FILE* file, const std::string& path);
+
+// What `path` names, opened: a folder, a disc image or cue sheet (told by imageKind), or else a
+// ROM file read as it is. The failure to open it carries the path as its prefix, as openRomFile's.
+std::variant<Input, Failure> openInput(const std::string& path);
 
 // The folder at `path`, listed.
 std::variant<Input, Failure> openFolder(const std::string& path);

@@ -198,6 +198,16 @@ std::optional<DiscFilePlace> DiscFiles::find(std::uint64_t block, std::uint32_t 
   return DiscFilePlace{&paths_[extent.path], extent.fileOffset + inExtent};
 }
 
+std::vector<DiscFiles::Extent> DiscFiles::extentsOf(const std::string* path) const {
+  std::vector<Extent> extents;
+  for (const Extent& extent : extents_) {
+    if (&paths_[extent.path] == path) extents.push_back(extent);
+  }
+  std::sort(extents.begin(), extents.end(),
+            [](const Extent& a, const Extent& b) { return a.fileOffset < b.fileOffset; });
+  return extents;
+}
+
 std::optional<DiscFileSystem> readDiscFileSystem(const BlockReader& read) {
   std::vector<std::uint8_t> descriptor(kBlockBytes);
   std::optional<std::pair<std::uint64_t, std::uint64_t>> primary;  // root extent and length

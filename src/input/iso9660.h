@@ -37,6 +37,9 @@ class DiscFiles {
 
   std::size_t files() const { return paths_.size(); }
 
+  // The extents of the file whose path `find` gave as `path`, in the order of the file's bytes.
+  std::vector<Extent> extentsOf(const std::string* path) const;
+
  private:
   std::vector<Extent> extents_;  // by block; of extents that start at one block, the first path
   std::vector<std::string> paths_;

@@ -13,10 +13,14 @@ namespace {
 
 SystemError shrank(const std::string& path) { return {path, "File shrank while being read"}; }
 
-// The file of part `part` opened for reading, and its size; or why it cannot be read.
-std::variant<platform::OwnedFile, SystemError> openPartFile(const InputPart& part,
-                                                            std::uint64_t& size) {
+// The file of part `part` of `input` opened for reading, and its size; or why it cannot be read.
+std::variant<PartFile, SystemError> openPartFile(const Input& input, const InputPart& part,
+                                                 std::uint64_t& size) {
   if (part.failure) return *part.failure;
+  if (part.held != nullptr) {
+    size = input.fileSize.value_or(0);
+    return PartFile{nullptr, part.held, size};
+  }
   // On Windows a file named like a device (aux.bin) would open the device.
   if (namesDevice(part.path, platform::nameRules())) return deviceNameError(part.path);
   if (platform::isStandardOutput(part.path)) {
@@ -35,11 +39,14 @@ std::variant<platform::OwnedFile, SystemError> openPartFile(const InputPart& par
     return SystemError{part.path, "Gives no size, so it cannot be searched"};
   }
   size = left.value_or(0);
-  return file;
+  std::FILE* handle = file.get();
+  return PartFile{std::move(file), handle, size};
 }
 
-// The ranges of a part whose file holds `size` bytes: a file of a folder is one range of bytes.
-std::vector<PartRange> rangesOf(const InputPart& part, std::uint64_t size) {
+// The ranges of a part whose file holds `size` bytes: a file of a folder is one range of bytes;
+// the ROM file given is one whatever its size, so that an empty one is told.
+std::vector<PartRange> rangesOf(const Input& input, const InputPart& part, std::uint64_t size) {
+  if (input.kind == InputKind::kFile) return {PartRange{false, 0, size, 0}};
   if (part.ranges.empty()) {
     if (size == 0) return {};
     return {PartRange{false, 0, size, 0}};
@@ -49,7 +56,16 @@ std::vector<PartRange> rangesOf(const InputPart& part, std::uint64_t size) {
 
 }  // namespace
 
-PartScan::PartScan(const Input& input, std::size_t part, const ScanPattern& pattern,
+std::variant<PartFile, SystemError> openPartFile(const Input& input, std::size_t part) {
+  std::uint64_t size = 0;
+  auto opened = openPartFile(input, input.parts[part], size);
+  if (auto* error = std::get_if<SystemError>(&opened)) {
+    if (input.partPrefix()) error->prefix = input.parts[part].path;
+  }
+  return opened;
+}
+
+PartScan::PartScan(const Input& input, std::size_t part, const ScanSet& pattern,
                    std::size_t context, const ScanWatch& watch, std::optional<std::uint64_t> size,
                    ScanRoom* room)
     : input_(input),
@@ -69,14 +85,16 @@ SystemError PartScan::named(SystemError error) const {
 
 std::optional<SystemError> PartScan::open() {
   const InputPart& part = input_.parts[part_];
-  auto opened = openPartFile(part, size_);
+  auto opened = openPartFile(input_, part, size_);
   if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
-  file_ = std::move(std::get<platform::OwnedFile>(opened));
+  PartFile& file = std::get<PartFile>(opened);
+  owned_ = std::move(file.owned);
+  file_ = file.file;
   if (wantedSize_) {
     if (size_ < *wantedSize_) return named(shrank("Copying ROM into RAM"));
     size_ = *wantedSize_;
   }
-  ranges_ = rangesOf(part, size_);
+  ranges_ = rangesOf(input_, part, size_);
   for (const PartRange& range : ranges_) {
     if (range.end > size_) return named(shrank("Copying ROM into RAM"));
   }
@@ -85,19 +103,23 @@ std::optional<SystemError> PartScan::open() {
 
 std::optional<SystemError> PartScan::startRange() {
   const PartRange& range = ranges_[range_];
-  if (const int error = platform::seekFile(file_.get(), range.start); error != 0) {
-    return named(systemError("Copying ROM into RAM", error));
+  // A ROM file that gives no size is read as it comes: it cannot be moved in.
+  const bool streamed = input_.kind == InputKind::kFile && !input_.fileSize;
+  if (!streamed) {
+    if (const int error = platform::seekFile(file_, range.start); error != 0) {
+      return named(systemError("Copying ROM into RAM", error));
+    }
   }
   if (range.raw) {
     sectors_ = std::make_unique<SectorSource>(
-        file_.get(), RawRange{range.start, range.end, range.firstSector},
+        file_, RawRange{range.start, range.end, range.firstSector},
         RomScan::windowBytes(pattern_, context_));
     scan_ = std::make_unique<RomScan>(*sectors_, pattern_, context_);
   } else {
     // From the start of the file it is mapped where the system can, unless there is room to
     // read it into; elsewhere it is read.
-    scan_ = std::make_unique<RomScan>(file_.get(), pattern_, context_, RomScan::kDefaultChunkSize,
-                                      range.end - range.start, room_);
+    scan_ = std::make_unique<RomScan>(file_, pattern_, context_, RomScan::kDefaultChunkSize,
+                                      streamed ? UINT64_MAX : range.end - range.start, room_);
   }
   scan_->watch(watch_);
   return std::nullopt;
@@ -115,7 +137,8 @@ PartStep PartScan::next(std::uint64_t& remaining) {
     if (!scan_) {
       if (range_ >= ranges_.size()) {
         over_ = true;
-        file_.reset();
+        owned_.reset();
+        file_ = nullptr;
         return NotFound{};
       }
       if (auto error = startRange()) {
@@ -125,7 +148,7 @@ PartStep PartScan::next(std::uint64_t& remaining) {
     }
     ScanStep step = scan_->next(remaining);
     if (auto* found = std::get_if<Occurrence>(&step)) {
-      PartHit hit{std::move(*found), {}};
+      PartHit hit{std::move(*found), {}, scan_->spelling()};
       const PartRange& range = ranges_[range_];
       if (sectors_) {
         const SectorPlace place = sectors_->placeOf(hit.occurrence.offset);
@@ -179,13 +202,15 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
     sectors_.reset();
     sectorsRange_.reset();
     std::uint64_t now = 0;
-    auto opened = openPartFile(held, now);
+    auto opened = openPartFile(input_, held, now);
     if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
     if (now < size) return named(shrank("Copying ROM into RAM"));
-    file_ = std::move(std::get<platform::OwnedFile>(opened));
+    PartFile& file = std::get<PartFile>(opened);
+    owned_ = std::move(file.owned);
+    file_ = file.file;
     open_ = part;
   }
-  const std::vector<PartRange> ranges = rangesOf(held, size);
+  const std::vector<PartRange> ranges = rangesOf(input_, held, size);
   const auto range = std::find_if(ranges.begin(), ranges.end(), [&](const PartRange& r) {
     return r.start <= offset && offset < r.end;
   });
@@ -197,7 +222,7 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
   if (range->raw) {
     if (sectorsRange_ != index) {
       sectors_ = std::make_unique<RawSectorReader>(
-          file_.get(), RawRange{range->start, range->end, range->firstSector});
+          file_, RawRange{range->start, range->end, range->firstSector});
       sectorsRange_ = index;
     }
     SectorPlace place;
@@ -206,7 +231,7 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
     }
     out.place.sector = place;
   } else {
-    if (!bytes_) bytes_ = std::make_unique<RomReader>(file_.get(), size);
+    if (!bytes_) bytes_ = std::make_unique<RomReader>(file_, size);
     if (offset + length > range->end) {
       return named(SystemError{"Copying ROM into RAM", "File changed while being read"});
     }

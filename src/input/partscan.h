@@ -16,21 +16,38 @@ namespace quorvel {
 struct PartHit {
   Occurrence occurrence;  // its offset is that of the hit in the part's file
   HitPlace place;
+  std::size_t spelling = 0;  // which spelling of the search it is
 };
 
 // What a step of a part's scan meets: the hit it was asked for, a warning about the part (given
 // once, where the scan meets it), the end of the part, or the failure that ends its scan.
 using PartStep = std::variant<PartHit, Warning, NotFound, SystemError>;
 
+// The file of a part opened for reading, or the ROM file the input holds, and its size.
+struct PartFile {
+  platform::OwnedFile owned;
+  std::FILE* file = nullptr;
+  std::uint64_t size = 0;
+};
+
+// Opens part `part` of `input` as its scan does; the failure carries the part's path where the
+// input names its parts' files in failures.
+std::variant<PartFile, SystemError> openPartFile(const Input& input, std::size_t part);
+
 class PartScan {
  public:
-  // Scans part `part` of `input` (both outlive the scan) for `pattern` with `context` bytes
-  // around each hit. With `size`, the file is read up to that size (a second pass reads what the
-  // first read), and a file now shorter is a failure. With `room`, its bytes are read into it
-  // rather than mapped (see ScanRoom).
-  PartScan(const Input& input, std::size_t part, const ScanPattern& pattern, std::size_t context,
+  // Scans part `part` of `input` (both outlive the scan) for `pattern`, one search or the
+  // spellings of one, with `context` bytes around each hit. With `size`, the file is read up to
+  // that size (a second pass reads what the first read), and a file now shorter is a failure.
+  // With `room`, its bytes are read into it rather than mapped (see ScanRoom). The ROM file of an
+  // input of kind kFile is read from its start, or as it comes where it gives no size; an empty
+  // one is a failure, as it is no input of another kind.
+  PartScan(const Input& input, std::size_t part, const ScanSet& pattern, std::size_t context,
            const ScanWatch& watch = {}, std::optional<std::uint64_t> size = std::nullopt,
            ScanRoom* room = nullptr);
+  // The set is held by reference: it must outlive the scan.
+  PartScan(const Input&, std::size_t, ScanSet&&, std::size_t, const ScanWatch& = {},
+           std::optional<std::uint64_t> = std::nullopt, ScanRoom* = nullptr) = delete;
   ~PartScan();
   PartScan(const PartScan&) = delete;
   PartScan& operator=(const PartScan&) = delete;
@@ -50,13 +67,14 @@ class PartScan {
 
   const Input& input_;
   std::size_t part_;
-  const ScanPattern& pattern_;
+  const ScanSet& pattern_;
   std::size_t context_;
   ScanWatch watch_;
   std::optional<std::uint64_t> wantedSize_;
   ScanRoom* room_;
   std::vector<PartRange> ranges_;
-  platform::OwnedFile file_;
+  platform::OwnedFile owned_;  // the part's file where the scan opened it
+  std::FILE* file_ = nullptr;  // that, or the file the input holds
   std::uint64_t size_ = 0;
   bool over_ = false;
   std::size_t range_ = 0;  // the range being scanned
@@ -90,7 +108,8 @@ class PartReader {
  private:
   const Input& input_;
   std::optional<std::size_t> open_;  // the part whose file is open
-  platform::OwnedFile file_;
+  platform::OwnedFile owned_;
+  std::FILE* file_ = nullptr;
   std::unique_ptr<RomReader> bytes_;
   std::unique_ptr<RawSectorReader> sectors_;
   std::optional<std::size_t> sectorsRange_;

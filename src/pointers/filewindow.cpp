@@ -2,9 +2,7 @@
 #include "pointers/filewindow.h"
 
 #include <algorithm>
-#include <cerrno>
-
-#include "platform/platform.h"
+#include <utility>
 
 namespace quorvel {
 
@@ -27,16 +25,9 @@ std::variant<std::span<const std::uint8_t>, SystemError> FileWindow::read(std::u
   const std::size_t want = static_cast<std::size_t>(
       std::min<std::uint64_t>(size_ - start, std::max<std::uint64_t>(kBlockSize, to - start)));
   block.bytes.resize(want);
-  if (const int error = platform::seekFile(file_, start); error != 0) {
+  if (Status read = space_->readAt(start, block.bytes.data(), want); !read.ok()) {
     block.bytes.clear();
-    return systemError("Copying ROM into RAM", error);
-  }
-  errno = 0;
-  const std::size_t got = std::fread(block.bytes.data(), 1, want, file_);
-  if (got < want) {
-    block.bytes.clear();
-    if (std::ferror(file_)) return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
-    return SystemError{"Copying ROM into RAM", "File shrank while being read"};
+    return std::move(read).error();
   }
   block.start = start;
   block.used = reads_;

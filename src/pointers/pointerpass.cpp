@@ -10,7 +10,6 @@
 #include <new>
 #include <optional>
 
-#include "platform/platform.h"
 #include "util/sliceworkers.h"
 
 namespace quorvel {
@@ -36,6 +35,13 @@ void keep(std::vector<PointerHit>& found, std::size_t from, std::vector<PointerH
 std::variant<PointerPassResult, SystemError> searchFileForPointers(
     std::FILE* file, std::uint64_t size, const PointerQuery& query, std::size_t targets,
     std::size_t blockSize, unsigned threads) {
+  return searchForPointers(FileSpace(file, 0, size), query, targets, blockSize, threads);
+}
+
+std::variant<PointerPassResult, SystemError> searchForPointers(
+    const ByteSpace& space, const PointerQuery& query, std::size_t targets,
+    std::size_t blockSize, unsigned threads) {
+  const std::uint64_t size = space.size();
   PointerPassResult result;
   result.perTarget.assign(targets, 0);
   const std::uint64_t blocks = size == 0 ? 0 : (size - 1) / blockSize + 1;
@@ -69,13 +75,8 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
       const std::uint64_t from = ownedFrom - std::min<std::uint64_t>(ownedFrom, kPointerReachBefore);
       const std::uint64_t to = std::min<std::uint64_t>(size, ownedTo + kPointerReachAfter);
       const std::size_t want = static_cast<std::size_t>(to - from);
-      auto read = platform::readFileAt(file, from, slot.bytes.get(), want);
-      if (const int* error = std::get_if<int>(&read)) {
-        slot.failure = systemError("Copying ROM into RAM", *error);
-        return;
-      }
-      if (std::get<std::size_t>(read) < want) {
-        slot.failure = SystemError{"Copying ROM into RAM", "File shrank while being read"};
+      if (Status read = space.readAt(from, slot.bytes.get(), want); !read.ok()) {
+        slot.failure = std::move(read).error();
         return;
       }
       const auto ownedStart = static_cast<std::size_t>(ownedFrom - from);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pointers/pointerscan.h"
+#include "rom/bytespace.h"
 #include "util/message.h"
 #include "util/sliceworkers.h"
 
@@ -26,10 +27,14 @@ struct PointerPassResult {
 // The most hits of each kind kept whole; the rest are counted.
 inline constexpr std::size_t kMaxKeptPointers = std::size_t{1} << 16;
 
-// Reads `file` from its start up to `size` bytes (the size it had when the run opened it), in
-// blocks of `blockSize` read by offset, up to `threads` at once, and searches it for `query`;
-// `targets` is the number of texts the exact search stands for. The failure to read it, a file
-// that holds less than `size` bytes among them.
+// Reads `space` whole in blocks of `blockSize` read by offset, up to `threads` at once, and
+// searches it for `query`; `targets` is the number of texts the exact search stands for. The
+// failure to read it, a file that holds less than its size among them.
+std::variant<PointerPassResult, SystemError> searchForPointers(
+    const ByteSpace& space, const PointerQuery& query, std::size_t targets,
+    std::size_t blockSize = std::size_t{1} << 20, unsigned threads = sliceThreads());
+
+// The same over `file` from its start up to `size` bytes (the size it had when the run opened it).
 std::variant<PointerPassResult, SystemError> searchFileForPointers(
     std::FILE* file, std::uint64_t size, const PointerQuery& query, std::size_t targets,
     std::size_t blockSize = std::size_t{1} << 20, unsigned threads = sliceThreads());

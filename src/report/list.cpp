@@ -142,7 +142,7 @@ void ListLines::previewThroughTable(const Occurrence& occurrence, const HitBasis
 std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurrence,
                                  std::optional<std::int32_t> score,
                                  std::optional<std::uint64_t> pointers, std::size_t spelling,
-                                 std::string_view place) {
+                                 std::string_view place, std::string_view after) {
   if (const Search* search = &spellings_[spelling]; search != search_) {
     // Another spelling reads its bases another way: the glyphs made for the last are no use.
     search_ = search;
@@ -156,7 +156,8 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
   // can be, 4 bytes of UTF-8, with 4 bytes to spare; or the preview made through the table.
   const std::size_t bytes =
       occurrence.before.size() + occurrence.bytes.size() + occurrence.after.size();
-  const std::size_t most = 160 + place.size() + (table_ != nullptr ? preview_.size() : bytes * 4);
+  const std::size_t most =
+      160 + place.size() + after.size() + (table_ != nullptr ? preview_.size() : bytes * 4);
   if (line_.size() < most) line_.resize(most);
   char* const start = line_.data();
   char* out = putNumber<10>(start, number);
@@ -169,7 +170,12 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
   out = putNumber<16>(out, occurrence.offset);
   out = putText(out, " (");
   out = putNumber<10>(out, occurrence.offset);
-  out = putText(out, ")  ");
+  *out++ = ')';
+  if (!after.empty()) {
+    *out++ = ' ';
+    out = putText(out, after);
+  }
+  out = putText(out, "  ");
   if (score) {
     out = putText(out, "score ");
     if (*score < 0) *out++ = '-';

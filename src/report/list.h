@@ -39,12 +39,14 @@ class ListLines {
 
   // "N: 0xOFFSET (OFFSET)  "PREVIEW"\n" for occurrence number `number`, of spelling `spelling`,
   // with "score S  " in front of the preview when a score is given and "pointers P  " when a
-  // number of pointers is, and "PLACE " in front of the offset when a place is (the file of a
-  // folder); valid until the next call.
+  // number of pointers is, "PLACE " in front of the offset when a place is (the file of a
+  // folder), and " AFTER" behind it when that is (the file of a disc and the offset in it);
+  // valid until the next call.
   std::string_view line(std::uint64_t number, const Occurrence& occurrence,
                         std::optional<std::int32_t> score = std::nullopt,
                         std::optional<std::uint64_t> pointers = std::nullopt,
-                        std::size_t spelling = 0, std::string_view place = {});
+                        std::size_t spelling = 0, std::string_view place = {},
+                        std::string_view after = {});
 
  private:
   // A character of a preview in UTF-8: at most 4 bytes.

@@ -42,6 +42,11 @@ std::string linesAfterOffset(const HitPlace& place) {
   return lines;
 }
 
+std::string listedFileOfDisc(const HitPlace& place) {
+  if (!place.file) return "";
+  return shownName(*place.file->path) + " " + offsetText(place.file->offset);
+}
+
 std::string listedPlace(const Input& input, const HitPlace& place) {
   if (!input.namesParts()) return "";
   return shownName(input.parts[place.part].shown);

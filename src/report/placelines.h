@@ -20,6 +20,10 @@ std::string linesAfterOffset(const HitPlace& place);
 // empty otherwise.
 std::string listedPlace(const Input& input, const HitPlace& place);
 
+// What a line of "-all" names after the offset: the file of the disc's file system that holds the
+// hit and the offset in it ("/DATA/EV001.BIN 0x815 (2069)"); empty elsewhere.
+std::string listedFileOfDisc(const HitPlace& place);
+
 // A name as the reports show it: a control character (a line end in a file name, say) as '?',
 // so that every report keeps its lines.
 std::string shownName(const std::string& name);

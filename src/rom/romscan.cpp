@@ -63,7 +63,52 @@ RomScan::RomScan(ChunkSource& source, ScanSet pattern, std::size_t context, std:
   window_ = bytes_;
 }
 
-RomScan::~RomScan() { stopMapping(); }
+RomScan::~RomScan() = default;
+
+namespace {
+
+// A mapped window spans this many chunks: mapping and unmapping cost per window, and the pages
+// touched in it count as memory in use until it is unmapped. 16 MiB by default.
+constexpr std::size_t kChunksPerWindow = 16;
+
+std::size_t roundUp(std::size_t n, std::size_t step) { return (n + step - 1) / step * step; }
+
+}  // namespace
+
+bool RomScan::startMapping() {
+  const std::optional<std::uint64_t> size = platform::mappableSize(file_);
+  if (!size) return false;
+  fileSize_ = std::min(*size, byteLimit_);
+  // Room for the chunks after a start that alignment may have moved back by up to a page.
+  const std::size_t page = platform::mappingAlignment();
+  mappingSize_ = roundUp(chunkSize_ * kChunksPerWindow + pattern_.length + 2 * context_, page) + page;
+  return slideMapping(0) == std::nullopt;
+}
+
+std::optional<SystemError> RomScan::slideMapping(std::size_t keepFrom) {
+  const std::uint64_t target = base_ + keepFrom;
+  const std::uint64_t start = target - target % platform::mappingAlignment();
+  const std::uint64_t left = fileSize_ - start;
+  const std::size_t size = left < mappingSize_ ? static_cast<std::size_t>(left) : mappingSize_;
+  if (const int error = mapping_.map(file_, start, size); error != 0) {
+    return systemError("Copying ROM into RAM", error);
+  }
+  window_ = mapping_.data();
+  nextStart_ = static_cast<std::size_t>(base_ + nextStart_ - start);
+  base_ = start;
+  filled_ = size;
+  total_ = start + size;
+  atEnd_ = total_ == fileSize_;
+  return std::nullopt;
+}
+
+bool RomScan::readWindow(void (*body)(void*), void* context) {
+  if (!mapping_.held()) {
+    body(context);
+    return true;
+  }
+  return platform::readMapped(body, context);
+}
 
 void RomScan::watch(const ScanWatch& watch) {
   watch_ = watch;
@@ -115,7 +160,7 @@ std::optional<SystemError> RomScan::fill() {
     return std::nullopt;
   }
   const std::size_t keepFrom = nextStart_ > context_ ? nextStart_ - context_ : 0;
-  if (mapping_ != nullptr) return slideMapping(keepFrom);
+  if (mapping_.held()) return slideMapping(keepFrom);
   std::memmove(bytes_, bytes_ + keepFrom, filled_ - keepFrom);
   filled_ -= keepFrom;
   nextStart_ -= keepFrom;
@@ -178,7 +223,7 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
       };
       using Read = decltype(read);
       if (!readWindow([](void* body) { (*static_cast<Read*>(body))(); }, &read)) {
-        step = windowFault();
+        step = platform::mappedReadError(file_, fileSize_);
         return step;
       }
       if (found) {

@@ -1,6 +1,6 @@
 // Streams a ROM file through the relative scan in fixed-size chunks, so that files of any size,
 // pipes included, are searched in bounded memory; occurrences across chunk edges are found.
-// Regular files are mapped a window at a time where the platform can (romscan-posix.cpp), and
+// Regular files are mapped a window at a time where the platform can (platform/mapping.h), and
 // read into a buffer otherwise; either way a regular file is read up to the size it had when the
 // scan started, so that a file that grows while it is read (even by the run's own output) ends.
 #pragma once
@@ -16,6 +16,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/mapping.h"
 #include "platform/platform.h"
 #include "scan/scanset.h"
 #include "util/message.h"
@@ -156,16 +157,14 @@ class RomScan {
   void countRead(std::uint64_t before);
   // Fills `occurrence` with the one of spelling `spelling` starting at window index `index`.
   void readOccurrence(std::size_t index, std::size_t spelling, Occurrence& occurrence);
-  // The platform's part: maps the first window of a regular file, and gives false (nothing
-  // mapped) where the file or the platform does not allow it; moves the mapped window on to start
-  // at or before buffer index `keepFrom`; unmaps.
+  // Maps the first window of a regular file, and gives false (nothing mapped) where the file or
+  // the platform does not allow it; moves the mapped window on to start at or before buffer
+  // index `keepFrom`.
   bool startMapping();
   std::optional<SystemError> slideMapping(std::size_t keepFrom);
-  void stopMapping();
   // Runs `body(context)`, which reads the window, and gives false when a mapped window could not
-  // serve a page it read; the failure for that.
+  // serve a page it read.
   bool readWindow(void (*body)(void*), void* context);
-  SystemError windowFault() const;
 
   std::FILE* file_;
   ScanSet pattern_;  // its `length` is the longest spelling's
@@ -177,7 +176,7 @@ class RomScan {
   std::uint8_t* bytes_ = nullptr;           // the window when the file is read, not mapped
   std::size_t bufferSize_ = 0;
   const std::uint8_t* window_ = nullptr;  // the bytes from file offset base_ on
-  void* mapping_ = nullptr;    // the mapped window, if any
+  platform::Mapping mapping_;  // the mapped window, if any
   std::size_t mappingSize_ = 0;
   std::uint64_t fileSize_ = 0;  // of a mapped file
   std::size_t filled_ = 0;     // bytes of the window that hold data

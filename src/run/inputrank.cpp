@@ -1,167 +1,192 @@
-// The passes of "-rank" over the parts of an input.
+// The pass of "-rank" over the parts of an input.
 #include "run/inputrank.h"
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 
-#include "rank/rank.h"
+#include "rank/scorebatch.h"
 #include "report/list.h"
-#include "report/placelines.h"
+#include "run/ranking.h"
 #include "util/orderedparts.h"
+#include "util/sliceworkers.h"
 
 namespace quorvel {
 namespace {
 
-struct CountEvent {
-  enum class Kind : std::uint8_t { kWarning, kFailure, kEnd };
-  Kind kind = Kind::kEnd;
-  std::uint64_t hits = 0;  // at the end: the part's hits
-  std::uint64_t size = 0;  // at the end: its size when it was opened
-  Warning warning;
-  SystemError failure;
+// The spellings of the request's search: itself alone, or every one a table gives it.
+std::span<const Search> spellingsOf(const RankRequest& request) {
+  if (request.spellings.empty()) return {&request.search, 1};
+  return request.spellings;
+}
+
+// The context a scored hit is read with: what the score reads and what a preview shows.
+std::size_t contextOf(const RankRequest& request) {
+  return std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
+}
+
+// The occurrence with at most `context` bytes of its context on either side.
+Occurrence trimmed(const Occurrence& occurrence, std::size_t context) {
+  Occurrence cut = occurrence;
+  const ByteRun& before = occurrence.before;
+  const ByteRun& after = occurrence.after;
+  cut.before.assign(before.end() - std::min(before.size(), context), before.end());
+  cut.after.assign(after.begin(), after.begin() + std::min(after.size(), context));
+  return cut;
+}
+
+// A hit of a part scored, with what its line shows.
+struct ScoredHit {
+  Occurrence occurrence;  // with the context a preview shows
+  std::int32_t score = 0;
+  std::uint8_t spelling = 0;
+  HitPlace place;
 };
 
-class CountProducer {
- public:
-  CountProducer(const Input& input, std::size_t part, const ScanPattern& pattern,
-                const ScanWatch& watch, ScanRoom* room)
-      : scan_(std::make_unique<PartScan>(input, part, pattern, 0, watch, std::nullopt, room)) {}
-
-  bool next(CountEvent& event) {
-    if (!scan_) return false;
-    std::uint64_t remaining = UINT64_MAX;
-    PartStep step = scan_->next(remaining);
-    event = CountEvent{};
-    hits_ += UINT64_MAX - remaining;
-    if (auto* warning = std::get_if<Warning>(&step)) {
-      event.kind = CountEvent::Kind::kWarning;
-      event.warning = std::move(*warning);
-      return true;
-    }
-    if (auto* error = std::get_if<SystemError>(&step)) {
-      event.kind = CountEvent::Kind::kFailure;
-      event.failure = std::move(*error);
-    }
-    event.hits = hits_;
-    event.size = scan_->size();
-    scan_.reset();
-    return true;
-  }
-
- private:
-  std::unique_ptr<PartScan> scan_;
-  std::uint64_t hits_ = 0;
-};
-
-// A part's hits scored, a batch at a time, with their positions; or the failure to read it.
+// What a part's scan gives, a batch at a time: hits scored, warnings, and at the end its size or
+// the failure to read it.
 struct ScoreEvent {
-  std::vector<RankedHit> hits;  // numbered within the part, from 1
+  std::vector<ScoredHit> hits;
+  std::vector<Warning> warnings;
+  bool end = false;
+  std::uint64_t size = 0;
   std::optional<SystemError> failure;
 };
 
 class ScoreProducer {
  public:
-  static constexpr std::size_t kBatch = 1024;
+  static constexpr std::size_t kBatch = 256;
 
   ScoreProducer(const Input& input, std::size_t part, const RankRequest& request,
-                const ScanPattern& pattern, std::uint64_t size, std::uint64_t base,
-                const std::atomic<bool>& stop, ScanRoom* room)
-      : scorer_(std::make_unique<HitScorer>(request.search)), base_(base) {
-    const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
-    scan_ = std::make_unique<PartScan>(input, part, pattern, context,
-                                       watchOf(request.progress, &stop), size, room);
-  }
+                const ScanSet& set, const std::atomic<bool>& stop, ScanRoom* room)
+      : scorer_(std::make_unique<BatchScorer>(spellingsOf(request), 1)),
+        scan_(std::make_unique<PartScan>(input, part, set, contextOf(request),
+                                         watchOf(request.progress, &stop), std::nullopt, room)) {}
 
   bool next(ScoreEvent& event) {
     if (!scan_) return false;
     event.hits.clear();
+    event.warnings.clear();
     event.failure.reset();
-    while (event.hits.size() < kBatch) {
+    batch_.clear();
+    spellings_.clear();
+    std::vector<HitPlace> places;
+    while (batch_.size() < kBatch) {
       std::uint64_t remaining = 1;
       PartStep step = scan_->next(remaining);
       if (auto* hit = std::get_if<PartHit>(&step)) {
-        event.hits.emplace_back(base_ + hit->place.offset, ++number_,
-                                scorer_->score(hit->occurrence));
+        batch_.push_back(std::move(hit->occurrence));
+        spellings_.push_back(static_cast<std::uint8_t>(hit->spelling));
+        places.push_back(hit->place);
         continue;
       }
-      if (std::holds_alternative<Warning>(step)) continue;  // told when the hits were counted
+      if (auto* warning = std::get_if<Warning>(&step)) {
+        event.warnings.push_back(std::move(*warning));
+        continue;
+      }
       if (auto* error = std::get_if<SystemError>(&step)) event.failure = std::move(*error);
+      event.end = true;
+      event.size = scan_->size();
       scan_.reset();
       break;
     }
-    return !event.hits.empty() || event.failure.has_value();
+    scores_.resize(batch_.size());
+    scorer_->score(batch_, spellings_, scores_);
+    for (std::size_t i = 0; i < batch_.size(); ++i) {
+      event.hits.push_back(
+          ScoredHit{trimmed(batch_[i], kPreviewBytes), scores_[i], spellings_[i], places[i]});
+    }
+    return true;
   }
 
  private:
-  std::unique_ptr<HitScorer> scorer_;
+  std::unique_ptr<BatchScorer> scorer_;
   std::unique_ptr<PartScan> scan_;
-  std::uint64_t base_;
-  std::uint64_t number_ = 0;
+  std::vector<Occurrence> batch_;
+  std::vector<std::uint8_t> spellings_;
+  std::vector<std::int32_t> scores_;
 };
 
-// Gives nothing: a part that could not be read when the hits were counted.
-struct NoScores {
-  bool next(ScoreEvent&) { return false; }
-};
+// The hits of a part held back until it has been read whole, so that a part that cannot be read
+// to its end is left out; beyond this many they are taken as they come, and a part that fails
+// after them keeps those taken.
+constexpr std::size_t kHeldBackHits = std::size_t{1} << 16;
 
 }  // namespace
 
-std::optional<Failure> InputRankSource::prepare(const RankRequest& request, const ScanSet& set) {
-  const ScanPattern& pattern = set.patterns.front();
-  const std::size_t parts = input_.parts.size();
-  sizes_.assign(parts, 0);
-  failed_.assign(parts, false);
-  bases_.assign(parts, 0);
-  std::atomic<bool> stop = false;
-  ThreadRooms rooms(parts, threads_);
-  OrderedParts<CountProducer, CountEvent> run(
-      parts, threads_, [&](std::size_t part, std::size_t thread) {
-        return CountProducer(input_, part, pattern, watchOf(request.progress, &stop),
-                             rooms[thread]);
-      });
-  std::size_t part = 0;
-  CountEvent event;
-  while (run.next(part, event)) {
-    if (event.kind == CountEvent::Kind::kWarning) {
-      reports_.warning(event.warning);
-      continue;
-    }
-    if (event.kind == CountEvent::Kind::kFailure) {
-      reports_.failure(event.failure);
-      failed_[part] = true;
-    } else {
-      sizes_[part] = event.size;
-    }
-    partDone(request.progress);
-  }
-  std::uint64_t base = 0;
-  for (std::size_t i = 0; i < parts; ++i) {
-    bases_[i] = base;
-    base += sizes_[i];
-  }
-  // The hits of a part that could not be read whole are not ranked: it is left out from now on.
-  if (base > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "Input too large"});
-  return std::nullopt;
+std::size_t InputRankSource::partAt(std::uint64_t position) const {
+  // The last part that starts at or before the position: parts of no bytes share the start of
+  // the part after them.
+  const auto after = std::upper_bound(bases_.begin(), bases_.end(), position);
+  return static_cast<std::size_t>(after - bases_.begin()) - 1;
 }
 
 std::variant<std::uint64_t, Failure> InputRankSource::scoreEveryHit(const RankRequest& request,
                                                                     const ScanSet& set,
                                                                     const Take& take) {
-  const ScanPattern& pattern = set.patterns.front();
-  struct Scores {
-    std::variant<NoScores, ScoreProducer> producer;
-    bool next(ScoreEvent& event) {
-      return std::visit([&](auto& p) { return p.next(event); }, producer);
+  if (input_.kind == InputKind::kFile) return scoreOnePart(request, set, take);
+  return scoreParts(request, set, take);
+}
+
+std::variant<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankRequest& request,
+                                                                   const ScanSet& set,
+                                                                   const Take& take) {
+  const std::uint64_t size = input_.fileSize.value_or(0);
+  if (size > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
+  sizes_.assign(1, size);
+  bases_.assign(1, 0);
+  // Each hit is scored through the table its own spelling implies, a batch at a time on a few
+  // threads, and taken in file order.
+  BatchScorer scorer(spellingsOf(request), sliceThreads());
+  PartScan scan(input_, 0, set, contextOf(request), watchOf(request.progress));
+  std::vector<Occurrence> batch(BatchScorer::kBatch);
+  std::vector<std::uint8_t> spellings(BatchScorer::kBatch);
+  std::vector<std::int32_t> scores(BatchScorer::kBatch);
+  std::vector<HitPlace> places(BatchScorer::kBatch);
+  std::uint64_t number = 0;
+  for (bool ended = false; !ended;) {
+    std::size_t filled = 0;
+    while (filled < batch.size()) {
+      std::uint64_t remaining = 1;
+      PartStep step = scan.next(remaining);
+      if (auto* error = std::get_if<SystemError>(&step)) return Failure(std::move(*error));
+      if (auto* warning = std::get_if<Warning>(&step)) {
+        reports_.warning(*warning);
+        continue;
+      }
+      if (std::holds_alternative<NotFound>(step)) {
+        ended = true;
+        break;
+      }
+      PartHit& hit = std::get<PartHit>(step);
+      batch[filled] = std::move(hit.occurrence);
+      spellings[filled] = static_cast<std::uint8_t>(hit.spelling);
+      places[filled] = hit.place;
+      ++filled;
     }
-  };
+    scorer.score(std::span(batch).first(filled), std::span(spellings).first(filled),
+                 std::span(scores).first(filled));
+    for (std::size_t i = 0; i < filled; ++i) {
+      const RankedHit hit(batch[i].offset, ++number, scores[i]);
+      if (auto error = take(hit, batch[i], spellings[i], places[i])) {
+        return Failure(std::move(*error));
+      }
+    }
+  }
+  return number;
+}
+
+std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(const RankRequest& request,
+                                                                 const ScanSet& set,
+                                                                 const Take& take) {
+  const std::size_t parts = input_.parts.size();
+  sizes_.assign(parts, 0);
+  bases_.assign(parts, 0);
   std::atomic<bool> stop = false;
-  ThreadRooms rooms(input_.parts.size(), threads_);
-  OrderedParts<Scores, ScoreEvent> run(
-      input_.parts.size(), threads_, [&](std::size_t part, std::size_t thread) {
-        if (failed_[part]) return Scores{NoScores{}};
-        return Scores{ScoreProducer(input_, part, request, pattern, sizes_[part], bases_[part],
-                                    stop, rooms[thread])};
+  ThreadRooms rooms(parts, threads_);
+  OrderedParts<ScoreProducer, ScoreEvent, 4, 1> run(
+      parts, threads_, [&](std::size_t part, std::size_t thread) {
+        return ScoreProducer(input_, part, request, set, stop, rooms[thread]);
       });
   auto ended = [&](Failure failure) {
     stop = true;
@@ -169,28 +194,52 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreEveryHit(const RankRe
     return failure;
   };
   std::uint64_t number = 0;
+  std::uint64_t base = 0;  // the position of the current part's first byte
+  std::vector<ScoredHit> held;  // the current part's hits, held back until it ends
+  auto takeHeld = [&]() -> std::optional<SystemError> {
+    for (const ScoredHit& scored : held) {
+      const RankedHit hit(base + scored.place.offset, ++number, scored.score);
+      if (auto error = take(hit, scored.occurrence, scored.spelling, scored.place)) return error;
+    }
+    held.clear();
+    return std::nullopt;
+  };
   std::size_t part = 0;
-  std::size_t lastPart = 0;
+  std::size_t seen = SIZE_MAX;  // the part of the last event: each gives one at least, its end
   ScoreEvent event;
   while (run.next(part, event)) {
-    for (; lastPart < part; ++lastPart) partDone(request.progress);
-    for (const RankedHit& hit : event.hits) {
-      if (auto error = take(RankedHit(hit.offset(), ++number, hit.score()), nullptr, 0)) {
-        return ended(Failure(std::move(*error)));
+    if (part != seen) {
+      if (seen != SIZE_MAX) partDone(request.progress);
+      seen = part;
+      bases_[part] = base;
+    }
+    for (const Warning& warning : event.warnings) reports_.warning(warning);
+    for (ScoredHit& hit : event.hits) held.push_back(std::move(hit));
+    if (event.failure) {
+      // What was held back of it is left out; the part takes no positions.
+      reports_.failure(*event.failure);
+      held.clear();
+      continue;
+    }
+    if (event.end) {
+      sizes_[part] = event.size;
+      if (base + event.size > kMaxRankedOffset) {
+        return ended(Failure(SystemError{"Ranking hits", "Input too large"}));
       }
     }
-    if (event.failure) return ended(Failure(std::move(*event.failure)));
+    if (event.end || held.size() >= kHeldBackHits) {
+      if (auto error = takeHeld()) return ended(Failure(std::move(*error)));
+    }
+    if (event.end) base += event.size;
   }
+  if (seen != SIZE_MAX) partDone(request.progress);
   return number;
 }
 
 std::optional<Failure> InputRankSource::occurrenceAt(std::uint64_t position, std::size_t length,
                                                      std::size_t context, Occurrence& out,
                                                      HitPlace& place) {
-  // The last part that starts at or before the position: parts of no bytes share the start of
-  // the part after them.
-  const auto after = std::upper_bound(bases_.begin(), bases_.end(), position);
-  const auto part = static_cast<std::size_t>(after - bases_.begin()) - 1;
+  const std::size_t part = partAt(position);
   PartHit hit;
   if (auto error = reader_.occurrenceAt(part, sizes_[part], position - bases_[part], length,
                                         context, hit)) {
@@ -199,10 +248,6 @@ std::optional<Failure> InputRankSource::occurrenceAt(std::uint64_t position, std
   out = hit.occurrence;
   place = hit.place;
   return std::nullopt;
-}
-
-std::string InputRankSource::listedPlace(const HitPlace& place) const {
-  return quorvel::listedPlace(input_, place);
 }
 
 }  // namespace quorvel

@@ -1,44 +1,71 @@
-// "-rank" over a folder or a disc image: the parts counted and scored on several threads, in
-// part order, and hits read again by a position that places each part after the one before.
+// The reading of "-rank": every hit of an input scored in one pass, in part order, the parts of a
+// folder or disc image on several threads and the scores of one file on a few; and hits read
+// again by a position that places each part after the one before.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "input/partscan.h"
+#include "rank/rank.h"
 #include "run/inputsearch.h"
-#include "run/ranking.h"
+#include "scan/scanset.h"
+#include "util/message.h"
 
 namespace quorvel {
 
-class InputRankSource : public RankSource {
+struct RankRequest;
+
+class InputRankSource {
  public:
-  // Ranks the hits of `input`, telling warnings and failures through `reports` when the count
-  // meets them; the parts that fail then are left out of the passes after it.
+  // A hit scored, its occurrence with the context a preview shows, its spelling and its place;
+  // the failure that ends the ranking.
+  using Take = std::function<std::optional<SystemError>(const RankedHit&, const Occurrence&,
+                                                        std::size_t, const HitPlace&)>;
+
+  // Ranks the hits of `input`, telling warnings and the parts that cannot be read through
+  // `reports`, on up to `threads` threads.
   InputRankSource(const Input& input, const InputReports& reports, unsigned threads)
       : input_(input), reports_(reports), threads_(threads), reader_(input) {}
 
-  // The parts' sizes and places come from a pass of their own, which counts the hits of each on
-  // several threads; the spellings of a table's entries are not searched in the parts of an
-  // input: only the string as written (`set`'s first spelling).
-  bool readsBeforeScoring() const override { return true; }
-  std::optional<Failure> prepare(const RankRequest& request, const ScanSet& set) override;
+  // Reads the input once and hands every hit of `set` to `take` in part order, numbered from 1
+  // and scored, its position the sizes of the parts before its own plus its offset: the number
+  // of hits, or the failure to read a ROM file or the one `take` gives. A part of several that
+  // cannot be read is told and its hits are left out.
   std::variant<std::uint64_t, Failure> scoreEveryHit(const RankRequest& request,
-                                                     const ScanSet& set,
-                                                     const Take& take) override;
+                                                     const ScanSet& set, const Take& take);
+
+  // The occurrence of `length` bytes at `position` (fewer where its part ends) with `context`
+  // bytes on either side where the part has them, and its place; the failure to read it again.
   std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
-                                      std::size_t context, Occurrence& out,
-                                      HitPlace& place) override;
-  std::string listedPlace(const HitPlace& place) const override;
+                                      std::size_t context, Occurrence& out, HitPlace& place);
+
+  // The part that holds `position`, and the position of a part's first byte.
+  std::size_t partAt(std::uint64_t position) const;
+  std::uint64_t baseOf(std::size_t part) const { return bases_[part]; }
+
+  // Whether lines name the part or the disc's file of each hit, so that places must be kept.
+  bool namesPlaces() const { return input_.namesParts() || input_.disc.has_value(); }
+
+  const Input& input() const { return input_; }
+  const InputReports& reports() const { return reports_; }
 
  private:
+  std::variant<std::uint64_t, Failure> scoreOnePart(const RankRequest& request,
+                                                    const ScanSet& set, const Take& take);
+  std::variant<std::uint64_t, Failure> scoreParts(const RankRequest& request,
+                                                  const ScanSet& set, const Take& take);
+
   const Input& input_;
   const InputReports& reports_;
   unsigned threads_;
-  // From the count: each part's size, whether it could be read, and the position of its first
-  // byte (the sizes of the parts before it).
+  // From the scores: each part's size as it was read, and the position of its first byte (the
+  // sizes of the parts before it).
   std::vector<std::uint64_t> sizes_;
-  std::vector<bool> failed_;
   std::vector<std::uint64_t> bases_;
   PartReader reader_;
 };

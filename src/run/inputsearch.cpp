@@ -18,6 +18,10 @@
 namespace quorvel {
 namespace {
 
+// Whether a failure to read the input ends its search: that of the ROM file given, the one part
+// of its input. A part of a folder or disc image is told, and the others read on.
+bool endsTheSearch(const Input& input) { return input.kind == InputKind::kFile; }
+
 struct CountEvent {
   enum class Kind : std::uint8_t { kWarning, kFailure, kEnd };
   Kind kind = Kind::kEnd;
@@ -32,7 +36,7 @@ class CountProducer {
  public:
   CountProducer(const InputSearch& search, std::size_t part, std::uint64_t n,
                 const std::atomic<bool>& stop, ScanRoom* room)
-      : scan_(std::make_unique<PartScan>(search.input, part, search.pattern, 0,
+      : scan_(std::make_unique<PartScan>(search.input, part, search.set, 0,
                                          watchOf(search.progress, &stop), std::nullopt, room)),
         n_(n),
         remaining_(n) {}
@@ -65,7 +69,7 @@ class CountProducer {
 
 // The `n`-th hit of part `part`, read again; none (the failure told) when it is no longer there.
 std::optional<PartHit> hitAgain(const InputSearch& search, std::size_t part, std::uint64_t n) {
-  PartScan scan(search.input, part, search.pattern, 0);
+  PartScan scan(search.input, part, search.set, 0);
   std::uint64_t remaining = n;
   for (;;) {
     PartStep step = scan.next(remaining);
@@ -86,7 +90,7 @@ class ListProducer {
  public:
   ListProducer(const InputSearch& search, std::size_t part, const std::atomic<bool>& stop,
                ScanRoom* room)
-      : scan_(std::make_unique<PartScan>(search.input, part, search.pattern, kPreviewBytes,
+      : scan_(std::make_unique<PartScan>(search.input, part, search.set, kPreviewBytes,
                                          watchOf(search.progress, &stop), std::nullopt, room)) {}
 
   bool next(ListEvent& event) {
@@ -115,14 +119,15 @@ class ListProducer {
 
 }  // namespace
 
-std::variant<PartHit, NotFound> findNthHit(const InputSearch& search, std::uint64_t n) {
+std::variant<PartHit, NotFound, SystemError> findNthHit(const InputSearch& search,
+                                                        std::uint64_t n) {
   std::atomic<bool> stop = false;
   ThreadRooms rooms(search.input.parts.size(), search.threads);
   OrderedParts<CountProducer, CountEvent> run(
       search.input.parts.size(), search.threads, [&](std::size_t part, std::size_t thread) {
         return CountProducer(search, part, n, stop, rooms[thread]);
       });
-  auto found = [&](std::optional<PartHit> hit) -> std::variant<PartHit, NotFound> {
+  auto found = [&](std::optional<PartHit> hit) -> std::variant<PartHit, NotFound, SystemError> {
     stop = true;
     run.stop();
     if (hit) return std::move(*hit);
@@ -139,6 +144,10 @@ std::variant<PartHit, NotFound> findNthHit(const InputSearch& search, std::uint6
         break;
       case CountEvent::Kind::kFailure:
         if (event.passed >= needed) return found(hitAgain(search, part, needed));
+        if (endsTheSearch(search.input)) {
+          found(std::nullopt);
+          return std::move(event.failure);
+        }
         search.reports.failure(event.failure);
         before += event.passed;
         partDone(search.progress);
@@ -156,15 +165,20 @@ std::variant<PartHit, NotFound> findNthHit(const InputSearch& search, std::uint6
   return NotFound{};
 }
 
-std::uint64_t listInputHits(const InputSearch& search, const Search& words,
-                            const TableDecoder* table, Output& out) {
+std::variant<std::uint64_t, SystemError> listInputHits(const InputSearch& search,
+                                                       const TableDecoder* table, Output& out,
+                                                       const PointersOf& pointers) {
   std::atomic<bool> stop = false;
   ThreadRooms rooms(search.input.parts.size(), search.threads);
   OrderedParts<ListProducer, ListEvent> run(
       search.input.parts.size(), search.threads, [&](std::size_t part, std::size_t thread) {
         return ListProducer(search, part, stop, rooms[thread]);
       });
-  ListLines lines(words, table);
+  auto ended = [&] {
+    stop = true;
+    run.stop();
+  };
+  ListLines lines(search.spellings, table);
   std::uint64_t count = 0;
   std::size_t part = 0;
   std::size_t lastPart = SIZE_MAX;
@@ -178,15 +192,20 @@ std::uint64_t listInputHits(const InputSearch& search, const Search& words,
       place = listedPlace(search.input, HitPlace{part, 0, std::nullopt, std::nullopt});
     }
     if (const auto* hit = std::get_if<PartHit>(&event)) {
-      out.write(lines.line(++count, hit->occurrence, std::nullopt, std::nullopt, 0, place));
+      std::optional<std::uint64_t> counted;
+      if (pointers) counted = pointers(hit->place);
+      out.write(lines.line(++count, hit->occurrence, std::nullopt, counted, hit->spelling, place,
+                           listedFileOfDisc(hit->place)));
     } else if (const auto* warning = std::get_if<Warning>(&event)) {
       search.reports.warning(*warning);
+    } else if (endsTheSearch(search.input)) {
+      ended();
+      return std::get<SystemError>(std::move(event));
     } else {
       search.reports.failure(std::get<SystemError>(event));
     }
   }
-  stop = true;
-  run.stop();
+  ended();
   return count;
 }
 

@@ -1,7 +1,7 @@
-// The runs of "-rank". A file is read once, up to the size it had when the run began, to score
-// every hit, the scores taken a batch at a time on a few threads; the hits are printed in rank
-// order, their lines put together on a few threads. A report keeps only the best up to the one it
-// shows, and reads its bytes again by offset. A list keeps every hit, with the bytes its line
+// The runs of "-rank". An input is read once, a file up to the size it had when the run began, to
+// score every hit (inputrank.h); the hits are printed in rank order, their lines put together on
+// a few threads. A report keeps only the best up to the one it shows, and reads its bytes again
+// by offset. A list keeps every hit, with the bytes its line
 // shows while they all fit in memory; beyond that, in sorted runs on a scratch file where more
 // than 200 MiB of them would be held, merged as they are printed, each line's bytes read again
 // by offset. A pipe is read once, and the best hits kept whole.
@@ -19,9 +19,9 @@
 
 #include "platform/platform.h"
 #include "rank/rankedruns.h"
-#include "rank/scorebatch.h"
 #include "report/list.h"
-#include "rom/romread.h"
+#include "report/placelines.h"
+#include "run/inputrank.h"
 #include "run/rankpreviews.h"
 #include "scan/scanset.h"
 #include "search/spellings.h"
@@ -81,74 +81,10 @@ std::span<const Search> spellingsOf(const RankRequest& request) {
   return request.spellings;
 }
 
-// A regular file read up to the size it had when the run opened it, once for the scores and
-// again for the bytes of the lines that were not kept.
-class FileRankSource : public RankSource {
- public:
-  FileRankSource(std::FILE* file, std::uint64_t size)
-      : file_(file), size_(size), reader_(file, size) {}
-
-  std::optional<Failure> prepare(const RankRequest&, const ScanSet&) override {
-    if (size_ > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
-    return std::nullopt;
-  }
-
-  std::variant<std::uint64_t, Failure> scoreEveryHit(const RankRequest& request,
-                                                     const ScanSet& set,
-                                                     const Take& take) override {
-    // Each hit is scored through the table its own spelling implies, a batch at a time on a few
-    // threads, and taken in file order.
-    BatchScorer scorer(spellingsOf(request), sliceThreads());
-    const std::size_t context = std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
-    RomScan scan(file_, set, context, RomScan::kDefaultChunkSize, size_);
-    scan.watch(watchOf(request.progress));
-    std::vector<Occurrence> batch(BatchScorer::kBatch);
-    std::vector<std::uint8_t> spellings(BatchScorer::kBatch);
-    std::vector<std::int32_t> scores(BatchScorer::kBatch);
-    std::uint64_t number = 0;
-    for (bool ended = false; !ended;) {
-      std::size_t filled = 0;
-      while (filled < batch.size()) {
-        std::uint64_t remaining = 1;
-        ScanStep step = scan.next(remaining);
-        if (auto* error = std::get_if<SystemError>(&step)) return Failure(std::move(*error));
-        if (std::holds_alternative<NotFound>(step)) {
-          ended = true;
-          break;
-        }
-        batch[filled] = std::get<Occurrence>(step);
-        spellings[filled] = static_cast<std::uint8_t>(scan.spelling());
-        ++filled;
-      }
-      scorer.score(std::span(batch).first(filled), std::span(spellings).first(filled),
-                   std::span(scores).first(filled));
-      for (std::size_t i = 0; i < filled; ++i) {
-        const RankedHit hit(batch[i].offset, ++number, scores[i]);
-        if (auto error = take(hit, &batch[i], spellings[i])) return Failure(std::move(*error));
-      }
-    }
-    return number;
-  }
-
-  std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
-                                      std::size_t context, Occurrence& out, HitPlace&) override {
-    if (auto error = reader_.occurrenceAt(position, length, context, out)) {
-      return Failure(std::move(*error));
-    }
-    return std::nullopt;
-  }
-
-  std::string listedPlace(const HitPlace&) const override { return {}; }
-
- private:
-  std::FILE* file_;
-  std::uint64_t size_;  // when the run opened it: every pass reads this much, no more
-  RomReader reader_;
-};
-
 // Reads the hit at `position` again with `context` bytes on either side, its place, and which
 // spelling it is: the first that matches there, as the scan found it.
-std::optional<Failure> readHit(RankSource& source, const RankRequest& request, const ScanSet& set,
+std::optional<Failure> readHit(InputRankSource& source, const RankRequest& request,
+                               const ScanSet& set,
                                std::uint64_t position, std::size_t context, Occurrence& out,
                                HitPlace& place, std::size_t& spelling) {
   spelling = 0;
@@ -162,11 +98,37 @@ std::optional<Failure> readHit(RankSource& source, const RankRequest& request, c
   return source.occurrenceAt(position, set.patterns[spelling].length, context, out, place);
 }
 
+// Where a hit whose preview is kept lies, for a list that names the part or the disc's file of
+// each line: its part, and the file of the disc and the offset in it.
+struct KeptPlace {
+  std::uint32_t part = 0;
+  const std::string* file = nullptr;
+  std::uint64_t fileOffset = 0;
+};
+
+// The place of a hit at `position` of the source: from what was kept of it, or its part and
+// offset alone where lines name no places.
+HitPlace placeOf(const InputRankSource& source, const std::vector<KeptPlace>& places,
+                 std::uint64_t number, std::uint64_t position, std::uint64_t base) {
+  HitPlace place;
+  if (number <= places.size()) {
+    const KeptPlace& kept = places[number - 1];
+    place.part = kept.part;
+    if (kept.file != nullptr) place.file = DiscFilePlace{kept.file, kept.fileOffset};
+  } else {
+    place.part = source.partAt(position);
+  }
+  place.offset = position - base;
+  return place;
+}
+
 // Lists every hit of `runs` in rank order, a batch at a time: the bytes of the hits whose
 // previews are not kept are read here in turn, and the lines put together on a few threads, each
-// with lines of its own, then written in order.
-RankOutcome listRanked(const RankRequest& request, RankSource& source, const ScanSet& set,
+// with lines of its own, then written in order. A part of a folder or disc image that can no
+// longer be read is told, once, and its lines are left out.
+RankOutcome listRanked(const RankRequest& request, InputRankSource& source, const ScanSet& set,
                        std::vector<RankedRuns>& runs, const RankPreviews& previews,
+                       const std::vector<KeptPlace>& places, const std::vector<std::uint64_t>& bases,
                        std::uint64_t total, Output& out) {
   constexpr std::size_t kBatch = 4096;  // about half a megabyte of lines
   constexpr std::size_t kShared = 256;  // fewer are put together on the caller's thread alone
@@ -180,15 +142,18 @@ RankOutcome listRanked(const RankRequest& request, RankSource& source, const Sca
     lines.emplace_back(spellingsOf(request), request.table);
   }
   std::vector<std::string> texts(workers.threads());
-  // A hit of the batch, with its bytes, spelling and place where its preview is not kept.
+  // A hit of the batch, with its place, and its bytes and spelling where its preview is not kept.
   struct Listed {
     RankedHit hit;
     std::size_t spelling = 0;
-    std::string place;
+    HitPlace place;
+    bool left = false;  // its part can no longer be read
   };
   std::vector<Listed> batch(kBatch);
   std::vector<Occurrence> read(allKept ? 0 : kBatch);
-  const std::string keptPlace = source.listedPlace(HitPlace{});
+  const Input& input = source.input();
+  std::vector<bool> unreadable(input.parts.size());
+  std::uint64_t leftOut = 0;
   std::uint64_t done = 0;
   for (RankedRuns& tier : runs) {
     for (bool ended = false; !ended;) {
@@ -203,14 +168,21 @@ RankOutcome listRanked(const RankRequest& request, RankSource& source, const Sca
         }
         Listed& listed = batch[size];
         listed.hit = *hit;
+        listed.left = false;
+        const std::size_t part = source.partAt(hit->offset());
+        listed.place = placeOf(source, places, hit->number(), hit->offset(), bases[part]);
         if (hit->number() > previews.kept()) {
-          HitPlace place;
-          if (auto failed = readHit(source, request, set, hit->offset(), kPreviewBytes,
-                                    read[size], place, listed.spelling)) {
-            return std::move(*failed);
+          if (unreadable[part]) {
+            listed.left = true;
+          } else if (auto failed = readHit(source, request, set, hit->offset(), kPreviewBytes,
+                                           read[size], listed.place, listed.spelling)) {
+            if (input.kind == InputKind::kFile) return std::move(*failed);
+            source.reports().failure(std::get<SystemError>(*failed));
+            unreadable[part] = true;
+            listed.left = true;
           }
-          listed.place = source.listedPlace(place);
         }
+        leftOut += listed.left;
         ++size;
       }
       const std::size_t slices = size < kShared ? 1 : workers.threads();
@@ -231,14 +203,16 @@ RankOutcome listRanked(const RankRequest& request, RankSource& source, const Sca
         for (std::size_t i = from; i < end; ++i) {
           if (i + kAhead < end) previews.prefetch(batch[i + kAhead].hit.number());
           const Listed& listed = batch[i];
+          if (listed.left) continue;
           const RankedHit& hit = listed.hit;
           const bool isKept = previews.previewOf(hit.number(), kept, keptSpelling);
-          kept.offset = hit.offset();  // kept only by a source whose positions are offsets
+          kept.offset = listed.place.offset;
           std::optional<std::uint64_t> pointers;
-          if (request.pointers != nullptr) pointers = request.pointers->of(hit.offset());
+          if (request.pointers != nullptr) pointers = (*request.pointers)(listed.place);
           text += lines[k].line(hit.number(), isKept ? kept : read[i], hit.score(), pointers,
                                 isKept ? keptSpelling : listed.spelling,
-                                isKept ? keptPlace : listed.place);
+                                listedPlace(input, listed.place),
+                                listedFileOfDisc(listed.place));
         }
       };
       if (slices == 1) {
@@ -249,31 +223,24 @@ RankOutcome listRanked(const RankRequest& request, RankSource& source, const Sca
       for (std::size_t k = 0; k < slices; ++k) {
         out.write(texts[k]);
         done += bounds(k).second - bounds(k).first;
-        if (out.failed()) return RankedList{total, done};
+        if (out.failed()) return RankedList{total - leftOut, done - leftOut};
       }
     }
   }
-  return RankedList{total, total};
+  return RankedList{total - leftOut, total - leftOut};
 }
 
-RankOutcome rankSource(const RankRequest& request, RankSource& source, Output& out) {
-  unsigned pass = 1;
-  auto nextPass = [&] {
-    if (request.progress != nullptr) request.progress->startPass(pass);
-    ++pass;
-  };
+RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Output& out) {
+  if (request.progress != nullptr) request.progress->startPass(1);
   const ScanSet set(spellingsOf(request));
-  if (source.readsBeforeScoring()) nextPass();
-  if (auto failure = source.prepare(request, set)) return std::move(*failure);
-  nextPass();
   const std::size_t maxHeld =
       request.maxHeld != 0 ? request.maxHeld : kRankedHitsBytes / sizeof(RankedHit);
 
   // With pointers counted, the hits whose text has pointers (tier 0) rank before the others
   // (tier 1), each tier in the order of the score: the tiers are kept apart from the one pass.
   const std::size_t tiers = request.pointers != nullptr ? 2 : 1;
-  auto tierOf = [&](const RankedHit& hit) -> std::size_t {
-    return request.pointers != nullptr && request.pointers->of(hit.offset()) == 0 ? 1 : 0;
+  auto tierOf = [&](const HitPlace& place) -> std::size_t {
+    return request.pointers != nullptr && (*request.pointers)(place) == 0 ? 1 : 0;
   };
 
   // The N-th best within what memory holds: the best N of each tier kept on the way; it is the
@@ -287,8 +254,9 @@ RankOutcome rankSource(const RankRequest& request, RankSource& source, Output& o
     }
     std::array<std::uint64_t, 2> inTier{};
     auto scored = source.scoreEveryHit(
-        request, set, [&](const RankedHit& hit, const Occurrence*, std::size_t) {
-          const std::size_t tier = tierOf(hit);
+        request, set,
+        [&](const RankedHit& hit, const Occurrence&, std::size_t, const HitPlace& place) {
+          const std::size_t tier = tierOf(place);
           ++inTier[tier];
           best[tier].offer(hit);
           return std::optional<SystemError>();
@@ -313,17 +281,27 @@ RankOutcome rankSource(const RankRequest& request, RankSource& source, Output& o
 
   // Every hit in rank order: held in memory while they fit, merged from sorted runs beyond; the
   // bytes of the lines kept beside them while all of those fit in kRankedLinesBytes, read again
-  // otherwise (and for a source that hands no occurrences on).
+  // otherwise; and where lines name places, the place of each hit kept likewise.
   std::vector<RankedRuns> runs;
   for (std::size_t tier = 0; tier < tiers; ++tier) runs.emplace_back(maxHeld / tiers);
-  const std::size_t previewBytes = sizeof(RankedHit) + RankPreviews::bytesPerHit(set.length);
-  RankPreviews previews(set.length,
-                        std::min<std::uint64_t>(maxHeld, kRankedLinesBytes / previewBytes));
+  const bool keepPlaces = !request.nth && source.namesPlaces();
+  const std::size_t previewBytes = sizeof(RankedHit) + RankPreviews::bytesPerHit(set.length) +
+                                   (keepPlaces ? sizeof(KeptPlace) : 0);
+  const std::uint64_t keptHits =
+      std::min<std::uint64_t>(maxHeld, kRankedLinesBytes / previewBytes);
+  RankPreviews previews(set.length, keptHits);
+  std::vector<KeptPlace> places;
   auto scored = source.scoreEveryHit(
       request, set,
-      [&](const RankedHit& hit, const Occurrence* occurrence, std::size_t spelling) {
-        if (occurrence != nullptr) previews.keep(hit.number(), *occurrence, spelling);
-        return runs[tierOf(hit)].add(hit);
+      [&](const RankedHit& hit, const Occurrence& occurrence, std::size_t spelling,
+          const HitPlace& place) {
+        previews.keep(hit.number(), occurrence, spelling);
+        if (keepPlaces && places.size() < keptHits) {
+          places.push_back(KeptPlace{static_cast<std::uint32_t>(place.part),
+                                     place.file ? place.file->path : nullptr,
+                                     place.file ? place.file->offset : 0});
+        }
+        return runs[tierOf(place)].add(hit);
       });
   if (auto* failure = std::get_if<Failure>(&scored)) return std::move(*failure);
   const std::uint64_t total = std::get<std::uint64_t>(scored);
@@ -331,7 +309,11 @@ RankOutcome rankSource(const RankRequest& request, RankSource& source, Output& o
   for (RankedRuns& tier : runs) {
     if (auto error = tier.finish()) return Failure(std::move(*error));
   }
-  if (!request.nth) return listRanked(request, source, set, runs, previews, total, out);
+  if (!request.nth) {
+    std::vector<std::uint64_t> bases(source.input().parts.size());
+    for (std::size_t part = 0; part < bases.size(); ++part) bases[part] = source.baseOf(part);
+    return listRanked(request, source, set, runs, previews, places, bases, total, out);
+  }
   // The N-th in rank order, read again with its bytes alone.
   std::uint64_t done = 0;
   for (RankedRuns& tier : runs) {
@@ -404,16 +386,17 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
 
 }  // namespace
 
-RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out) {
-  if (const auto size = platform::regularFileSizeLeft(file)) {
-    FileRankSource source(file, *size);
-    return rankSource(request, source, out);
-  }
-  return rankStream(request, file, out);
+RankOutcome rankHits(const RankRequest& request, const Input& input,
+                     const InputReports& reports, unsigned threads, Output& out) {
+  if (!input.rereadable()) return rankStream(request, input.parts.front().held, out);
+  InputRankSource source(input, reports, threads);
+  return rankSource(request, source, out);
 }
 
-RankOutcome rankHits(const RankRequest& request, RankSource& source, Output& out) {
-  return rankSource(request, source, out);
+RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out) {
+  const Input input = fileInput(file, "");
+  const InputReports reports{[](const Warning&) {}, [](const SystemError&) {}};
+  return rankHits(request, input, reports, 1, out);
 }
 
 }  // namespace quorvel

@@ -1,26 +1,22 @@
-// "-rank" over a ROM: every hit scored, then the N-th best handed back to be reported (with its
+// "-rank" over an input: every hit scored, then the N-th best handed back to be reported (with its
 // place in file order) or all of them listed best first, in bounded memory on files and pipes of
-// any size.
+// any size and on folders and disc images.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <span>
-#include <string>
 #include <variant>
 
 #include "input/input.h"
 #include "platform/output.h"
 #include "rank/rank.h"
 #include "rom/romscan.h"
+#include "run/inputsearch.h"
 #include "run/searchprogress.h"
-#include "scan/scanset.h"
 #include "search/search.h"
-#include "table/giventable.h"
 #include "table/tabledecoder.h"
-#include "text/textpointers.h"
 #include "util/message.h"
 
 namespace quorvel {
@@ -44,7 +40,7 @@ struct RankRequest {
   std::size_t maxHeld = 0;
   // The pointers to each hit's text ("-pointers" with a base): the hits whose text has some rank
   // before the others, each part in the order of the score, and the list shows their number.
-  const PointerCounts* pointers = nullptr;
+  const PointersOf* pointers = nullptr;
   // Every spelling of `search` through a table, itself first; empty for `search` alone.
   std::span<const Search> spellings = {};
   SearchProgress* progress = nullptr;  // the passes and bytes read, for a progress line
@@ -69,39 +65,14 @@ struct RankedList {
 
 using RankOutcome = std::variant<RankedReport, RankedList, NotFound, Failure>;
 
-// Ranks the hits of the ROM opened as `file`, which stays the caller's: the hit to report, or the
-// list written into `out`; NotFound when there is no such hit.
+// Ranks the hits of `input`: the hit to report, or the list written into `out`; NotFound when
+// there is no such hit. The parts of a folder or disc image that cannot be read are told through
+// `reports` and left out; a ROM file that cannot be read ends the ranking with its failure. A
+// ROM file read from a pipe is read once, and its best hits kept whole.
+RankOutcome rankHits(const RankRequest& request, const Input& input,
+                     const InputReports& reports, unsigned threads, Output& out);
+
+// Ranks the hits of the ROM opened as `file`, which stays the caller's, as the above does.
 RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out);
-
-// What a ranking reads: a ROM file, or the parts of a folder or disc image (inputrank.h). A hit's
-// position rises in file order and stays below kMaxRankedOffset.
-class RankSource {
- public:
-  // Takes a hit scored, with its occurrence where the source hands it on (null otherwise) and
-  // its spelling; the failure that ends the ranking.
-  using Take =
-      std::function<std::optional<SystemError>(const RankedHit&, const Occurrence*, std::size_t)>;
-
-  virtual ~RankSource() = default;
-  // Whether prepare() reads the input, a pass of its own (for a progress line).
-  virtual bool readsBeforeScoring() const { return false; }
-  // Makes ready to score the hits of `set`: the failure that ends the ranking.
-  virtual std::optional<Failure> prepare(const RankRequest& request, const ScanSet& set) = 0;
-  // Reads the input and hands every hit to `take` in file order, numbered from 1 and scored: the
-  // number of hits, or the failure to read it or the one `take` gives.
-  virtual std::variant<std::uint64_t, Failure> scoreEveryHit(const RankRequest& request,
-                                                             const ScanSet& set,
-                                                             const Take& take) = 0;
-  // The occurrence of `length` bytes at `position` (fewer where the input ends) with `context`
-  // bytes on either side where the input has them, and its place.
-  virtual std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
-                                              std::size_t context, Occurrence& out,
-                                              HitPlace& place) = 0;
-  // What a line of the list names before a hit's offset.
-  virtual std::string listedPlace(const HitPlace& place) const = 0;
-};
-
-// Ranks the hits of `source` as the function above does those of a file.
-RankOutcome rankHits(const RankRequest& request, RankSource& source, Output& out);
 
 }  // namespace quorvel

@@ -154,7 +154,7 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
     return report;
   }
   const PointerQuery query{relative ? &*relative : nullptr, targets.empty() ? nullptr : &targets};
-  auto pass = searchFileForPointers(window.file(), setup.size, query, 1);
+  auto pass = searchForPointers(window.space(), query, 1);
   if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
   const PointerPassResult& found = std::get<PointerPassResult>(pass);
   report.searched = true;
@@ -259,51 +259,55 @@ PointerCounts::PointerCounts(const Search& search, const GivenTable* given,
     : search_(search), given_(given), setup_(setup), window_(window) {}
 
 std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
-  TextFinder finder(search_, given_, window_);
   RomScan scan(rom, makeScanPattern(search_), 0, RomScan::kDefaultChunkSize, setup_.size);
-  std::vector<std::uint64_t> runStarts;
-  // The texts before and after each text, by its start: the first hit's walk gives them.
-  std::map<std::uint64_t, std::pair<std::optional<std::uint64_t>, std::optional<std::uint64_t>>>
-      beside;
   for (;;) {
     std::uint64_t remaining = 1;
     ScanStep step = scan.next(remaining);
     if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
     if (std::holds_alternative<NotFound>(step)) break;
-    const Occurrence& hit = std::get<Occurrence>(step);
-    auto text = finder.textOf(hit.offset, hit.bytes.span());
-    if (auto* error = std::get_if<SystemError>(&text)) return std::move(*error);
-    const TextSpan& span = std::get<TextSpan>(text);
-    const std::uint64_t start = span.start;
-    if (runStarts.empty() || runStarts.back() != start) {
-      runs_.push_back(hit.offset);
-      runStarts.push_back(start);
-      if (!beside.contains(start)) {
-        auto after = finder.startsAfter(span, 1);
-        if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
-        const auto& next = std::get<std::vector<std::uint64_t>>(after);
-        beside[start] = {finder.startBefore(span),
-                         next.empty() ? std::nullopt : std::optional<std::uint64_t>(next[0])};
-      }
+    if (auto error = add(std::get<Occurrence>(step))) return error;
+  }
+  return finish();
+}
+
+std::optional<SystemError> PointerCounts::add(const Occurrence& hit) {
+  if (!finder_) finder_.emplace(search_, given_, window_);
+  TextFinder& finder = *finder_;
+  auto text = finder.textOf(hit.offset, hit.bytes.span());
+  if (auto* error = std::get_if<SystemError>(&text)) return std::move(*error);
+  const TextSpan& span = std::get<TextSpan>(text);
+  const std::uint64_t start = span.start;
+  if (runStarts_.empty() || runStarts_.back() != start) {
+    runs_.push_back(hit.offset);
+    runStarts_.push_back(start);
+    if (!beside_.contains(start)) {
+      auto after = finder.startsAfter(span, 1);
+      if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
+      const auto& next = std::get<std::vector<std::uint64_t>>(after);
+      beside_[start] = {finder.startBefore(span),
+                        next.empty() ? std::nullopt : std::optional<std::uint64_t>(next[0])};
     }
   }
-  starts_ = runStarts;
+  return std::nullopt;
+}
+
+std::optional<SystemError> PointerCounts::finish() {
+  starts_ = runStarts_;
   std::sort(starts_.begin(), starts_.end());
   starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
-  for (const std::uint64_t start : runStarts) {
+  for (const std::uint64_t start : runStarts_) {
     runTexts_.push_back(static_cast<std::uint32_t>(
         std::lower_bound(starts_.begin(), starts_.end(), start) - starts_.begin()));
   }
   PointerTargets targets;
   for (std::size_t i = 0; i < starts_.size(); ++i) {
-    const auto& [before, after] = beside[starts_[i]];
+    const auto& [before, after] = beside_[starts_[i]];
     addTargets(targets, setup_.rule, starts_[i], static_cast<std::uint32_t>(i), before, after);
   }
   targets.finish();
   counts_.assign(starts_.size(), 0);
   if (targets.empty()) return std::nullopt;
-  auto pass = searchFileForPointers(window_.file(), setup_.size, PointerQuery{nullptr, &targets},
-                                    starts_.size());
+  auto pass = searchForPointers(window_.space(), PointerQuery{nullptr, &targets}, starts_.size());
   if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
   counts_ = std::move(std::get<PointerPassResult>(pass).perTarget);
   return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -80,6 +81,11 @@ class PointerCounts {
   // then searches the file for the pointers to them.
   std::optional<SystemError> count(std::FILE* rom);
 
+  // The same in steps: the hits (of the file the window reads) one at a time in file order,
+  // then the search for the pointers to their texts.
+  std::optional<SystemError> add(const Occurrence& hit);
+  std::optional<SystemError> finish();
+
   // The number of pointers to the text of the hit at `hitOffset`, one that count() found. The
   // texts are not found again: what a text's walk finds depends on the units around the hit it
   // starts from, so each hit keeps the text count() gave it.
@@ -95,6 +101,12 @@ class PointerCounts {
   // Runs of hits in file order with one text each: the first hit's offset, and the text.
   std::vector<std::uint64_t> runs_;
   std::vector<std::uint32_t> runTexts_;
+  // While hits are added: the finder, the text of each run, and the texts before and after each
+  // text, by its start (the first hit's walk gives them).
+  std::optional<TextFinder> finder_;
+  std::vector<std::uint64_t> runStarts_;
+  std::map<std::uint64_t, std::pair<std::optional<std::uint64_t>, std::optional<std::uint64_t>>>
+      beside_;
 };
 
 }  // namespace quorvel

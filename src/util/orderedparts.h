@@ -28,14 +28,15 @@
 
 namespace quorvel {
 
-template <class Producer, class Event>
+// `SlotEvents` are the events a slot holds before its worker waits, and `Batch` those a worker
+// hands over at once: fewer for events that are large (a batch of hits each).
+template <class Producer, class Event, std::size_t SlotEvents = 512, std::size_t Batch = 128>
 class OrderedParts {
  public:
   using Make = std::function<Producer(std::size_t part, std::size_t thread)>;
 
-  // Events a slot holds before its worker waits, and events a worker hands over at once.
-  static constexpr std::size_t kSlotEvents = 512;
-  static constexpr std::size_t kBatch = 128;
+  static constexpr std::size_t kSlotEvents = SlotEvents;
+  static constexpr std::size_t kBatch = Batch;
 
   // Runs the producers of parts [0, parts) made by `make` on up to `threads` threads (on the
   // caller's alone for one thread or one part), which the factory is told the number of. Where

@@ -1,0 +1,20 @@
+// A stretch of a file read by offset.
+#include "rom/bytespace.h"
+
+#include "platform/platform.h"
+
+namespace quorvel {
+
+Status FileSpace::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const {
+  if (offset > size_ || count > size_ - offset) {
+    return SystemError{"Copying ROM into RAM", "File shrank while being read"};
+  }
+  const auto read = platform::readFileAt(file_, start_ + offset, into, count);
+  if (const int* error = std::get_if<int>(&read)) return systemError("Copying ROM into RAM", *error);
+  if (std::get<std::size_t>(read) < count) {
+    return SystemError{"Copying ROM into RAM", "File shrank while being read"};
+  }
+  return {};
+}
+
+}  // namespace quorvel

@@ -1,0 +1,39 @@
+// Bytes read by offset: a file, a stretch of one (a file of a disc image), or the user data of a
+// disc's raw sectors. What the text around a hit and the pointer search read, on several threads
+// at once.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "util/result.h"
+
+namespace quorvel {
+
+class ByteSpace {
+ public:
+  virtual ~ByteSpace() = default;
+  // The bytes there are: the size the file had when the run opened it.
+  virtual std::uint64_t size() const = 0;
+  // Reads bytes [offset, offset + count) into `into`; the failure to read them, or that the file
+  // shrank when they are not all there. Safe to call from several threads at once.
+  virtual Status readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const = 0;
+};
+
+// Bytes [start, start + size) of `file`, which stays the caller's, read past its stream: the
+// stream is not to be read meanwhile, and is left wherever the reads leave it.
+class FileSpace : public ByteSpace {
+ public:
+  FileSpace(std::FILE* file, std::uint64_t start, std::uint64_t size)
+      : file_(file), start_(start), size_(size) {}
+
+  std::uint64_t size() const override { return size_; }
+  Status readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const override;
+
+ private:
+  std::FILE* file_;
+  std::uint64_t start_;
+  std::uint64_t size_;
+};
+
+}  // namespace quorvel
