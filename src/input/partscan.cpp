@@ -126,12 +126,33 @@ std::optional<SystemError> PartScan::startRange() {
 }
 
 PartStep PartScan::next(std::uint64_t& remaining) {
-  if (over_) return NotFound{};
+  PartStep step = PartHit{};
+  switch (next(remaining, std::get<PartHit>(step))) {
+    case PartState::kHit:
+      break;
+    case PartState::kWarning:
+      step = std::move(warning_);
+      break;
+    case PartState::kEnd:
+      step = NotFound{};
+      break;
+    case PartState::kFailed:
+      step = std::move(failure_);
+      break;
+  }
+  return step;
+}
+
+PartScan::PartState PartScan::fail(SystemError error) {
+  over_ = true;
+  failure_ = std::move(error);
+  return PartState::kFailed;
+}
+
+PartScan::PartState PartScan::next(std::uint64_t& remaining, PartHit& hit) {
+  if (over_) return PartState::kEnd;
   if (!file_) {
-    if (auto error = open()) {
-      over_ = true;
-      return std::move(*error);
-    }
+    if (auto error = open()) return fail(std::move(*error));
   }
   for (;;) {
     if (!scan_) {
@@ -139,16 +160,13 @@ PartStep PartScan::next(std::uint64_t& remaining) {
         over_ = true;
         owned_.reset();
         file_ = nullptr;
-        return NotFound{};
+        return PartState::kEnd;
       }
-      if (auto error = startRange()) {
-        over_ = true;
-        return std::move(*error);
-      }
+      if (auto error = startRange()) return fail(std::move(*error));
     }
-    ScanStep step = scan_->next(remaining);
-    if (auto* found = std::get_if<Occurrence>(&step)) {
-      PartHit hit{std::move(*found), {}, scan_->spelling()};
+    const RomScan::ScanState state = scan_->nextInto(remaining, hit.occurrence);
+    if (state == RomScan::ScanState::kFound) {
+      hit.spelling = scan_->spelling();
       const PartRange& range = ranges_[range_];
       if (sectors_) {
         const SectorPlace place = sectors_->placeOf(hit.occurrence.offset);
@@ -156,22 +174,27 @@ PartStep PartScan::next(std::uint64_t& remaining) {
         hit.place.sector = place;
       } else {
         hit.occurrence.offset += range.start;
+        hit.place.sector.reset();
       }
       hit.place.part = part_;
       hit.place.offset = hit.occurrence.offset;
-      hit.place.file = discFileAt(input_, part_, range_, hit.place.offset, hit.place.sector);
-      return hit;
+      hit.place.file = input_.disc ? discFileAt(input_, part_, range_, hit.place.offset,
+                                                hit.place.sector)
+                                   : std::nullopt;
+      return PartState::kHit;
     }
-    if (auto* error = std::get_if<SystemError>(&step)) {
-      over_ = true;
+    if (state == RomScan::ScanState::kFailed) {
+      SystemError error = scan_->failure();
       scan_.reset();
-      return named(std::move(*error));
+      return fail(named(std::move(error)));
     }
     if (sectors_) {
       if (const auto sector = sectors_->takeSkippedSector()) {
-        return Warning{"Sector " + std::to_string(*sector) + " of " + input_.parts[part_].path +
-                       " holds no CD-ROM data (an audio sector, or a damaged one): it and any "
-                       "others like it are not searched."};
+        warning_ = Warning{"Sector " + std::to_string(*sector) + " of " +
+                           input_.parts[part_].path +
+                           " holds no CD-ROM data (an audio sector, or a damaged one): it and "
+                           "any others like it are not searched."};
+        return PartState::kWarning;
       }
     }
     if (scan_->atRunEnd()) continue;

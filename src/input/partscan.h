@@ -57,12 +57,20 @@ class PartScan {
   // After a failure or the end, every call gives NotFound.
   PartStep next(std::uint64_t& remaining);
 
+  // The same, with the hit read into `hit` and the warning or failure kept for warning() and
+  // failure(): nothing is copied on the way, for the loops that take millions of hits.
+  enum class PartState : std::uint8_t { kHit, kWarning, kEnd, kFailed };
+  PartState next(std::uint64_t& remaining, PartHit& hit);
+  const Warning& warning() const { return warning_; }
+  const SystemError& failure() const { return failure_; }
+
   // The size of the part's file when it was opened: known after the first call of next().
   std::uint64_t size() const { return size_; }
 
  private:
   std::optional<SystemError> open();
   std::optional<SystemError> startRange();
+  PartState fail(SystemError error);
   SystemError named(SystemError error) const;
 
   const Input& input_;
@@ -80,6 +88,8 @@ class PartScan {
   std::size_t range_ = 0;  // the range being scanned
   std::unique_ptr<SectorSource> sectors_;
   std::unique_ptr<RomScan> scan_;
+  Warning warning_;
+  SystemError failure_;
 };
 
 // Rooms to read parts into, one for each thread that scans them (orderedparts.h); none when the

@@ -199,11 +199,30 @@ void RomScan::readOccurrence(std::size_t index, std::size_t spelling,
 }
 
 ScanStep RomScan::next(std::uint64_t& remaining) {
-  if (window_ == nullptr) return systemError("Allocating space for ROM in RAM", ENOMEM);
-  const std::size_t length = pattern_.length;
   // The one object every path returns, so that it is built in place: it holds an Occurrence
   // until the last moment, and a hit is read straight into it.
   ScanStep step;
+  switch (nextInto(remaining, std::get<Occurrence>(step))) {
+    case ScanState::kFound:
+      break;
+    case ScanState::kEnd:
+      step = NotFound{};
+      break;
+    case ScanState::kFailed:
+      step = std::move(failure_);
+      break;
+  }
+  return step;
+}
+
+RomScan::ScanState RomScan::fail(SystemError error) {
+  failure_ = std::move(error);
+  return ScanState::kFailed;
+}
+
+RomScan::ScanState RomScan::nextInto(std::uint64_t& remaining, Occurrence& occurrence) {
+  if (window_ == nullptr) return fail(systemError("Allocating space for ROM in RAM", ENOMEM));
+  const std::size_t length = pattern_.length;
   for (;;) {
     // Starts below scanEnd have their occurrence (of the longest spelling, of any at the end of
     // the file or of a run of a source) and its context in the window.
@@ -217,31 +236,24 @@ ScanStep RomScan::next(std::uint64_t& remaining) {
       std::optional<SetHit> found;
       auto read = [&] {
         found = scanSet(pattern_, window_ + nextStart_, starts, span, remaining);
-        if (found) {
-          readOccurrence(nextStart_ + found->offset, found->spelling, std::get<Occurrence>(step));
-        }
+        if (found) readOccurrence(nextStart_ + found->offset, found->spelling, occurrence);
       };
       using Read = decltype(read);
       if (!readWindow([](void* body) { (*static_cast<Read*>(body))(); }, &read)) {
-        step = platform::mappedReadError(file_, fileSize_);
-        return step;
+        return fail(platform::mappedReadError(file_, fileSize_));
       }
       if (found) {
         nextStart_ += found->offset + 1;
-        return step;
+        return ScanState::kFound;
       }
       nextStart_ = scanEnd;
     }
     if (atEnd_ || (runEnded_ && !runEndSeen_)) {
       // At the end of a run the caller hears of it first; the next fill lets the window go.
       runEndSeen_ = runEnded_;
-      step = NotFound{};
-      return step;
+      return ScanState::kEnd;
     }
-    if (auto error = fill()) {
-      step = std::move(*error);
-      return step;
-    }
+    if (auto error = fill()) return fail(std::move(*error));
   }
 }
 

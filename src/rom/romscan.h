@@ -131,6 +131,12 @@ class RomScan {
   // read. A start where several spellings match is one occurrence.
   ScanStep next(std::uint64_t& remaining);
 
+  // The same, with the occurrence read into `occurrence` and the failure kept for failure():
+  // nothing is copied on the way, for the loops that take millions of hits.
+  enum class ScanState : std::uint8_t { kFound, kEnd, kFailed };
+  ScanState nextInto(std::uint64_t& remaining, Occurrence& occurrence);
+  const SystemError& failure() const { return failure_; }
+
   // The spelling of the occurrence the last call of next() returned: an index into the set, 0
   // for a search of one.
   std::size_t spelling() const { return spelling_; }
@@ -151,6 +157,7 @@ class RomScan {
   static constexpr std::size_t kDefaultChunkSize = std::size_t{1} << 20;
 
  private:
+  ScanState fail(SystemError error);
   std::optional<SystemError> fill();
   std::optional<SystemError> fillFromSource();
   // Adds what the last fill read to the watch's count.
@@ -189,6 +196,7 @@ class RomScan {
   bool runEnded_ = false;          // the window ends with the end of a run of the source
   bool runEndSeen_ = false;        // and next() has said so
   ScanWatch watch_;
+  SystemError failure_;  // of the last nextInto that failed
 };
 
 // Opens the ROM file for binary reading; the failure carries the path as its prefix. A path that

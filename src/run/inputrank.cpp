@@ -144,22 +144,22 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankReq
   std::vector<std::int32_t> scores(BatchScorer::kBatch);
   std::vector<HitPlace> places(BatchScorer::kBatch);
   std::uint64_t number = 0;
+  PartHit hit;
   for (bool ended = false; !ended;) {
     std::size_t filled = 0;
     while (filled < batch.size()) {
       std::uint64_t remaining = 1;
-      PartStep step = scan.next(remaining);
-      if (auto* error = std::get_if<SystemError>(&step)) return Failure(std::move(*error));
-      if (auto* warning = std::get_if<Warning>(&step)) {
-        reports_.warning(*warning);
+      const PartScan::PartState state = scan.next(remaining, hit);
+      if (state == PartScan::PartState::kFailed) return Failure(scan.failure());
+      if (state == PartScan::PartState::kWarning) {
+        reports_.warning(scan.warning());
         continue;
       }
-      if (std::holds_alternative<NotFound>(step)) {
+      if (state == PartScan::PartState::kEnd) {
         ended = true;
         break;
       }
-      PartHit& hit = std::get<PartHit>(step);
-      batch[filled] = std::move(hit.occurrence);
+      batch[filled] = hit.occurrence;
       spellings[filled] = static_cast<std::uint8_t>(hit.spelling);
       places[filled] = hit.place;
       ++filled;

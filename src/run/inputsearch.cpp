@@ -95,21 +95,23 @@ class ListProducer {
 
   bool next(ListEvent& event) {
     if (!scan_) return false;
+    // The hit is read straight into the event, which a list on one thread takes as it is.
+    if (!std::holds_alternative<PartHit>(event)) event.emplace<PartHit>();
     std::uint64_t remaining = 1;
-    PartStep step = scan_->next(remaining);
-    if (auto* hit = std::get_if<PartHit>(&step)) {
-      event = std::move(*hit);
-      return true;
-    }
-    if (auto* warning = std::get_if<Warning>(&step)) {
-      event = std::move(*warning);
-      return true;
+    switch (scan_->next(remaining, std::get<PartHit>(event))) {
+      case PartScan::PartState::kHit:
+        return true;
+      case PartScan::PartState::kWarning:
+        event = scan_->warning();
+        return true;
+      case PartScan::PartState::kFailed:
+        event = scan_->failure();
+        scan_.reset();
+        return true;
+      case PartScan::PartState::kEnd:
+        break;
     }
     scan_.reset();
-    if (auto* error = std::get_if<SystemError>(&step)) {
-      event = std::move(*error);
-      return true;
-    }
     return false;
   }
 
