@@ -239,6 +239,19 @@ std::optional<FolderIdentity> folderIdentity(const std::string& path) {
 
 bool isTerminal(std::FILE* stream) { return isConsole(stream); }
 
+std::optional<std::size_t> terminalColumns(std::FILE* stream) {
+  const intptr_t handle = ::_get_osfhandle(::_fileno(stream));
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (handle == -1 || handle == -2 ||
+      ::GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(handle), &info) == 0) {
+    return std::nullopt;
+  }
+  // The window's width, not the buffer's, which may be wider and scroll sideways.
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (columns <= 0) return std::nullopt;
+  return static_cast<std::size_t>(columns);
+}
+
 bool isSameFile(const std::string& path, const std::string& linkPath) {
   BY_HANDLE_FILE_INFORMATION file{};
   BY_HANDLE_FILE_INFORMATION link{};
