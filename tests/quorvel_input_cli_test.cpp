@@ -126,6 +126,10 @@ const CliCase kFolderCases[] = {
                {"game/disk/b", "no hit"}},
      .out = kBanner + listed(1, "disk /b.", 0, 0, "") + listed(2, "notes", 0, 0, "") +
             listed(3, "notes.", 2, "xx", "") + "Occurrences: 3\n"},
+    {.name = "a folder whose own name ends in a dot, reached through ..",
+     .args = {"sub/../game.", "*ello"},
+     .files = {{"sub/", ""}, {"game./x", "Hello"}},
+     .out = kBanner + elloReport('H', 0, "File: x\n")},
     {.name = "a folder that holds no file",
      .args = {"game", "*ello"},
      .files = {{"game/empty/also empty/", ""}},
