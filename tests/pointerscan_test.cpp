@@ -87,7 +87,13 @@ TEST(PointerFormat, ParsesBases) {
       {"m8000000000000001", std::nullopt},
       {"", std::nullopt},       {"m", std::nullopt},     {"0x", std::nullopt},
       {"-7FF0", std::nullopt},  {"12G4", std::nullopt},  {"7FF0 ", std::nullopt},
-      {"+10", std::nullopt},    {"M10", std::nullopt},   {"00000000000000010", std::nullopt},
+      {"+10", std::nullopt},    {"M10", std::nullopt},
+      // Zeros in front of more than 16 digits: the value decides, as for any other base.
+      {"00000000000000010", 0x10},  {"00000000000000007FF0", 0x7FF0},
+      {"0x0000000000000000000000", 0},  {"m000000000000000008000000000000000", INT64_MIN},
+      {"0000000000000000100000000", std::nullopt},
+      {"m000000000000000008000000000000001", std::nullopt},
+      {"00000000000000001G", std::nullopt},  {"10000000000000000", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parseBase(c.text), c.base) << c.text;
   EXPECT_EQ(baseText(0x7FF0), "0x7FF0");

@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -102,6 +104,75 @@ TEST(Progress, DrawsOnATerminalAndClearsIt) {
   EXPECT_EQ(std::fread(written, 1, sizeof written, elsewhere), 13u);
   EXPECT_STREQ(written, "a line\nafter\n");
   std::fclose(elsewhere);
+}
+
+// Each draw of the line between the returns to its column 0, as the terminal was given them.
+std::vector<std::string> drawsIn(const std::string& written) {
+  std::vector<std::string> draws;
+  std::size_t from = 0;
+  for (std::size_t at; (at = written.find('\r', from)) != std::string::npos; from = at + 1) {
+    draws.push_back(written.substr(from, at - from));
+  }
+  draws.push_back(written.substr(from));
+  return draws;
+}
+
+// A line longer than the terminal is wide would wrap, and the return before the next draw would
+// only go back to the start of its second row: a row left behind at each update. It is cut to
+// one column less than the terminal has, as wide as it is at each draw, the blanks that clear it
+// too.
+TEST(Progress, FitsTheTerminalsWidthAsItChanges) {
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  std::FILE* terminal = ::fdopen(slave, "w");
+  ASSERT_NE(terminal, nullptr);
+  SearchProgress progress;
+  progress.bytesTotal = 4096;
+  progress.bytesRead = 1024;
+  Output out(std::tmpfile());
+  // What the terminal is given, each part read up to the text wanted, and no draw wider than
+  // `room` in it.
+  const auto expectDrawn = [&](const std::string& wanted, std::size_t room) {
+    const std::string written = drain(master, 2000ms, wanted);
+    EXPECT_NE(written.find(wanted), std::string::npos) << written;
+    for (const std::string& draw : drawsIn(written)) {
+      EXPECT_LE(draw.size(), room) << "\"" << draw << "\" in " << written;
+    }
+  };
+  const auto resize = [&](unsigned short columns) {
+    size.ws_col = columns;
+    ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &size), 0);
+  };
+  {
+    const ProgressLine line(progress, false, out, terminal, {0ms, 10ms});
+    expectDrawn("\rSearching: 1.0 of 4.0 KiB (25%)", 79);
+    resize(24);
+    progress.bytesRead = 2048;
+    expectDrawn("\rSearching: 2.0 of 4.0 K", 23);
+    resize(16);
+    progress.bytesRead = 3072;
+    // 15 columns: nothing of the 23 before is left beyond them.
+    expectDrawn("\rSearching: 3.0 ", 15);
+    resize(40);
+    progress.bytesRead = 4096;
+    // Wide again: the whole line, with nothing to clear after it.
+    expectDrawn("\rSearching: 4.0 of 4.0 KiB (100%)", 39);
+    resize(10);
+    // The same text, cut anew: drawn again at the new width.
+    expectDrawn("\rSearching", 9);
+  }
+  // Cleared with as many blanks as the terminal holds now.
+  std::string cleared(1, '\r');
+  cleared.append(9, ' ').push_back('\r');
+  const std::string end = drain(master, 2000ms, cleared);
+  EXPECT_TRUE(end.ends_with(cleared)) << end;
+  for (const std::string& draw : drawsIn(end)) EXPECT_LE(draw.size(), 9u) << end;
+  std::fclose(terminal);
+  ::close(master);
 }
 
 TEST(Progress, WritesNothingWhereThereIsNoTerminal) {

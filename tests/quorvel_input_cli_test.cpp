@@ -153,6 +153,18 @@ const CliCase kFolderCases[] = {
      .args = {"game/", "*ello", "-disp", "3"},
      .files = kGameFolder,
      .out = kBanner + elloReport('H', 0, "File: a/b\n")},
+    // Windows drops the dots and blanks at the end of a name it is given, so these are opened
+    // as the listing names them there (through the \\?\ form), not as "notes" or "disk".
+    {.name = "names that end in a dot or a blank are opened as the folder lists them",
+     .args = {"game", "*ello", "-all"},
+     .files = {{"game/notes.", "xxHello"}, {"game/notes", "Cello"}, {"game/disk /b.", "Jello"},
+               {"game/disk/b", "no hit"}},
+     .out = kBanner + listed(1, "disk /b.", 0, 0, "") + listed(2, "notes", 0, 0, "") +
+            listed(3, "notes.", 2, "xx", "") + "Occurrences: 3\n"},
+    {.name = "a folder whose own name ends in a dot, reached through ..",
+     .args = {"sub/../game.", "*ello"},
+     .files = {{"sub/", ""}, {"game./x", "Hello"}},
+     .out = kBanner + elloReport('H', 0, "File: x\n")},
     {.name = "a folder that holds no file",
      .args = {"game", "*ello"},
      .files = {{"game/empty/also empty/", ""}},

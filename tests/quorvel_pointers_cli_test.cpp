@@ -332,6 +332,14 @@ const CliCase kPointerCases[] = {
             "Pointer: 0x2106 (8454) to 0x939 (2361)  16le  base 0x6000  table 0x2100-0x210F, 8 "
             "entries every 2 bytes\n",
      .written = {{"rom.tbl", tableBlock('A', 0x20) + tableBlock('a', 0x3A)}}},
+    {.name = "a base of more than 16 digits, zeros in front",
+     .args = {"rom.bin", "*rincess", "-autocaps", "P", "-pointers", "-base",
+              "00000000000000006000"},
+     .files = {{"rom.bin", kSmall}},
+     .out = kBanner + report(kPrincessInput, kPrincessRom, "0x93D (2365)") +
+            "Text: 0x939 (2361) to 0x95B (2395), ended by 00\n"
+            "Pointer: 0x2106 (8454) to 0x939 (2361)  16le  base 0x6000  table 0x2100-0x210F, 8 "
+            "entries every 2 bytes\n"},
     {.name = "-all without a base",
      .args = {"rom.bin", "Princess", "-phrase", "-all", "-pointers"},
      .files = {{"rom.bin", kSmall}},

@@ -1,7 +1,9 @@
 // The progress line, drawn by a thread of its own.
 #include "cli/progress.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "platform/platform.h"
 #include "util/threads.h"
@@ -31,6 +33,15 @@ std::string inUnit(std::uint64_t bytes, int unit) {
 std::string amount(std::uint64_t bytes) {
   const int unit = unitOf(bytes);
   return inUnit(bytes, unit) + " " + kUnits[unit];
+}
+
+// The columns the line may take on the terminal behind `stream`: one less than it has, so that
+// the cursor never reaches the last column, where a terminal wraps (a console at once, others at
+// the next character) and each update would leave a row behind. The line's text is ASCII, one
+// column a byte. No limit where the terminal does not tell its width.
+std::size_t roomOn(std::FILE* stream) {
+  const std::optional<std::size_t> columns = platform::terminalColumns(stream);
+  return columns ? *columns - 1 : std::string::npos;
 }
 
 }  // namespace
@@ -99,7 +110,8 @@ void ProgressLine::clear() {
 
 void ProgressLine::erase() {
   if (shown_ == 0) return;
-  draw(std::string(shown_, ' '));
+  // A terminal made narrower since keeps no more of the line than fits.
+  draw(std::string(std::min(shown_, roomOn(stream_)), ' '));
   shown_ = 0;
   const std::string back = "\r";
   std::fwrite(back.data(), 1, back.size(), stream_);
@@ -126,10 +138,14 @@ void ProgressLine::run() {
     if (written_.exchange(false)) continue;
     std::string text = progressText(progress_, ranking_);
     std::lock_guard lock(mutex_);
+    // Cut to the terminal's width as it is now, which a resize may have changed.
+    const std::size_t room = roomOn(stream_);
+    if (text.size() > room) text.resize(room);
     if (shown_ != 0 && text == drawn_) continue;
     drawn_ = text;
     const std::size_t columns = text.size();
-    if (columns < shown_) text.append(shown_ - columns, ' ');
+    const std::size_t covered = std::min(shown_, room);
+    if (columns < covered) text.append(covered - columns, ' ');
     draw(text);
     shown_ = columns;
   }

@@ -1,6 +1,6 @@
 // The progress line of a search that takes long: one line on standard error, when it is a
-// terminal and the search has run for more than a second, redrawn a few times a second and
-// cleared at the end. Nothing at all when standard error is no terminal.
+// terminal and the search has run for more than a second, redrawn a few times a second, cut to
+// the terminal's width, and cleared at the end. Nothing at all when standard error is no terminal.
 #pragma once
 
 #include <atomic>

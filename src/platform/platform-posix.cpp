@@ -2,6 +2,7 @@
 // library and the POSIX calls, paths are passed on unchanged.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,13 @@ std::optional<FolderIdentity> folderIdentity(const std::string& path) {
 bool isTerminal(std::FILE* stream) {
   const int fd = ::fileno(stream);
   return fd >= 0 && ::isatty(fd) == 1;
+}
+
+std::optional<std::size_t> terminalColumns(std::FILE* stream) {
+  const int fd = ::fileno(stream);
+  winsize size{};
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+  return size.ws_col;
 }
 
 bool isSameFile(const std::string& path, const std::string& linkPath) {

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -66,7 +68,105 @@ int errnoFor(DWORD error) {
   }
 }
 
-DWORD attributesOf(const std::string& path) { return ::GetFileAttributesW(widen(path).c_str()); }
+// Whether Windows changes the name `segment` of a path on its way to the file system: it drops
+// the dots and blanks at the end of a name ("notes." and "disk " open "notes" and "disk"), but
+// "." and ".." are the folder and the one above it.
+bool dropsItsEnd(std::wstring_view segment) {
+  return !segment.empty() && segment != L"." && segment != L".." &&
+         (segment.back() == L'.' || segment.back() == L' ');
+}
+
+bool hasNameWithDroppedEnd(std::wstring_view path) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t end = path.find_first_of(L"\\/", from);
+    if (dropsItsEnd(path.substr(from, end == std::wstring_view::npos ? end : end - from))) {
+      return true;
+    }
+    if (end == std::wstring_view::npos) return false;
+    from = end + 1;
+  }
+}
+
+std::wstring currentFolder() {
+  const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+  std::wstring folder(size, L'\0');
+  const DWORD length = ::GetCurrentDirectoryW(size, folder.data());
+  folder.resize(length < size ? length : 0);
+  return folder;
+}
+
+// `path` in the \\?\ form, which the system takes as it is written: absolute, '\' between the
+// segments, "." and ".." resolved here as the system would resolve them, and every name kept
+// whole. "C:\a\..\b." is "\\?\C:\b.", "\\server\share\a" is "\\?\UNC\server\share\a".
+std::wstring verbatimPath(std::wstring path) {
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
+  std::wstring root;
+  std::size_t rest = 0;
+  if (path.starts_with(L"\\\\")) {
+    // \\server\share: both names belong to the root.
+    std::size_t end = path.find(L'\\', 2);
+    if (end != std::wstring::npos) end = path.find(L'\\', end + 1);
+    if (end == std::wstring::npos) end = path.size();
+    root = L"\\\\?\\UNC\\" + path.substr(2, end - 2);
+    rest = end;
+  } else if (path.size() >= 2 && path[1] == L':') {
+    if (path.size() < 3 || path[2] != L'\\') {
+      // "C:name": from the folder that drive is in now.
+      wchar_t drive[] = {path[0], L':', L'.', L'\0'};
+      wchar_t folder[MAX_PATH];
+      const DWORD length = ::GetFullPathNameW(drive, MAX_PATH, folder, nullptr);
+      if (length == 0 || length >= MAX_PATH) return path;
+      return verbatimPath(std::wstring(folder) + L"\\" + path.substr(2));
+    }
+    root = L"\\\\?\\" + path.substr(0, 2);
+    rest = 2;
+  } else {
+    const std::wstring current = currentFolder();
+    if (current.empty()) return path;
+    // "\name" is from the root of the current drive, anything else from the current folder.
+    if (path.starts_with(L"\\")) {
+      if (current.size() < 2 || current[1] != L':') return path;
+      return verbatimPath(current.substr(0, 2) + path);
+    }
+    return verbatimPath(current + L"\\" + path);
+  }
+  std::vector<std::wstring_view> segments;
+  const std::wstring_view tail = std::wstring_view(path).substr(rest);
+  for (std::size_t from = 0; from <= tail.size();) {
+    std::size_t end = tail.find(L'\\', from);
+    if (end == std::wstring_view::npos) end = tail.size();
+    const std::wstring_view segment = tail.substr(from, end - from);
+    if (segment == L"..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != L".") {
+      segments.push_back(segment);
+    }
+    from = end + 1;
+  }
+  for (const std::wstring_view segment : segments) {
+    root += L'\\';
+    root += segment;
+  }
+  return root;
+}
+
+// The name of `path` for the calls into the system that read what is there. A name that ends in
+// a dot or a blank, as a folder's listing gives it, goes in the \\?\ form, where an entry of
+// that very name is there; else the path goes as given, and the system drops the ends as it
+// always does ("zelda.smc." typed for zelda.smc).
+std::wstring systemPath(const std::string& path) {
+  std::wstring wide = widen(path);
+  if (!hasNameWithDroppedEnd(wide)) return wide;
+  std::wstring exact = verbatimPath(wide);
+  if (::GetFileAttributesW(exact.c_str()) != INVALID_FILE_ATTRIBUTES) return exact;
+  return wide;
+}
+
+DWORD attributesOf(const std::string& path) {
+  return ::GetFileAttributesW(systemPath(path).c_str());
+}
 
 bool isDirectoryAttribute(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -74,7 +174,7 @@ bool isDirectoryAttribute(DWORD attributes) {
 
 // The volume and file index that name one file, read through a handle that asks for no access.
 bool fileIdentity(const std::string& path, DWORD flags, BY_HANDLE_FILE_INFORMATION& info) {
-  const HANDLE handle = ::CreateFileW(widen(path).c_str(), 0,
+  const HANDLE handle = ::CreateFileW(systemPath(path).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags,
                                       nullptr);
@@ -138,7 +238,7 @@ OpenedFile openBinaryForReading(const std::string& path) {
   // Windows does not open a directory as a file; say what it is, as reading it does elsewhere.
   if (isDirectoryAttribute(attributesOf(path))) return EISDIR;
   errno = 0;
-  std::FILE* file = ::_wfopen(widen(path).c_str(), L"rb");
+  std::FILE* file = ::_wfopen(systemPath(path).c_str(), L"rb");
   if (file == nullptr) return errno != 0 ? errno : ENOENT;
   return file;
 }
@@ -157,7 +257,7 @@ bool isStandardOutput(const std::string& path) {
       ::GetFileType(output) != FILE_TYPE_DISK) {
     return false;
   }
-  const HANDLE file = ::CreateFileW(widen(path).c_str(), 0,
+  const HANDLE file = ::CreateFileW(systemPath(path).c_str(), 0,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -201,9 +301,10 @@ bool isFolder(const std::string& path) { return isDirectoryAttribute(attributesO
 
 std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path) {
   WIN32_FIND_DATAW found{};
-  const bool separated = !path.empty() && (path.back() == '/' || path.back() == '\\');
-  const std::string pattern = path + (separated ? "*" : "\\*");
-  const HANDLE search = ::FindFirstFileExW(widen(pattern).c_str(), FindExInfoBasic, &found,
+  std::wstring pattern = systemPath(path);
+  const bool separated = !pattern.empty() && (pattern.back() == L'/' || pattern.back() == L'\\');
+  pattern += separated ? L"*" : L"\\*";
+  const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                            FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
@@ -238,6 +339,19 @@ std::optional<FolderIdentity> folderIdentity(const std::string& path) {
 }
 
 bool isTerminal(std::FILE* stream) { return isConsole(stream); }
+
+std::optional<std::size_t> terminalColumns(std::FILE* stream) {
+  const intptr_t handle = ::_get_osfhandle(::_fileno(stream));
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (handle == -1 || handle == -2 ||
+      ::GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(handle), &info) == 0) {
+    return std::nullopt;
+  }
+  // The window's width, not the buffer's, which may be wider and scroll sideways.
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (columns <= 0) return std::nullopt;
+  return static_cast<std::size_t>(columns);
+}
 
 bool isSameFile(const std::string& path, const std::string& linkPath) {
   BY_HANDLE_FILE_INFORMATION file{};

@@ -126,6 +126,10 @@ std::optional<FolderIdentity> folderIdentity(const std::string& path);
 // shown.
 bool isTerminal(std::FILE* stream);
 
+// The columns of the terminal (the console's window on Windows) that `stream` writes to, read
+// anew at each call as the window may be resized; none when it is no terminal or does not say.
+std::optional<std::size_t> terminalColumns(std::FILE* stream);
+
 // Whether `linkPath` is the file at `path`: `path` is followed through links, `linkPath` is not.
 bool isSameFile(const std::string& path, const std::string& linkPath);
 

@@ -18,7 +18,12 @@ std::optional<std::int64_t> parseBase(std::string_view text) {
   } else if (text.starts_with("$")) {
     text.remove_prefix(1);
   }
-  if (text.empty() || text.size() > 16) return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  // Zeros in front change no value: only the digits after them must fit in 64 bits.
+  const std::size_t significant = text.find_first_not_of('0');
+  if (significant != std::string_view::npos && text.size() - significant > 16) {
+    return std::nullopt;
+  }
   std::uint64_t magnitude = 0;
   for (const char c : text) {
     int digit;

@@ -37,7 +37,8 @@ inline const std::string kHelp =
     "                      character standing for itself.\n"
     "  -alphabet <name>    Search in another order of characters: hiragana, katakana,\n"
     "                      hiragana-0201, katakana-0201, hiragana-jis, katakana-jis,\n"
-    "                      or a file: a .tbl table or a text of the characters in order.\n"
+    "                      or a file: a .tbl table or a text of the characters in\n"
+    "                      order.\n"
     "  -tbl <file>         Search, preview and grow with a table you have: its codes\n"
     "                      fix the characters it holds, and \"-mktbl\" adds what a hit\n"
     "                      reveals to its lines.\n"
@@ -49,7 +50,17 @@ inline const std::string kHelp =
     "  -base <hex>         The base of \"-pointers\": a pointer's value minus the\n"
     "                      offset it points at, m in front for a base below zero.\n"
     "  -anyorder           Search a font stored in any order: the same character has\n"
-    "                      the same code, different characters different codes.\n";
+    "                      the same code, different characters different codes.\n"
+    "  -help, --help, -h   Print this text; only as the first argument.\n"
+    "  --version           Print \"quorvel\" and its version; only as the first\n"
+    "                      argument.\n"
+    "\n"
+    "Usage: quorvel <filename> <string> [options]\n"
+    "  <filename> is a ROM file, a folder, an ISO-9660 or raw CD image, or a cue\n"
+    "  sheet; <string> is the word to look for, 2 to 30 characters, in which \"*\"\n"
+    "  stands for any one byte (any one code with \"-16le\" or \"-16be\").\n"
+    "Exit status: 0 when the search ran, found or not; 1 when it could not.\n"
+    "Manual page: \"man quorvel\", or \"man -l quorvel.1\" in the build folder.\n";
 
 inline const std::string kShortWarning =
     "Warning: For accuracy, the search string should be at least 5 characters.\n";
