@@ -15,12 +15,15 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/platform.h"
 #include "rank/rank.h"
 #include "report/list.h"
 #include "rom/romscan.h"
 #include "search/compile.h"
+#include "support/process.h"
 
 namespace quorvel {
 namespace {
@@ -39,7 +42,7 @@ TEST(RankedHit, KeepsOffsetNumberAndScore) {
       {5, 6, -100000, -32768},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.offset << " " << c.number << " " << c.score);
+    SCOPED_TRACE(::testing::Message() << c.offset << " " << c.number << " " << c.score);
     const RankedHit hit(c.offset, c.number, c.score);
     EXPECT_EQ(hit.offset(), c.offset);
     EXPECT_EQ(hit.number(), c.number);
@@ -254,6 +257,72 @@ TEST(RankHits, ReportsTheNthBest) {
   ASSERT_TRUE(std::holds_alternative<Failure>(beyond.outcome));
   EXPECT_EQ(std::get<UserError>(std::get<Failure>(beyond.outcome)).text,
             "From a pipe \"-rank\" keeps the best 3 hits: \"-disp\" cannot reach further.");
+}
+
+// A ranked list of a folder whose lines are read again (few are kept in memory): a file that can
+// no longer be read by then is told, once, and its lines are left out; the others are listed,
+// and the count is of the lines listed. The file is cut short by the stream the list is written
+// to, when the first batch of lines reaches it.
+TEST(RankHits, AFileOfAFolderCutShortWhileListedIsToldAndLeftOut) {
+  quorvel::testing::TempDir dir;
+  const std::string folder = dir.path() + "/game";
+  std::filesystem::create_directories(folder);
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "..Hello..";
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+    std::ofstream(folder + "/" + name, std::ios::binary) << text;
+  }
+  struct Sink {
+    std::string cut;  // the file to cut short at the first write
+    std::string written;
+  } sink{folder + "/b.bin", ""};
+  cookie_io_functions_t io{};
+  io.write = [](void* cookie, const char* bytes, std::size_t size) -> ssize_t {
+    auto* held = static_cast<Sink*>(cookie);
+    if (!held->cut.empty()) {
+      std::filesystem::resize_file(held->cut, 0);
+      held->cut.clear();
+    }
+    held->written.append(bytes, size);
+    return static_cast<ssize_t>(size);
+  };
+  std::FILE* stream = fopencookie(&sink, "w", io);
+  ASSERT_NE(stream, nullptr);
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  auto opened = openFolder(folder);
+  ASSERT_TRUE(std::holds_alternative<Input>(opened));
+  const Input& input = std::get<Input>(opened);
+  std::vector<SystemError> failures;
+  const InputReports reports{[](const Warning&) {},
+                             [&](const SystemError& error) { failures.push_back(error); }};
+  const Search search = wordSearch("ello");
+  RankOutcome outcome;
+  {
+    Output out(stream);
+    RankRequest request{search, std::nullopt, nullptr, 16};
+    outcome = rankHits(request, input, reports, 1, out);
+    EXPECT_FALSE(out.finish().has_value());
+  }
+  std::fclose(stream);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].prefix, folder + "/b.bin");
+  EXPECT_EQ(failures[0].cause, "File shrank while being read");
+  ASSERT_TRUE(std::holds_alternative<RankedList>(outcome));
+  const RankedList& list = std::get<RankedList>(outcome);
+  std::size_t lines = 0;
+  for (const char c : sink.written) lines += c == '\n';
+  EXPECT_EQ(list.total, lines);
+  EXPECT_EQ(list.listed, lines);
+  EXPECT_LT(lines, 9000u);
+  // Every line of a.bin and c.bin is there, each hit once.
+  for (const char* name : {"a.bin", "c.bin"}) {
+    std::size_t of = 0;
+    for (std::size_t at = sink.written.find(std::string(": ") + name); at != std::string::npos;
+         at = sink.written.find(std::string(": ") + name, at + 1)) {
+      ++of;
+    }
+    EXPECT_EQ(of, 3000u) << name;
+  }
 }
 
 }  // namespace

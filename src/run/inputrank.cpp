@@ -68,6 +68,8 @@ class ScoreProducer {
     event.hits.clear();
     event.warnings.clear();
     event.failure.reset();
+    event.end = false;
+    event.size = 0;
     batch_.clear();
     spellings_.clear();
     std::vector<HitPlace> places;
