@@ -144,6 +144,61 @@ TEST(RomScan, FindsEachOccurrenceWithItsContext) {
   }
 }
 
+// A file scanned in stretches that meet, mapped and read into a room, one stretch after another
+// on one stream: together they find exactly what one scan finds, each occurrence with its bytes
+// and its context, whatever the stretches' edges (a few bytes long, across a chunk's edge, past the
+// file's end) and wherever an earlier read left the stream; counting within a stretch stops at
+// its end.
+TEST(RomScan, StretchesThatMeetFindWhatOneScanFinds) {
+  const std::vector<std::uint8_t> bytes = romBytes(7);
+  ScanRoom room;
+  for (const char* text : kTexts) {
+    const std::vector<std::size_t> expected = referenceOffsets(text, bytes);
+    const std::size_t length = std::string(text).size();
+    for (const std::size_t stretch : {std::size_t{5}, std::size_t{7}, std::size_t{4096},
+                                      std::size_t{4097}, std::size_t{19999}, std::size_t{40000}}) {
+      for (const bool roomy : {false, true}) {
+        for (const std::size_t chunkSize : {std::size_t{64}, RomScan::kDefaultChunkSize}) {
+          SCOPED_TRACE(std::string(text) + ", stretch " + std::to_string(stretch) + ", chunk " +
+                       std::to_string(chunkSize) + (roomy ? ", read" : ", mapped"));
+          const platform::OwnedFile file = fileWith(bytes);
+          std::vector<Occurrence> found;
+          for (std::uint64_t from = 0; from < bytes.size() + stretch; from += stretch) {
+            // Another reader moved the stream: a stretch reads by offset all the same.
+            std::fseek(file.get(), static_cast<long>(from % 1000), SEEK_SET);
+            RomScan scan(file.get(), makeScanPattern(wordSearch(text)), 16, chunkSize,
+                         UINT64_MAX, roomy ? &room : nullptr, ScanStretch{from, from + stretch});
+            for (Occurrence& occurrence : everyOccurrence(scan)) {
+              EXPECT_GE(occurrence.offset, from);
+              EXPECT_LT(occurrence.offset, from + stretch);
+              found.push_back(std::move(occurrence));
+            }
+          }
+          ASSERT_EQ(found.size(), expected.size());
+          for (std::size_t i = 0; i < found.size(); ++i) {
+            const std::size_t offset = expected[i];
+            ASSERT_EQ(found[i].offset, offset);
+            EXPECT_EQ(held(found[i].bytes), slice(bytes, offset, offset + length));
+            EXPECT_EQ(held(found[i].before), slice(bytes, offset >= 16 ? offset - 16 : 0, offset));
+            EXPECT_EQ(held(found[i].after),
+                      slice(bytes, offset + length, std::min(bytes.size(), offset + length + 16)));
+          }
+        }
+      }
+    }
+    // Counting down past a stretch's end stops there, the count reduced by what it held.
+    const platform::OwnedFile file = fileWith(bytes);
+    const std::uint64_t middle = bytes.size() / 2;
+    const auto inFirst = static_cast<std::uint64_t>(
+        std::lower_bound(expected.begin(), expected.end(), middle) - expected.begin());
+    RomScan scan(file.get(), makeScanPattern(wordSearch(text)), 0, RomScan::kDefaultChunkSize,
+                 UINT64_MAX, nullptr, ScanStretch{0, middle});
+    std::uint64_t remaining = inFirst + 5;
+    EXPECT_TRUE(std::holds_alternative<NotFound>(scan.next(remaining)));
+    EXPECT_EQ(remaining, 5u);
+  }
+}
+
 // The spellings of "abc" through a table of "ab" at 05 and "bc" at 06 07: a[bc] is as long as the
 // word, [ab]c shorter. Every occurrence of any of them, one call each, with the spelling that the
 // plain set scan reports there, its own bytes and the context asked for, over chunk sizes from 1

@@ -10,14 +10,14 @@
 
 namespace quorvel::platform {
 
-std::optional<std::uint64_t> mappableSize(std::FILE* file) {
+std::optional<std::uint64_t> mappableSize(std::FILE* file, bool anywhere) {
   const int fd = fileno(file);
   struct stat status;
   if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
     return std::nullopt;
   }
   // A stream handed over part-way through is read on from where it stands.
-  if (ftello(file) != 0) return std::nullopt;
+  if (!anywhere && ftello(file) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(status.st_size);
 }
 

@@ -5,7 +5,7 @@
 
 namespace quorvel::platform {
 
-std::optional<std::uint64_t> mappableSize(std::FILE*) { return std::nullopt; }
+std::optional<std::uint64_t> mappableSize(std::FILE*, bool) { return std::nullopt; }
 
 std::size_t mappingAlignment() { return 1; }
 

@@ -12,9 +12,10 @@
 
 namespace quorvel::platform {
 
-// The size of `file` when its bytes can be mapped: a regular file of some bytes whose stream
-// stands at its start; none otherwise, and always on systems where nothing is mapped.
-std::optional<std::uint64_t> mappableSize(std::FILE* file);
+// The size of `file` when its bytes can be mapped: a regular file of some bytes, whose stream
+// stands at its start unless `anywhere`; none otherwise, and always on systems where nothing is
+// mapped.
+std::optional<std::uint64_t> mappableSize(std::FILE* file, bool anywhere = false);
 
 // What the offset of a mapping must be a multiple of.
 std::size_t mappingAlignment();

@@ -89,6 +89,15 @@ std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file) {
   return static_cast<std::uint64_t>(status.st_size - position);
 }
 
+std::optional<std::uint64_t> regularFileSize(std::FILE* file) {
+  const int fd = ::fileno(file);
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 bool isDirectory(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);

@@ -295,6 +295,16 @@ std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file) {
   return static_cast<std::uint64_t>(status.st_size - position);
 }
 
+std::optional<std::uint64_t> regularFileSize(std::FILE* file) {
+  const int fd = ::_fileno(file);
+  struct _stat64 status {};
+  if (fd < 0 || ::_fstat64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG ||
+      status.st_size <= 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 bool isDirectory(const std::string& path) { return isDirectoryAttribute(attributesOf(path)); }
 
 bool isFolder(const std::string& path) { return isDirectoryAttribute(attributesOf(path)); }

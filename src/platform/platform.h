@@ -93,6 +93,10 @@ bool isStandardOutput(const std::string& path);
 // the files of /proc), which are read to their end.
 std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file);
 
+// The size of the regular file `file`, wherever its stream stands; none for other files and for
+// a regular file that gives its size as 0.
+std::optional<std::uint64_t> regularFileSize(std::FILE* file);
+
 // Whether `path` itself, not what a link there points to, is a directory.
 bool isDirectory(const std::string& path);
 

@@ -26,16 +26,31 @@ std::uint8_t* ScanRoom::take(std::size_t size) {
 }
 
 RomScan::RomScan(std::FILE* file, ScanSet pattern, std::size_t context, std::size_t chunkSize,
-                 std::uint64_t byteLimit, ScanRoom* room)
+                 std::uint64_t byteLimit, ScanRoom* room, ScanStretch stretch)
     : file_(file),
       pattern_(std::move(pattern)),
       context_(std::min(context, ByteRun::kCapacity)),
       chunkSize_(chunkSize),
-      byteLimit_(byteLimit) {
+      byteLimit_(byteLimit),
+      stretch_(stretch),
+      byOffset_(!stretch.whole()) {
+  if (byOffset_) {
+    // The bytes of the stretch's starts and what their occurrences and context reach.
+    const std::uint64_t reach = pattern_.length + context_;
+    readEnd_ = std::min(byteLimit_, stretch_.to > UINT64_MAX - reach ? UINT64_MAX : stretch_.to + reach);
+    base_ = stretch_.from - std::min<std::uint64_t>(stretch_.from, context_);
+    nextStart_ = static_cast<std::size_t>(stretch_.from - base_);
+    total_ = base_;
+  }
   if (room != nullptr || !startMapping()) {
-    sizeLeft_ = platform::regularFileSizeLeft(file_);
-    if (byteLimit_ != UINT64_MAX) {
-      sizeLeft_ = std::min(sizeLeft_.value_or(byteLimit_), byteLimit_);
+    if (byOffset_) {
+      readEnd_ = std::min(readEnd_, platform::regularFileSize(file_).value_or(0));
+      if (readEnd_ <= base_) atEnd_ = true;
+    } else {
+      sizeLeft_ = platform::regularFileSizeLeft(file_);
+      if (byteLimit_ != UINT64_MAX) {
+        sizeLeft_ = std::min(sizeLeft_.value_or(byteLimit_), byteLimit_);
+      }
     }
     // Without exceptions: too little memory for the buffer must not end in an abort, however
     // little is left. next() reports it.
@@ -76,9 +91,18 @@ std::size_t roundUp(std::size_t n, std::size_t step) { return (n + step - 1) / s
 }  // namespace
 
 bool RomScan::startMapping() {
-  const std::optional<std::uint64_t> size = platform::mappableSize(file_);
+  const std::optional<std::uint64_t> size = platform::mappableSize(file_, byOffset_);
   if (!size) return false;
-  fileSize_ = std::min(*size, byteLimit_);
+  fileSize_ = std::min(*size, byOffset_ ? readEnd_ : byteLimit_);
+  if (fileSize_ <= base_) {
+    // Nothing of the file is left for the stretch: it ends at once.
+    static const std::uint8_t kNothing[1] = {};
+    window_ = kNothing;
+    atEnd_ = true;
+    filled_ = 0;
+    nextStart_ = 0;
+    return true;
+  }
   // Room for the chunks after a start that alignment may have moved back by up to a page.
   const std::size_t page = platform::mappingAlignment();
   mappingSize_ = roundUp(chunkSize_ * kChunksPerWindow + pattern_.length + 2 * context_, page) + page;
@@ -166,6 +190,7 @@ std::optional<SystemError> RomScan::fill() {
   nextStart_ -= keepFrom;
   base_ += keepFrom;
   if (source_ != nullptr) return fillFromSource();
+  if (byOffset_) return fillByOffset();
 
   std::size_t room = bufferSize_ - filled_;
   bool last = false;
@@ -182,6 +207,20 @@ std::optional<SystemError> RomScan::fill() {
   total_ += got;
   if (got < room || last) atEnd_ = true;
   if (atEnd_ && total_ == 0) return SystemError{"Copying ROM into RAM", "File is empty"};
+  return std::nullopt;
+}
+
+std::optional<SystemError> RomScan::fillByOffset() {
+  const std::uint64_t at = base_ + filled_;
+  const std::size_t room = static_cast<std::size_t>(
+      std::min<std::uint64_t>(bufferSize_ - filled_, readEnd_ > at ? readEnd_ - at : 0));
+  const auto read = platform::readFileAt(file_, at, bytes_ + filled_, room);
+  if (const int* error = std::get_if<int>(&read)) return systemError("Copying ROM into RAM", *error);
+  const std::size_t got = std::get<std::size_t>(read);
+  filled_ += got;
+  total_ += got;
+  if (got < room) return SystemError{"Copying ROM into RAM", "File shrank while being read"};
+  if (base_ + filled_ >= readEnd_) atEnd_ = true;
   return std::nullopt;
 }
 
@@ -227,7 +266,10 @@ RomScan::ScanState RomScan::nextInto(std::uint64_t& remaining, Occurrence& occur
     // Starts below scanEnd have their occurrence (of the longest spelling, of any at the end of
     // the file or of a run of a source) and its context in the window.
     const std::size_t needed = atEnd_ || runEnded_ ? pattern_.shortest : length + context_;
-    const std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
+    std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
+    // A stretch takes no start at or past its end.
+    const bool stretchEnds = stretch_.to != UINT64_MAX && stretch_.to - base_ <= scanEnd;
+    if (stretchEnds) scanEnd = static_cast<std::size_t>(std::max(stretch_.to, base_) - base_);
     if (nextStart_ < scanEnd) {
       const std::size_t starts = scanEnd - nextStart_;
       const std::size_t span = atEnd_ ? filled_ - nextStart_ : starts + length - 1;
@@ -248,9 +290,10 @@ RomScan::ScanState RomScan::nextInto(std::uint64_t& remaining, Occurrence& occur
       }
       nextStart_ = scanEnd;
     }
-    if (atEnd_ || (runEnded_ && !runEndSeen_)) {
+    if (stretchEnds || atEnd_ || (runEnded_ && !runEndSeen_)) {
       // At the end of a run the caller hears of it first; the next fill lets the window go.
       runEndSeen_ = runEnded_;
+      if (stretchEnds) atEnd_ = true;
       return ScanState::kEnd;
     }
     if (auto error = fill()) return fail(std::move(*error));

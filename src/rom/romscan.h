@@ -105,16 +105,28 @@ class ScanRoom {
   std::size_t size_ = 0;
 };
 
+// The stretch of a regular file one scan takes the starts of: [from, to), its bytes read from the
+// context in front of `from` on past `to` as far as the last occurrence and its context reach, so
+// that scans of stretches that meet find, together, exactly what one scan of the file finds. The
+// stretches of one file may be scanned on several threads at once.
+struct ScanStretch {
+  std::uint64_t from = 0;
+  std::uint64_t to = UINT64_MAX;
+  bool whole() const { return from == 0 && to == UINT64_MAX; }
+};
+
 class RomScan {
  public:
   // Reads `file`, opened for binary reading, which stays the caller's and must outlive the scan.
   // `context` bytes (at most ByteRun::kCapacity) around each occurrence are kept for the caller;
   // they are read ahead only as far as that asks. No more than `byteLimit` bytes are read: a run
   // that reads a file more than once reads each time as much as the first time. `pattern` is one
-  // search, or the spellings of one. With `room` the file is read into it, never mapped.
+  // search, or the spellings of one. With `room` the file is read into it, never mapped. With a
+  // stretch, the file must be a regular one, which is read by offset wherever its stream stands,
+  // and `byteLimit` counts from its start.
   RomScan(std::FILE* file, ScanSet pattern, std::size_t context = 0,
           std::size_t chunkSize = kDefaultChunkSize, std::uint64_t byteLimit = UINT64_MAX,
-          ScanRoom* room = nullptr);
+          ScanRoom* room = nullptr, ScanStretch stretch = {});
   // Reads the bytes `source` delivers, which must outlive the scan; occurrence offsets count the
   // bytes delivered. next() gives NotFound at the end of each run, after which atRunEnd() is true
   // and next() goes on with the run that follows.
@@ -160,6 +172,7 @@ class RomScan {
   ScanState fail(SystemError error);
   std::optional<SystemError> fill();
   std::optional<SystemError> fillFromSource();
+  std::optional<SystemError> fillByOffset();
   // Adds what the last fill read to the watch's count.
   void countRead(std::uint64_t before);
   // Fills `occurrence` with the one of spelling `spelling` starting at window index `index`.
@@ -191,6 +204,9 @@ class RomScan {
   std::uint64_t base_ = 0;     // file offset of window_[0]
   std::uint64_t total_ = 0;    // bytes read so far
   std::optional<std::uint64_t> sizeLeft_;  // of a regular file read, not mapped: bytes to read
+  ScanStretch stretch_;
+  bool byOffset_ = false;       // a stretch: read by offset, up to readEnd_
+  std::uint64_t readEnd_ = 0;
   bool atEnd_ = false;
   ChunkSource* source_ = nullptr;  // when the bytes come from one, not from file_
   bool runEnded_ = false;          // the window ends with the end of a run of the source
