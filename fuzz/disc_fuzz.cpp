@@ -46,7 +46,8 @@ fs::path scratch;
 
 void fuzzIso(const std::uint8_t* data, std::size_t size) {
   const std::size_t blocks = size / 2048;
-  const BlockReader read = [&](std::uint64_t block, std::uint8_t* out) {
+  const BlockReader read = [&](std::uint64_t block,
+                               std::uint8_t* out) -> std::variant<bool, SystemError> {
     if (block < 16) {
       std::memset(out, 0, 2048);
       return true;
@@ -55,7 +56,9 @@ void fuzzIso(const std::uint8_t* data, std::size_t size) {
     std::memcpy(out, data + (block - 16) * 2048, 2048);
     return true;
   };
-  const auto system = readDiscFileSystem(read);
+  const auto found = readDiscFileSystem(read);
+  check(std::holds_alternative<std::optional<DiscFileSystem>>(found));
+  const auto& system = std::get<std::optional<DiscFileSystem>>(found);
   if (!system) return;
   for (std::uint64_t block = 0; block < 16 + blocks + 1; ++block) {
     for (const std::uint32_t byte : {0u, 1000u, 2047u}) {

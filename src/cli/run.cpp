@@ -231,9 +231,11 @@ int searchRom(Prepared run, Output& out) {
   auto opened = openRomFile(path);
   if (const auto* error = std::get_if<SystemError>(&opened)) return printFailure(*error, out);
   platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
-  if (const auto kind = imageKind(file.get(), path)) {
+  const auto kind = imageKind(file.get(), path);
+  if (const auto* error = std::get_if<SystemError>(&kind)) return printFailure(*error, out);
+  if (const auto& image = std::get<std::optional<InputKind>>(kind)) {
     file.reset();
-    return searchInput(run, *kind, out);
+    return searchInput(run, *image, out);
   }
   auto pointers = preparePointers(run.options, file.get(), out);
   if (const auto* error = std::get_if<SystemError>(&pointers)) return printFailure(*error, out);

@@ -261,7 +261,9 @@ void checkCliCase(const CliCase& c) {
     fs::permissions(binary, fs::perms(0755));
   }
   if (!c.strace.empty()) {
-    argv.insert(argv.begin(), {"/usr/bin/strace", "-qq", "-o", "/dev/null"});
+    // Every message of strace's own kept off standard error, that of a path named with "-P"
+    // (relative to the directory of the case) included.
+    argv.insert(argv.begin(), {"/usr/bin/strace", "--quiet=all", "-o", "/dev/null"});
     argv.insert(argv.begin() + 4, c.strace.begin(), c.strace.end());
   }
   argv.push_back(binary);
