@@ -26,6 +26,7 @@
 #include "rom/romscan.h"
 #include "run/ranking.h"
 #include "run/searchprogress.h"
+#include "scan/alignedreading.h"
 #include "scan/scanset.h"
 #include "search/alphabet.h"
 #include "search/compile.h"
@@ -94,6 +95,10 @@ namespace {
 int reportTable(const Prepared& run, const Search& search, const Occurrence& found,
                 const HitWhere* where, Output& out) {
   if (!run.options.makeTable) return 0;
+  if (auto misaligned = misalignedTableWarning(search, found.before.span(), found.bytes.span(),
+                                               found.after.span())) {
+    printNotice(*misaligned, out);
+  }
   const TableOutcome table = makeTable(
       search, found.bytes.span(),
       TableRequest{where != nullptr ? where->romPath : run.options.romPath, run.options.overwrite,
