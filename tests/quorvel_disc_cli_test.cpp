@@ -246,7 +246,8 @@ const CliCase kCueSheetCases[] = {
                 "FILE \"\x1B[31mdisc.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n"}},
      .out = kBanner,
      .err = "?[31mdisc.bin: No such file or directory\n",
-     .status = 1},
+     .status = 1,
+     .needs = {Need::kPosixNames}},  // Windows refuses the name itself
     {.name = "an empty data file is said to be empty",
      .args = {"disc.cue", "*ello"},
      .files = {{"disc.cue", kSheet}, {"disc.bin", ""}},
