@@ -230,7 +230,9 @@ std::variant<std::optional<DiscFilePlace>, SystemError> discFileAt(
       files.extentAt(static_cast<std::uint64_t>(block), wholeSector ? 0 : sector->byte);
   if (extent == nullptr) return none;
   const std::uint64_t sectorsBefore = static_cast<std::uint64_t>(block) - extent->block;
-  auto counted = form2(sector->sector - sectorsBefore, sector->sector);
+  const std::uint64_t extentStart =
+      sector->sector >= sectorsBefore ? sector->sector - sectorsBefore : 0;
+  auto counted = form2(extentStart, sector->sector);
   if (auto* error = std::get_if<SystemError>(&counted)) return std::move(*error);
   const std::uint64_t form2Before = std::get<std::uint64_t>(counted);
   const std::uint64_t inExtent =
