@@ -4,7 +4,8 @@
 // Invariants:
 // - ISO-9660 (byte 0 % 3 == 0): the rest, in blocks of 2,048 bytes, is logical blocks 16 on (the
 //   blocks before are zeros). Reading its file system ends, whatever the directories say, and
-//   every byte of the disc is in no file or in one whose path starts with '/'.
+//   every byte of the disc is in no file or in one whose path starts with '/', whose extent
+//   holds that byte.
 // - Raw sectors (1): the rest describes sectors, each a kind byte (Mode 1, Mode 2 Form 1 or
 //   Form 2, or audio without a sync pattern), a length and that many bytes that fill its user
 //   data over and over; byte 1 cuts the last sector short. The scan of the image finds exactly
@@ -13,7 +14,9 @@
 //   context; it warns once of skipped sectors when there are any (but for a last one cut
 //   short); and each hit read again by its offset is what the scan gave.
 // - Cue sheets (2): the rest is the sheet's text, then 4 bytes of a file size. A sheet that is
-//   read gives data tracks whose ranges lie within the file, in order, none of audio.
+//   read holds at most 99 tracks, and gives data tracks whose ranges lie within the file, in
+//   order, none of audio; one that is refused is told in a message of no control character and
+//   of a few hundred bytes at most, whatever the sheet holds.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +49,8 @@ fs::path scratch;
 
 void fuzzIso(const std::uint8_t* data, std::size_t size) {
   const std::size_t blocks = size / 2048;
-  const BlockReader read = [&](std::uint64_t block, std::uint8_t* out) {
+  const BlockReader read = [&](std::uint64_t block,
+                               std::uint8_t* out) -> std::variant<bool, SystemError> {
     if (block < 16) {
       std::memset(out, 0, 2048);
       return true;
@@ -55,12 +59,20 @@ void fuzzIso(const std::uint8_t* data, std::size_t size) {
     std::memcpy(out, data + (block - 16) * 2048, 2048);
     return true;
   };
-  const auto system = readDiscFileSystem(read);
+  const auto found = readDiscFileSystem(read);
+  check(std::holds_alternative<std::optional<DiscFileSystem>>(found));
+  const auto& system = std::get<std::optional<DiscFileSystem>>(found);
   if (!system) return;
   for (std::uint64_t block = 0; block < 16 + blocks + 1; ++block) {
     for (const std::uint32_t byte : {0u, 1000u, 2047u}) {
       const auto place = system->files.find(block, byte);
       if (place) check(place->path != nullptr && !place->path->empty() && (*place->path)[0] == '/');
+      const DiscFiles::Extent* extent = system->files.extentAt(block, byte);
+      check((extent != nullptr) == place.has_value());
+      if (extent != nullptr) {
+        const std::uint64_t at = block * 2048 + byte;
+        check(extent->block * 2048 <= at && at < extent->block * 2048 + extent->bytes);
+      }
     }
   }
 }
@@ -219,7 +231,14 @@ void fuzzCue(const std::uint8_t* data, std::size_t size) {
   fileSize = fileSize * 16;
   const std::string text(reinterpret_cast<const char*>(data), size - 4);
   const auto sheet = parseCueSheet(text, "fuzz.cue");
-  if (!std::holds_alternative<CueSheet>(sheet)) return;
+  if (const auto* error = std::get_if<UserError>(&sheet)) {
+    check(error->text.size() < 300);
+    for (const char c : error->text) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    return;
+  }
+  std::size_t tracks = 0;
+  for (const CueFile& file : std::get<CueSheet>(sheet).files) tracks += file.tracks.size();
+  check(tracks <= 99);
   for (const CueFile& file : std::get<CueSheet>(sheet).files) {
     std::uint64_t last = 0;
     for (const TrackRange& range : dataTrackRanges(file, fileSize)) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace quorvel {
 namespace {
 
@@ -70,10 +73,30 @@ TEST(CueSheet, PlacesDataTracksInTheirFile) {
   EXPECT_EQ(dataTrackRanges(sheet.files[0], 5 * 2048)[0].end, 5u * 2048);
 }
 
+// A sheet of one file and `tracks` one-sector tracks, after its FILE line two lines a track.
+std::string manyTracks(int tracks) {
+  std::string sheet = "FILE \"game.bin\" BINARY\n";
+  for (int i = 0; i < tracks; ++i) {
+    char lines[64];
+    std::snprintf(lines, sizeof lines, "TRACK %02d MODE1/2352\nINDEX 01 00:%02d:%02d\n",
+                  (i % 99) + 1, i / 75, i % 75);
+    sheet += lines;
+  }
+  return sheet;
+}
+
+// 99 tracks are what a disc holds.
+TEST(CueSheet, ReadsNinetyNineTracks) {
+  const CueSheet sheet = parsed(manyTracks(99));
+  ASSERT_EQ(sheet.files.size(), 1u);
+  EXPECT_EQ(sheet.files[0].tracks.size(), 99u);
+  EXPECT_EQ(dataTrackRanges(sheet.files[0], 99 * 2352).size(), 99u);
+}
+
 TEST(CueSheet, RefusesWhatItCannotRead) {
   struct Case {
-    const char* text;
-    const char* error;
+    std::string text;
+    std::string error;
   };
   const Case cases[] = {
       {"TRACK 01 MODE1/2352\nINDEX 01 00:00:00\n", "game.cue, line 1: TRACK comes before any FILE."},
@@ -89,7 +112,14 @@ TEST(CueSheet, RefusesWhatItCannotRead) {
                           "\"game.bin\" BINARY."},
       {"FILE \"game.bin\" BINARY\nTRACK 01 MODE1/2352\nFILE \"b.bin\" BINARY\n",
        "game.cue, line 3: track 1 has no INDEX."},
-      {"FILE \"game.bin\" BINARY\nTRACK 01 MODE1/2352\n", "game.cue, line 3: track 1 has no INDEX."},
+      // At the end of the sheet, on its last line, whatever ends the lines.
+      {"FILE \"game.bin\" BINARY\nTRACK 01 MODE1/2352\n",
+       "game.cue, line 2: track 1 has no INDEX."},
+      {"FILE \"game.bin\" BINARY\r\nTRACK 01 MODE1/2352\r\n",
+       "game.cue, line 2: track 1 has no INDEX."},
+      {"FILE \"game.bin\" BINARY\rTRACK 01 MODE1/2352", "game.cue, line 2: track 1 has no INDEX."},
+      {"FILE \"game.bin\" BINARY\nTRACK 01 MODE1/2352\n\n",
+       "game.cue, line 3: track 1 has no INDEX."},
       {"FILE \"game.bin\" BINARY\nINDEX 01 00:00:00\n",
        "game.cue, line 2: INDEX comes before any TRACK."},
       {"FILE \"game.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nTRACK 02 MODE1/2352\n"
@@ -104,7 +134,22 @@ TEST(CueSheet, RefusesWhatItCannotRead) {
       {"FILE \"a.bin\" BINARY\nFILE \"b.bin\" BINARY\n", "game.cue, line 2: the file before names no track."},
       {"FILE \"a.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "game.cue names no data track."},
       {"", "game.cue names no data track."},
-      {"\x7F" "ELF\x02\x01\x01", "game.cue, line 1: \"\x7F" "ELF\x02\x01\x01\" is not a line of a cue sheet."},
+      // Words shown with control characters as '?' and cut short: no escape sequence nor
+      // megabyte of a binary file reaches the terminal.
+      {"\x7F" "ELF\x02\x01\x01", "game.cue, line 1: \"?ELF???\" is not a line of a cue sheet."},
+      {"\x1B[2J\x1B]0;title\x07",
+       "game.cue, line 1: \"?[2J?]0;title?\" is not a line of a cue sheet."},
+      {std::string(100000, 'x'),
+       "game.cue, line 1: \"" + std::string(40, 'x') + "...\" is not a line of a cue sheet."},
+      // Cut where a character starts: the 40th byte is the first of "é".
+      {std::string(39, 'x') + "\xC3\xA9" + "yyyy",
+       "game.cue, line 1: \"" + std::string(39, 'x') + "...\" is not a line of a cue sheet."},
+      {std::string(40, 'x'),
+       "game.cue, line 1: \"" + std::string(40, 'x') + "\" is not a line of a cue sheet."},
+      {"FILE \"game.bin\" BINARY\nTRACK 01 MODE1/\x1B[31m\n",
+       "game.cue, line 2: track mode \"MODE1/?[31m\" is not searched (MODE1/2352, MODE2/2352, "
+       "MODE1/2048 and AUDIO are)."},
+      {manyTracks(100), "game.cue, line 200: more than 99 tracks: a disc holds 99 at most."},
   };
   for (const Case& c : cases) {
     const auto sheet = parseCueSheet(c.text, "game.cue");

@@ -25,6 +25,16 @@ BlockReader readerOf(const std::string& image) {
   };
 }
 
+// The file system read through `read`, which must not fail.
+std::optional<DiscFileSystem> fileSystem(const BlockReader& read, std::uint64_t trackStart = 0) {
+  auto found = readDiscFileSystem(read, trackStart);
+  if (auto* error = std::get_if<SystemError>(&found)) {
+    ADD_FAILURE() << error->prefix << ": " << error->cause;
+    return std::nullopt;
+  }
+  return std::get<std::optional<DiscFileSystem>>(std::move(found));
+}
+
 std::string pathAt(const DiscFileSystem& system, std::uint64_t block, std::uint32_t byte,
                    std::uint64_t* offset = nullptr) {
   const auto place = system.files.find(block, byte);
@@ -45,7 +55,7 @@ const std::vector<DiscFile> kFiles = {
 // the directories and the system area are in none.
 TEST(Iso9660, FindsTheFileOfEveryByte) {
   const auto layout = isoImage(kFiles);
-  const auto system = readDiscFileSystem(readerOf(layout.image));
+  const auto system = fileSystem(readerOf(layout.image));
   ASSERT_TRUE(system);
   EXPECT_TRUE(system->complete);
   EXPECT_FALSE(system->joliet);
@@ -72,7 +82,7 @@ TEST(Iso9660, FindsTheFileOfEveryByte) {
 TEST(Iso9660, PrefersJolietNames) {
   const std::vector<DiscFile> files = {{"/データ/イベント.bin", "event"}, {"/Sound/bgm 01.xa", "music"}};
   const auto layout = isoImage(files, true);
-  const auto system = readDiscFileSystem(readerOf(layout.image));
+  const auto system = fileSystem(readerOf(layout.image));
   ASSERT_TRUE(system);
   EXPECT_TRUE(system->joliet);
   EXPECT_EQ(pathAt(*system, layout.firstBlock[0], 0), "/データ/イベント.bin");
@@ -83,7 +93,7 @@ TEST(Iso9660, PrefersJolietNames) {
 TEST(Iso9660, JoinsTheExtentsOfAFile) {
   const std::vector<DiscFile> files = {{"/BIG.DAT", std::string(3 * 2048 + 7, 'b'), 2 * 2048}};
   const auto layout = isoImage(files);
-  const auto system = readDiscFileSystem(readerOf(layout.image));
+  const auto system = fileSystem(readerOf(layout.image));
   ASSERT_TRUE(system);
   EXPECT_EQ(system->files.files(), 1u);
   std::uint64_t offset = 0;
@@ -92,13 +102,118 @@ TEST(Iso9660, JoinsTheExtentsOfAFile) {
   EXPECT_EQ(pathAt(*system, layout.firstBlock[0] + 3, 7), "");
 }
 
+// Extents that overlap: an archive listed beside the files it holds, and files that share a
+// block. Each byte is in the innermost file that holds it: the shortest, and of equal ones (two
+// names of one file) the first listed; the archive's bytes outside its members are its own.
+TEST(Iso9660, NamesTheInnermostFileOfOverlappingExtents) {
+  const std::string pack = std::string(2048, 'h') + std::string(100, 'a') + std::string(1948, 'p') +
+                           std::string(3000, 'b') + std::string(500, 't');
+  const std::vector<DiscFile> files = {
+      {"/PACK.BIN", pack},
+      {"/PACK/A.DAT", pack.substr(2048, 100), 0, "/PACK.BIN", 1},
+      {"/PACK/B.DAT", pack.substr(4096, 3000), 0, "/PACK.BIN", 2},
+      {"/PACK/C.DAT", pack.substr(4096, 10), 0, "/PACK.BIN", 2},  // at B's block, shorter
+      {"/PACK/LINK.DAT", pack.substr(4096, 3000), 0, "/PACK.BIN", 2},  // B's data again
+  };
+  const auto layout = isoImage(files);
+  const auto system = fileSystem(readerOf(layout.image));
+  ASSERT_TRUE(system);
+  const std::size_t first = layout.firstBlock[0];
+  struct Case {
+    std::uint64_t block;  // in the archive
+    std::uint32_t byte;
+    const char* path;
+    std::uint64_t offset;
+  };
+  for (const Case& c : {Case{0, 0, "/PACK.BIN", 0},
+                        Case{1, 0, "/PACK/A.DAT", 0},
+                        Case{1, 99, "/PACK/A.DAT", 99},
+                        Case{1, 100, "/PACK.BIN", 2048 + 100},  // past A's end: the archive's
+                        Case{2, 9, "/PACK/C.DAT", 9},
+                        Case{2, 10, "/PACK/B.DAT", 10},
+                        Case{3, 951, "/PACK/B.DAT", 2048 + 951},
+                        Case{3, 952, "/PACK.BIN", 3 * 2048 + 952},
+                        Case{3, 1451, "/PACK.BIN", 3 * 2048 + 1451}}) {
+    std::uint64_t offset = 0;
+    EXPECT_EQ(pathAt(*system, first + c.block, c.byte, &offset), c.path)
+        << "block " << c.block << ", byte " << c.byte;
+    EXPECT_EQ(offset, c.offset) << "block " << c.block << ", byte " << c.byte;
+  }
+  // Past the archive's last byte: no file.
+  EXPECT_EQ(pathAt(*system, first + pack.size() / 2048, pack.size() % 2048), "");
+}
+
+// A Joliet tree that leaves a file out, or that cannot be read at all: the primary tree names
+// what the Joliet one does not, and the disc is named whole.
+TEST(Iso9660, FallsBackToThePrimaryNames) {
+  const std::vector<DiscFile> files = {
+      {"/Movie/Intro.str", "intro"},
+      {"/Hidden.bin", "hidden", 0, "", 0, true},
+  };
+  const auto layout = isoImage(files, true);
+  auto system = fileSystem(readerOf(layout.image));
+  ASSERT_TRUE(system);
+  EXPECT_TRUE(system->joliet);
+  EXPECT_TRUE(system->complete);
+  EXPECT_EQ(pathAt(*system, layout.firstBlock[0], 0), "/Movie/Intro.str");
+  EXPECT_EQ(pathAt(*system, layout.firstBlock[1], 0), "/HIDDEN.BIN");
+  EXPECT_EQ(system->files.files(), 2u);
+
+  // The Joliet root points past the disc's end.
+  std::string unreadable = layout.image;
+  for (int i = 0; i < 4; ++i) unreadable[17 * 2048 + 156 + 2 + i] = static_cast<char>(0x7F);
+  system = fileSystem(readerOf(unreadable));
+  ASSERT_TRUE(system);
+  EXPECT_TRUE(system->complete);
+  EXPECT_EQ(pathAt(*system, layout.firstBlock[0], 0), "/MOVIE/INTRO.STR");
+  EXPECT_EQ(pathAt(*system, layout.firstBlock[1], 0), "/HIDDEN.BIN");
+}
+
+// A read error is the failure of the whole read, wherever it falls: on the volume descriptor,
+// on a directory of either tree. (A block the disc does not have is no failure.)
+TEST(Iso9660, FailsOnAReadError) {
+  const auto layout = isoImage(kFiles, true);
+  for (const std::uint64_t failing : {16, 17, 19, 20}) {
+    const BlockReader read = [&](std::uint64_t block,
+                                 std::uint8_t* out) -> std::variant<bool, SystemError> {
+      if (block == failing) return SystemError{"Copying ROM into RAM", "Input/output error"};
+      return readerOf(layout.image)(block, out);
+    };
+    const auto found = readDiscFileSystem(read);
+    ASSERT_TRUE(std::holds_alternative<SystemError>(found)) << "block " << failing;
+    EXPECT_EQ(std::get<SystemError>(found).cause, "Input/output error");
+  }
+}
+
+// A data track that starts past the disc's first block: its file system is found at the track's
+// start + 16, whether its records count blocks from the disc's start or from the track's.
+TEST(Iso9660, FindsTheFileSystemAtTheTrackStart) {
+  const std::uint64_t track = 3000;
+  for (const std::size_t base : {std::size_t{0}, std::size_t{track}}) {
+    const auto layout = isoImage(kFiles, false, {}, base);
+    const BlockReader read = [&](std::uint64_t block,
+                                 std::uint8_t* out) -> std::variant<bool, SystemError> {
+      if (block < track) return false;
+      return readerOf(layout.image)(block - track, out);
+    };
+    EXPECT_FALSE(fileSystem(read));  // not looked for there
+    const auto system = fileSystem(read, track);
+    ASSERT_TRUE(system) << "base " << base;
+    EXPECT_TRUE(system->complete) << "base " << base;
+    std::uint64_t offset = 0;
+    EXPECT_EQ(pathAt(*system, track + layout.firstBlock[1] + 1, 7, &offset), "/DATA/EV001.BIN")
+        << "base " << base;
+    EXPECT_EQ(offset, 2048u + 7);
+  }
+}
+
 TEST(Iso9660, FindsNoFileSystemWhereThereIsNone) {
-  EXPECT_FALSE(readDiscFileSystem(readerOf(std::string(40 * 2048, '\0'))));
-  EXPECT_FALSE(readDiscFileSystem(readerOf(std::string(10 * 2048, 'x'))));
+  EXPECT_FALSE(fileSystem(readerOf(std::string(40 * 2048, '\0'))));
+  EXPECT_FALSE(fileSystem(readerOf(std::string(10 * 2048, 'x'))));
   // Only a terminator: no primary volume.
   std::string image(20 * 2048, '\0');
   image.replace(16 * 2048, 7, "\xFF" "CD001\x01");
-  EXPECT_FALSE(readDiscFileSystem(readerOf(image)));
+  EXPECT_FALSE(fileSystem(readerOf(image)));
 }
 
 // Directories that point at themselves, at their parent, off the disc, or records whose lengths
@@ -129,7 +244,7 @@ TEST(Iso9660, SurvivesDirectoriesThatMakeNoSense) {
                         Case{"a folder off the disc", offTheDisc, true},
                         Case{"a folder of 4 GiB", huge, true},
                         Case{"a record too short", badLength, false}}) {
-    const auto system = readDiscFileSystem(readerOf(c.image));
+    const auto system = fileSystem(readerOf(c.image));
     ASSERT_TRUE(system) << c.name;
     EXPECT_FALSE(system->complete) << c.name;
     EXPECT_EQ(pathAt(*system, layout.firstBlock[0], 0), c.rootFilesKept ? "/SYSTEM.CNF" : "")
@@ -143,7 +258,7 @@ TEST(Iso9660, SurvivesDirectoriesThatMakeNoSense) {
     for (int i = 0; i < 40; ++i) {
       image[18 * 2048 + random() % (3 * 2048)] = static_cast<char>(random());
     }
-    const auto system = readDiscFileSystem(readerOf(image));
+    const auto system = fileSystem(readerOf(image));
     ASSERT_TRUE(system) << "seed " << seed << ", round " << round;
   }
 }

@@ -57,6 +57,18 @@ Scanned scanPart(const Input& input, std::size_t part, const ScanSet& pattern,
   }
 }
 
+// What imageKind says of the file at `path`, which it must read.
+std::optional<InputKind> kindOf(const std::string& path) {
+  platform::OwnedFile file(std::fopen(path.c_str(), "rb"));
+  auto kind = imageKind(file.get(), path);
+  if (auto* error = std::get_if<SystemError>(&kind)) {
+    ADD_FAILURE() << error->prefix << ": " << error->cause;
+    return std::nullopt;
+  }
+  EXPECT_EQ(std::ftell(file.get()), 0);
+  return std::get<std::optional<InputKind>>(kind);
+}
+
 Input opened(const std::string& path, InputKind kind) {
   auto input = openImage(path, kind);
   if (auto* failure = std::get_if<Failure>(&input)) {
@@ -132,10 +144,7 @@ TEST(PartScan, ScansTheUserDataOfRawSectorsAsOneRun) {
   TempDir dir;
   const std::string path = dir.path() + "/game.bin";
   writeFile(path, fixture.image);
-  {
-    platform::OwnedFile file(std::fopen(path.c_str(), "rb"));
-    EXPECT_EQ(imageKind(file.get(), path), InputKind::kRawImage);
-  }
+  EXPECT_EQ(kindOf(path), InputKind::kRawImage);
   const Input input = opened(path, InputKind::kRawImage);
   ASSERT_EQ(input.notices.size(), 1u);
   EXPECT_EQ(std::get<Warning>(input.notices[0]).text,
@@ -259,8 +268,7 @@ TEST(PartScan, NamesTheFileOfTheDiscThatHoldsAHit) {
   const std::size_t block = layout.firstBlock[0];
   for (const auto& [path, kind] : {std::pair{iso, InputKind::kIsoImage}, std::pair{raw, InputKind::kRawImage}}) {
     SCOPED_TRACE(path);
-    platform::OwnedFile file(std::fopen(path.c_str(), "rb"));
-    EXPECT_EQ(imageKind(file.get(), path), kind);
+    EXPECT_EQ(kindOf(path), kind);
     const Input input = opened(path, kind);
     ASSERT_TRUE(input.disc);
     EXPECT_TRUE(input.notices.empty());
@@ -286,6 +294,73 @@ TEST(PartScan, NamesTheFileOfTheDiscThatHoldsAHit) {
   }
 }
 
+// A disc of Mode 2 sectors with files of Form 2 sectors, whose 2,324 bytes of user data the
+// file system counts as 2,048: every byte of such a sector names its file, and the offset in the
+// file counts the user data of the sectors of the file before it, so that no two bytes share
+// one. The scan and a hit read again by its offset agree.
+TEST(PartScan, NamesTheFileOfEveryByteOfAForm2Sector) {
+  const std::string text = "wxyzwxyz";
+  const auto layout = testing::isoImage({{"/DATA.BIN", std::string(3000, 'd')},
+                                         {"/XA/MUSIC.XA", std::string(3 * 2048, 'm')},
+                                         {"/MIX.STR", std::string(4 * 2048, 's')}});
+  const std::size_t music = layout.firstBlock[1];
+  const std::size_t mix = layout.firstBlock[2];
+  struct Text {
+    std::size_t block;
+    std::size_t byte;            // in its sector's user data
+    const char* path;            // of its file
+    std::uint64_t offset;        // in its file
+  };
+  // MUSIC.XA is of Form 2 alone; MIX.STR of Form 2 in its sectors 0 and 2.
+  const Text texts[] = {
+      {music, 2100, "/XA/MUSIC.XA", 2100},                   // once 2100 as the next one
+      {music + 1, 52, "/XA/MUSIC.XA", 2324 + 52},
+      {music + 2, 2300, "/XA/MUSIC.XA", 2 * 2324 + 2300},    // past the file's size
+      {mix + 1, 10, "/MIX.STR", 2324 + 10},                  // Form 1 after Form 2
+      {mix + 2, 2200, "/MIX.STR", 2324 + 2048 + 2200},
+      {mix + 3, 5, "/MIX.STR", 2324 + 2048 + 2324 + 5},
+  };
+  auto isForm2 = [&](std::size_t block) {
+    return (block >= music && block < music + 3) || block == mix || block == mix + 2;
+  };
+  std::string image;
+  for (std::size_t block = 0; block * 2048 < layout.image.size(); ++block) {
+    const RawMode mode = isForm2(block) ? RawMode::kMode2Form2 : RawMode::kMode2Form1;
+    std::string data = layout.image.substr(block * 2048, 2048);
+    data.resize(testing::rawDataBytes(mode), 'f');
+    for (const Text& t : texts) {
+      if (t.block == block) data.replace(t.byte, text.size(), text);
+    }
+    image += testing::rawSector(block, mode, data);
+  }
+  TempDir dir;
+  const std::string path = dir.path() + "/game.bin";
+  writeFile(path, image);
+  const Input input = opened(path, InputKind::kRawImage);
+  ASSERT_TRUE(input.disc);
+  const Scanned scanned = scanPart(input, 0, makeScanPattern(wordSearch(text)), 0);
+  ASSERT_FALSE(scanned.failure);
+  ASSERT_EQ(scanned.hits.size(), std::size(texts));
+  PartReader reader(input);
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    const Text& want = texts[i];
+    SCOPED_TRACE(std::string(want.path) + " at " + std::to_string(want.offset));
+    for (const bool again : {false, true}) {
+      PartHit hit = scanned.hits[i];
+      if (again) {
+        ASSERT_FALSE(reader.occurrenceAt(0, image.size(), scanned.hits[i].place.offset,
+                                         text.size(), 0, hit));
+      }
+      ASSERT_TRUE(hit.place.sector);
+      EXPECT_EQ(hit.place.sector->sector, want.block);
+      EXPECT_EQ(hit.place.sector->byte, want.byte);
+      ASSERT_TRUE(hit.place.file);
+      EXPECT_EQ(*hit.place.file->path, want.path);
+      EXPECT_EQ(hit.place.file->offset, want.offset);
+    }
+  }
+}
+
 // A cue sheet of a data file of two tracks (Mode 1 raw, then audio) and a second file of plain
 // Mode 1 blocks: the data tracks are the ranges, audio is left out, names beside the sheet.
 TEST(PartScan, OpensTheDataTracksOfACueSheet) {
@@ -302,10 +377,7 @@ TEST(PartScan, OpensTheDataTracksOfACueSheet) {
             "FILE \"track1.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
             "  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n"
             "FILE \"C:\\Games\\track2.iso\" BINARY\n  TRACK 03 MODE1/2048\n    INDEX 01 00:00:00\n");
-  {
-    platform::OwnedFile file(std::fopen(cue.c_str(), "rb"));
-    EXPECT_EQ(imageKind(file.get(), cue), InputKind::kCueSheet);
-  }
+  EXPECT_EQ(kindOf(cue), InputKind::kCueSheet);
   const Input input = opened(cue, InputKind::kCueSheet);
   ASSERT_EQ(input.parts.size(), 2u);
   EXPECT_TRUE(input.namesParts());
@@ -339,9 +411,7 @@ TEST(PartScan, LeavesOtherFilesAsTheyAre) {
   cd001.replace(15 * 2048 + 1, 5, "CD001");
   for (const std::string& bytes : {std::string(2352 * 4, '\0'), once, cd001}) {
     writeFile(path, bytes);
-    platform::OwnedFile file(std::fopen(path.c_str(), "rb"));
-    EXPECT_EQ(imageKind(file.get(), path), std::nullopt);
-    EXPECT_EQ(std::ftell(file.get()), 0);
+    EXPECT_EQ(kindOf(path), std::nullopt);
   }
 }
 

@@ -51,6 +51,11 @@ const std::string kDone = "Creating table... Done!\n";
 const std::string kWide = "\xEE\xEE\xEE"s + inFont("KONAMI INDUSTRY", 2) + "\x00\x00"s;
 const std::string kWideBig = "\xEE\xEE\xEE"s + inFont("KONAMI INDUSTRY", 2, true) + "\x00\x00"s;
 
+const std::string kMisaligned =
+    "Warning: Read from one byte later, the bytes of this hit match too, with codes that share "
+    "their high byte as a font's do: this hit is likely the text read one byte off, and so would "
+    "be its table (\"-all\" lists both readings).\n";
+
 const CliCase kAnyOrderCases[] = {
     {.name = "a relative search cannot find the name in its font",
      .args = {"credits.bin", "KONAMI INDUSTRY", "-phrase"},
@@ -95,6 +100,28 @@ const CliCase kAnyOrderCases[] = {
             kDone,
      .written = {{"wide.tbl", "4001=K\n4101=O\n4201=N\n4301=A\n4401=M\n4501=I\n4601= \n4701=D\n"
                               "4801=U\n4901=S\n4A01=T\n4B01=R\n4C01=Y\n"}}},
+    // Its table would be false in every line: it is written, with a warning before it.
+    {.name = "a table from the text read one byte early is warned of",
+     .args = {"wide.bin", "KONAMI INDUSTRY", "-anyorder", "-16le", "-mktbl"},
+     .files = {{"wide.bin", kWide}},
+     .out = kBanner +
+            report("    K    O    N    A    M    I         I    N    D    U    S    T    R    Y",
+                   " EE40 0141 0142 0143 0144 0145 0146 0145 0142 0147 0148 0149 014A 014B 014C",
+                   "0x2 (2)") +
+            kMisaligned + kDone,
+     .written = {{"wide.tbl", "EE40=K\n0141=O\n0142=N\n0143=A\n0144=M\n0145=I\n0146= \n0147=D\n"
+                              "0148=U\n0149=S\n014A=T\n014B=R\n014C=Y\n"}}},
+    {.name = "a table from the text read one byte early in a folder is warned of",
+     .args = {"game", "KONAMI INDUSTRY", "-anyorder", "-16le", "-mktbl"},
+     .files = {{"game/wide.bin", kWide}},
+     .out = kBanner +
+            report("    K    O    N    A    M    I         I    N    D    U    S    T    R    Y",
+                   " EE40 0141 0142 0143 0144 0145 0146 0145 0142 0147 0148 0149 014A 014B 014C\n"
+                   "File: wide.bin",
+                   "0x2 (2)") +
+            kMisaligned + kDone,
+     .written = {{"wide.tbl", "EE40=K\n0141=O\n0142=N\n0143=A\n0144=M\n0145=I\n0146= \n0147=D\n"
+                              "0148=U\n0149=S\n014A=T\n014B=R\n014C=Y\n"}}},
     {.name = "in 16-bit units, high byte first",
      .args = {"wide.bin", "NAMI INDUSTRY", "-anyorder", "-16be"},
      .files = {{"wide.bin", kWideBig}},

@@ -31,7 +31,7 @@ SectorLayout sectorLayout(std::span<const std::uint8_t> header) {
     case 2:
       // The submode byte of the subheader's first copy tells the form.
       if (header.size() < kSectorHeaderBytes) return {};
-      if ((header[18] & kForm2) != 0) return {SectorKind::kMode2Form2, 24, 2324};
+      if ((header[18] & kForm2) != 0) return {SectorKind::kMode2Form2, 24, kForm2DataBytes};
       return {SectorKind::kMode2Form1, 24, 2048};
     default:
       return {};

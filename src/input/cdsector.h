@@ -14,6 +14,8 @@ inline constexpr std::size_t kRawSectorBytes = 2352;
 // A logical block of an ISO-9660 file system, and the user data of a Mode 1 or Mode 2 Form 1
 // sector.
 inline constexpr std::size_t kBlockBytes = 2048;
+// The user data of a Mode 2 Form 2 sector.
+inline constexpr std::size_t kForm2DataBytes = 2324;
 // The bytes of a raw sector that tell its kind: sync (12), address (3), mode (1) and, in Mode 2,
 // the subheader (8).
 inline constexpr std::size_t kSectorHeaderBytes = 24;

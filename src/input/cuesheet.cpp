@@ -9,6 +9,8 @@
 namespace quorvel {
 namespace {
 
+constexpr std::size_t kMaxTracks = 99;
+
 std::string upper(std::string_view word) {
   std::string out(word);
   for (char& c : out) {
@@ -79,6 +81,11 @@ std::optional<TrackMode> readMode(std::string_view text) {
   return std::nullopt;
 }
 
+// The most of a word of the sheet that an error shows.
+constexpr std::size_t kShownWordBytes = 40;
+
+std::string shown(std::string_view word) { return shownCueText(word, kShownWordBytes); }
+
 bool describesDisc(const std::string& keyword) {
   static constexpr std::string_view kWords[] = {"REM",     "TITLE",      "PERFORMER", "SONGWRITER",
                                                 "CATALOG", "CDTEXTFILE", "FLAGS",     "ISRC",
@@ -88,6 +95,21 @@ bool describesDisc(const std::string& keyword) {
 
 }  // namespace
 
+std::string shownCueText(std::string_view text, std::size_t most) {
+  std::string out;
+  if (text.size() > most) {
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    out = std::string(text.substr(0, cut)) + "...";
+  } else {
+    out = text;
+  }
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
+
 std::uint64_t sectorBytes(TrackMode mode) { return mode == TrackMode::kMode1Plain ? 2048 : 2352; }
 
 std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::string_view sheetName) {
@@ -95,6 +117,7 @@ std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::stri
   CueSheet sheet;
   std::vector<std::string> words;
   bool trackHasIndex = false;
+  std::size_t tracks = 0;
   std::size_t lineNumber = 0;
   auto failure = [&](const std::string& what) {
     return UserError{std::string(sheetName) + ", line " + std::to_string(lineNumber) + ": " +
@@ -107,7 +130,8 @@ std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::stri
     return failure("track " + std::to_string(sheet.files.back().tracks.back().number) +
                    " has no INDEX.");
   };
-  for (std::size_t at = 0; at <= text.size();) {
+  // Lines end at CR, LF or CR LF; after the last line end there is no line.
+  for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(at, end - at);
@@ -136,9 +160,11 @@ std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::stri
       if (!number) return failure("TRACK needs a number and a mode, as in TRACK 01 MODE1/2352.");
       const auto mode = readMode(words[2]);
       if (!mode) {
-        return failure("track mode \"" + words[2] +
+        return failure("track mode \"" + shown(words[2]) +
                        "\" is not searched (MODE1/2352, MODE2/2352, MODE1/2048 and AUDIO are).");
       }
+      // A disc holds 99 tracks at most; many more would each be a range read on its own.
+      if (++tracks > kMaxTracks) return failure("more than 99 tracks: a disc holds 99 at most.");
       sheet.files.back().tracks.push_back(CueTrack{*number, *mode, 0});
       trackHasIndex = false;
     } else if (keyword == "INDEX") {
@@ -163,9 +189,8 @@ std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::stri
         return failure("INDEX goes back in time.");
       }
     } else if (!describesDisc(keyword)) {
-      return failure("\"" + words[0] + "\" is not a line of a cue sheet.");
+      return failure("\"" + shown(words[0]) + "\" is not a line of a cue sheet.");
     }
-    if (end == text.size()) break;
   }
   if (auto error = trackEnds()) return *error;
   if (!sheet.files.empty() && sheet.files.back().tracks.empty()) {

@@ -19,6 +19,11 @@ enum class TrackMode : std::uint8_t {
   kMode1Plain,  // MODE1/2048: the user data alone, 2,048 bytes a sector
 };
 
+// Text of a sheet (a word, a file's name) as a message shows it: cut short past `most` bytes
+// (where a character starts) with "...", control characters as '?', so that neither a binary
+// file named ".cue" nor escape sequences reach the terminal.
+std::string shownCueText(std::string_view text, std::size_t most);
+
 // The bytes a sector of the mode takes in its file.
 std::uint64_t sectorBytes(TrackMode mode);
 
@@ -38,10 +43,10 @@ struct CueSheet {
 };
 
 // Reads the cue sheet `text`; `sheetName` names it in the errors ("game.cue, line 3: ...").
-// Every line must be one the sheet may hold (FILE, TRACK, INDEX, and the ones that describe the
+// Lines end at CR, LF or CR LF. Every line must be one the sheet may hold (FILE, TRACK, INDEX, and the ones that describe the
 // disc: REM, TITLE, PERFORMER, SONGWRITER, CATALOG, CDTEXTFILE, FLAGS, ISRC, PREGAP, POSTGAP);
-// tracks must be of a mode above, INDEX times must rise within a file, and the sheet must name
-// at least one data track.
+// tracks must be of a mode above, at most 99 of them, INDEX times must rise within a file, and
+// the sheet must name at least one data track.
 std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::string_view sheetName);
 
 // A stretch of a data track in its file: bytes [start, end), its first sector's number.

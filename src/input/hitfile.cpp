@@ -12,12 +12,12 @@ namespace {
 
 SystemError changed() { return SystemError{"Copying ROM into RAM", "File changed while being read"}; }
 
-// A file of a disc's file system: its extents of logical blocks, read from a range of a plain
-// image or from the user data of a raw one.
-class DiscFileSpace : public ByteSpace {
+// A file of a disc's file system in a plain image: its extents of logical blocks, read as they
+// are.
+class PlainDiscFileSpace : public ByteSpace {
  public:
-  DiscFileSpace(std::FILE* file, const PartRange& range, std::int64_t firstBlock,
-                std::vector<DiscFiles::Extent> extents)
+  PlainDiscFileSpace(std::FILE* file, const PartRange& range, std::int64_t firstBlock,
+                     std::vector<DiscFiles::Extent> extents)
       : file_(file), range_(range), firstBlock_(firstBlock), extents_(std::move(extents)) {
     for (const DiscFiles::Extent& extent : extents_) {
       size_ = std::max(size_, extent.fileOffset + extent.bytes);
@@ -33,13 +33,14 @@ class DiscFileSpace : public ByteSpace {
       });
       if (extent == extents_.end()) return changed();
       const std::uint64_t inExtent = offset - extent->fileOffset;
-      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, extent->bytes - inExtent));
-      const std::int64_t block =
-          static_cast<std::int64_t>(extent->block + inExtent / kBlockBytes) - firstBlock_;
+      const auto n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, extent->bytes - inExtent));
+      const std::int64_t block = static_cast<std::int64_t>(extent->block) - firstBlock_;
       if (block < 0) return changed();
-      const auto byte = static_cast<std::size_t>(inExtent % kBlockBytes);
-      QUORVEL_TRY(range_.raw ? readRaw(static_cast<std::uint64_t>(block), byte, into, n)
-                             : readPlain(static_cast<std::uint64_t>(block), byte, into, n));
+      const std::uint64_t at =
+          range_.start + static_cast<std::uint64_t>(block) * kBlockBytes + inExtent;
+      if (at > range_.end || n > range_.end - at) return changed();
+      QUORVEL_TRY(FileSpace(file_, 0, range_.end).readAt(at, into, n));
       into += n;
       offset += n;
       count -= n;
@@ -48,47 +49,95 @@ class DiscFileSpace : public ByteSpace {
   }
 
  private:
-  Status readBytes(std::uint64_t at, std::uint8_t* into, std::size_t count) const {
-    if (at > range_.end || count > range_.end - at) return changed();
-    return FileSpace(file_, 0, range_.end).readAt(at, into, count);
-  }
-
-  // The blocks of a plain image follow each other: the bytes are read as they are.
-  Status readPlain(std::uint64_t block, std::size_t byte, std::uint8_t* into,
-                   std::size_t count) const {
-    return readBytes(range_.start + block * kBlockBytes + byte, into, count);
-  }
-
-  // Each block of a raw image is the user data of its sector, read a few dozen sectors at once.
-  Status readRaw(std::uint64_t block, std::size_t byte, std::uint8_t* into,
-                 std::size_t count) const {
-    constexpr std::size_t kSectorsAtOnce = 32;
-    std::vector<std::uint8_t> raw;
-    while (count > 0) {
-      const std::size_t sectors =
-          std::min<std::size_t>(kSectorsAtOnce, (byte + count + kBlockBytes - 1) / kBlockBytes);
-      raw.resize(sectors * kRawSectorBytes);
-      QUORVEL_TRY(readBytes(range_.start + block * kRawSectorBytes, raw.data(), raw.size()));
-      for (std::size_t s = 0; s < sectors && count > 0; ++s) {
-        const std::uint8_t* sector = raw.data() + s * kRawSectorBytes;
-        const SectorLayout layout = sectorLayout({sector, kSectorHeaderBytes});
-        if (layout.kind == SectorKind::kNoData || layout.dataSize < kBlockBytes) return changed();
-        const std::size_t n = std::min(count, kBlockBytes - byte);
-        std::copy_n(sector + layout.dataStart + byte, n, into);
-        into += n;
-        count -= n;
-        byte = 0;
-      }
-      block += sectors;
-    }
-    return {};
-  }
-
   std::FILE* file_;
   PartRange range_;
   std::int64_t firstBlock_;
   std::vector<DiscFiles::Extent> extents_;
   std::uint64_t size_ = 0;
+};
+
+// A file of a disc's file system in a raw image: the user data of its sectors, each of them
+// counting in the file what the offsets of hits count (2,048 bytes, or the 2,324 of a Mode 2
+// Form 2 sector), found from the sectors' headers when the file is opened.
+class RawDiscFileSpace : public ByteSpace {
+ public:
+  // A sector's user data, and where it stands in the file.
+  struct Sector {
+    std::uint64_t fileOffset = 0;
+    std::uint64_t dataAt = 0;  // offset of the user data in the image
+    std::uint32_t size = 0;
+  };
+
+  RawDiscFileSpace(std::FILE* file, std::vector<Sector> sectors, std::uint64_t size)
+      : file_(file), sectors_(std::move(sectors)), size_(size) {}
+
+  // The sectors of `extents` in the raw range `range` whose first sector is logical block
+  // `firstBlock`, read for their layouts.
+  static Result<std::unique_ptr<RawDiscFileSpace>> open(std::FILE* file, const PartRange& range,
+                                                        std::int64_t firstBlock,
+                                                        const std::vector<DiscFiles::Extent>& extents) {
+    constexpr std::size_t kSectorsAtOnce = 32;
+    std::vector<Sector> sectors;
+    std::vector<std::uint8_t> raw(kSectorsAtOnce * kRawSectorBytes);
+    std::uint64_t size = 0;
+    for (const DiscFiles::Extent& extent : extents) {
+      const std::int64_t first = static_cast<std::int64_t>(extent.block) - firstBlock;
+      if (first < 0) return changed();
+      std::uint64_t offset = extent.fileOffset;
+      for (std::uint64_t k = 0; k < extent.blocks; k += kSectorsAtOnce) {
+        const std::uint64_t at = range.start + (static_cast<std::uint64_t>(first) + k) * kRawSectorBytes;
+        const std::size_t count = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kSectorsAtOnce, extent.blocks - k));
+        if (at > range.end || count * kRawSectorBytes > range.end - at) return changed();
+        QUORVEL_TRY(FileSpace(file, 0, range.end).readAt(at, raw.data(), count * kRawSectorBytes));
+        for (std::size_t s = 0; s < count; ++s) {
+          const SectorLayout layout = sectorLayout({raw.data() + s * kRawSectorBytes,
+                                                    kSectorHeaderBytes});
+          if (layout.kind == SectorKind::kNoData) return changed();
+          // A sector of Form 1 holds the file's bytes up to the extent's size; one of Form 2 is
+          // the file's whole.
+          const std::uint64_t counted = (k + s) * kBlockBytes;
+          std::uint32_t bytes = layout.dataSize;
+          if (layout.kind != SectorKind::kMode2Form2) {
+            bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                kBlockBytes, extent.bytes > counted ? extent.bytes - counted : 0));
+          }
+          if (bytes == 0) continue;
+          sectors.push_back({offset, at + s * kRawSectorBytes + layout.dataStart, bytes});
+          offset += bytes;
+        }
+      }
+      size = std::max(size, offset);
+    }
+    std::sort(sectors.begin(), sectors.end(),
+              [](const Sector& a, const Sector& b) { return a.fileOffset < b.fileOffset; });
+    return std::make_unique<RawDiscFileSpace>(file, std::move(sectors), size);
+  }
+
+  std::uint64_t size() const override { return size_; }
+
+  Status readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const override {
+    auto sector = std::upper_bound(sectors_.begin(), sectors_.end(), offset,
+                                   [](std::uint64_t at, const Sector& s) { return at < s.fileOffset; });
+    while (count > 0) {
+      if (sector == sectors_.begin()) return changed();
+      const Sector& held = *(sector - 1);
+      const std::uint64_t inSector = offset - held.fileOffset;
+      if (inSector >= held.size) return changed();
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, held.size - inSector));
+      QUORVEL_TRY(FileSpace(file_, 0, UINT64_MAX).readAt(held.dataAt + inSector, into, n));
+      into += n;
+      offset += n;
+      count -= n;
+      ++sector;
+    }
+    return {};
+  }
+
+ private:
+  std::FILE* file_;
+  std::vector<Sector> sectors_;  // by their offset in the file
+  std::uint64_t size_;
 };
 
 }  // namespace
@@ -105,8 +154,14 @@ std::variant<HitFile, Warning, SystemError> hitFile(const Input& input, const Hi
   if (place.file) {
     const InputDisc& disc = *input.disc;
     const PartRange& range = input.parts[disc.part].ranges[disc.range];
-    file.bytes = std::make_unique<DiscFileSpace>(part.file, range, disc.firstBlock,
-                                                 disc.system.files.extentsOf(place.file->path));
+    const std::vector<DiscFiles::Extent> extents = disc.system.files.extentsOf(place.file->path);
+    if (range.raw) {
+      auto opened = RawDiscFileSpace::open(part.file, range, disc.firstBlock, extents);
+      if (!opened.ok()) return std::move(opened).error();
+      file.bytes = std::move(opened).value();
+    } else {
+      file.bytes = std::make_unique<PlainDiscFileSpace>(part.file, range, disc.firstBlock, extents);
+    }
     file.hitOffset = place.file->offset;
   } else {
     file.bytes = std::make_unique<FileSpace>(part.file, 0, part.size);

@@ -2,6 +2,7 @@
 // system of a disc.
 #include "input/input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,10 +20,23 @@ namespace {
 
 // The most a cue sheet may hold: far more than one names tracks for.
 constexpr std::size_t kMaxCueSheetBytes = std::size_t{1} << 20;
+// The most of a path a cue sheet names that a failure to open it shows: more than a path holds.
+constexpr std::size_t kShownPathBytes = 4096;
 
-// Reads `size` bytes at `offset` of `file`; false when they are not all there.
-bool readAt(std::FILE* file, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
-  return platform::seekFile(file, offset) == 0 && std::fread(out, 1, size, file) == size;
+// The failure of a read of the file given, as a scan of it would report it.
+SystemError readFailure(int code) {
+  return systemError("Copying ROM into RAM", code != 0 ? code : EIO);
+}
+
+// Reads `size` bytes at `offset` of `file`: false when they are not all there, a failure on a
+// read error.
+std::variant<bool, SystemError> readAt(std::FILE* file, std::uint64_t offset, std::uint8_t* out,
+                                       std::size_t size) {
+  if (const int error = platform::seekFile(file, offset); error != 0) return readFailure(error);
+  errno = 0;
+  if (std::fread(out, 1, size, file) == size) return true;
+  if (std::ferror(file)) return readFailure(errno);
+  return false;
 }
 
 bool hasExtension(const std::string& path, std::string_view wanted) {
@@ -51,7 +65,13 @@ std::variant<OpenedPart, SystemError> openPart(const std::string& path) {
   }
   OpenedPart part{platform::OwnedFile(std::get<std::FILE*>(opened)), 0};
   const auto size = platform::regularFileSizeLeft(part.file.get());
-  if (!size) return SystemError{path, "Is not a regular file"};
+  if (!size) {
+    // An empty file gives no size either.
+    if (std::fgetc(part.file.get()) == EOF && !std::ferror(part.file.get())) {
+      return SystemError{path, "File is empty"};
+    }
+    return SystemError{path, "Is not a regular file"};
+  }
   part.size = *size;
   return part;
 }
@@ -65,47 +85,57 @@ std::optional<Warning> cutShort(const PartRange& range, const std::string& path)
 }
 
 // Reads the file system of range `range` of part `part` of `input`, opened as `file`, if it
-// holds one.
-void readDisc(Input& input, std::size_t partIndex, std::size_t rangeIndex, std::FILE* file) {
+// holds one; a read error is the failure, prefixed as a scan of the part would prefix it.
+std::optional<SystemError> readDisc(Input& input, std::size_t partIndex, std::size_t rangeIndex,
+                                    std::FILE* file) {
   const InputPart& part = input.parts[partIndex];
   const PartRange range = part.ranges[rangeIndex];
+  auto named = [&](SystemError error) {
+    if (input.partPrefix()) error.prefix = part.path;
+    return error;
+  };
   std::int64_t firstBlock = static_cast<std::int64_t>(range.firstSector);
   BlockReader read;
   RawSectorReader sectors(file, RawRange{range.start, range.end, range.firstSector});
   if (range.raw) {
     std::uint8_t header[kSectorHeaderBytes];
-    if (readAt(file, range.start, header, sizeof header)) {
-      firstBlock = headerBlock(header).value_or(firstBlock);
-    }
-    read = [&](std::uint64_t block, std::uint8_t* out) {
+    auto got = readAt(file, range.start, header, sizeof header);
+    if (auto* error = std::get_if<SystemError>(&got)) return named(std::move(*error));
+    if (std::get<bool>(got)) firstBlock = headerBlock(header).value_or(firstBlock);
+    read = [&](std::uint64_t block, std::uint8_t* out) -> std::variant<bool, SystemError> {
       const std::int64_t sector = static_cast<std::int64_t>(block) - firstBlock +
                                   static_cast<std::int64_t>(range.firstSector);
       if (sector < static_cast<std::int64_t>(range.firstSector)) return false;
       auto got = sectors.sector(static_cast<std::uint64_t>(sector));
-      const auto* held = std::get_if<RawSectorReader::Sector>(&got);
-      if (held == nullptr || held->size != kBlockBytes ||
-          held->layout.kind == SectorKind::kMode2Form2) {
-        return false;
-      }
-      std::memcpy(out, held->data, kBlockBytes);
+      if (auto* error = std::get_if<SystemError>(&got)) return std::move(*error);
+      const auto& held = std::get<RawSectorReader::Sector>(got);
+      if (held.size != kBlockBytes || held.layout.kind == SectorKind::kMode2Form2) return false;
+      std::memcpy(out, held.data, kBlockBytes);
       return true;
     };
   } else {
-    read = [&](std::uint64_t block, std::uint8_t* out) {
+    read = [&](std::uint64_t block, std::uint8_t* out) -> std::variant<bool, SystemError> {
       if (static_cast<std::int64_t>(block) < firstBlock) return false;
       const std::uint64_t at =
           range.start + (block - static_cast<std::uint64_t>(firstBlock)) * kBlockBytes;
-      return at + kBlockBytes <= range.end && readAt(file, at, out, kBlockBytes);
+      if (at + kBlockBytes > range.end) return false;
+      return readAt(file, at, out, kBlockBytes);
     };
   }
-  auto system = readDiscFileSystem(read);
+  // A track that starts past the disc's first block (after audio, in a later session) may have
+  // its file system at its own start.
+  const auto trackStart = static_cast<std::uint64_t>(std::max<std::int64_t>(firstBlock, 0));
+  auto found = readDiscFileSystem(read, trackStart);
   std::rewind(file);
-  if (!system) return;
+  if (auto* error = std::get_if<SystemError>(&found)) return named(std::move(*error));
+  auto& system = std::get<std::optional<DiscFileSystem>>(found);
+  if (!system) return std::nullopt;
   if (!system->complete) {
     input.notices.push_back(Warning{"The ISO-9660 file system of " + part.path +
                                     " could not be read whole: some hits name no file."});
   }
   input.disc = InputDisc{std::move(*system), partIndex, rangeIndex, firstBlock};
+  return std::nullopt;
 }
 
 // The path of the file a cue sheet at `sheet` names as `name`: beside the sheet unless the name
@@ -145,7 +175,10 @@ std::variant<Input, Failure> openCueSheet(Input input) {
     part.path = namedFile(input.path, named.name);
     part.shown = named.name;
     auto opened = openPart(part.path);
-    if (auto* error = std::get_if<SystemError>(&opened)) return Failure(std::move(*error));
+    if (const auto* error = std::get_if<SystemError>(&opened)) {
+      // The name is the sheet's, which may hold anything.
+      return Failure(SystemError{shownCueText(error->prefix, kShownPathBytes), error->cause});
+    }
     OpenedPart& file = std::get<OpenedPart>(opened);
     for (const TrackRange& track : dataTrackRanges(named, file.size)) {
       part.ranges.push_back(PartRange{track.mode != TrackMode::kMode1Plain, track.start,
@@ -165,51 +198,79 @@ std::variant<Input, Failure> openCueSheet(Input input) {
     return Failure(
         UserError{"The data tracks of " + input.path + " lie past the end of their files."});
   }
-  readDisc(input, firstData->first, firstData->second, firstDataFile.get());
+  if (auto error = readDisc(input, firstData->first, firstData->second, firstDataFile.get())) {
+    return Failure(std::move(*error));
+  }
   return input;
 }
 
 }  // namespace
 
-std::optional<DiscFilePlace> discFileAt(const Input& input, std::size_t part, std::size_t range,
-                                        std::uint64_t offset,
-                                        const std::optional<SectorPlace>& sector) {
-  if (!input.disc || input.disc->part != part || input.disc->range != range) return std::nullopt;
+std::variant<std::optional<DiscFilePlace>, SystemError> discFileAt(
+    const Input& input, std::size_t part, std::size_t range, std::uint64_t offset,
+    const std::optional<SectorPlace>& sector, const Form2Count& form2) {
+  const std::optional<DiscFilePlace> none;
+  if (!input.disc || input.disc->part != part || input.disc->range != range) return none;
   const PartRange& held = input.parts[part].ranges[range];
-  std::int64_t block;
-  std::uint32_t byte;
-  if (held.raw) {
-    if (!sector || sector->kind == SectorKind::kNoData) return std::nullopt;
-    block = input.disc->firstBlock + static_cast<std::int64_t>(sector->sector - held.firstSector);
-    byte = sector->byte;
-  } else {
+  const DiscFiles& files = input.disc->system.files;
+  if (!held.raw) {
     const std::uint64_t inRange = offset - held.start;
-    block = input.disc->firstBlock + static_cast<std::int64_t>(inRange / kBlockBytes);
-    byte = static_cast<std::uint32_t>(inRange % kBlockBytes);
+    const std::int64_t block =
+        input.disc->firstBlock + static_cast<std::int64_t>(inRange / kBlockBytes);
+    if (block < 0) return none;
+    return files.find(static_cast<std::uint64_t>(block),
+                      static_cast<std::uint32_t>(inRange % kBlockBytes));
   }
-  if (block < 0) return std::nullopt;
-  return input.disc->system.files.find(static_cast<std::uint64_t>(block), byte);
+  if (!sector || sector->kind == SectorKind::kNoData) return none;
+  const std::int64_t block =
+      input.disc->firstBlock + static_cast<std::int64_t>(sector->sector - held.firstSector);
+  if (block < 0) return none;
+  // A Form 2 sector is the file's whole where its extent holds the sector's first byte.
+  const bool wholeSector = sector->kind == SectorKind::kMode2Form2;
+  const DiscFiles::Extent* extent =
+      files.extentAt(static_cast<std::uint64_t>(block), wholeSector ? 0 : sector->byte);
+  if (extent == nullptr) return none;
+  const std::uint64_t sectorsBefore = static_cast<std::uint64_t>(block) - extent->block;
+  const std::uint64_t extentStart =
+      sector->sector >= sectorsBefore ? sector->sector - sectorsBefore : 0;
+  auto counted = form2(extentStart, sector->sector);
+  if (auto* error = std::get_if<SystemError>(&counted)) return std::move(*error);
+  const std::uint64_t form2Before = std::get<std::uint64_t>(counted);
+  const std::uint64_t inExtent =
+      sectorsBefore * kBlockBytes + form2Before * (kForm2DataBytes - kBlockBytes) + sector->byte;
+  return DiscFilePlace{&files.pathOf(*extent), extent->fileOffset + inExtent};
 }
 
-std::optional<InputKind> imageKind(std::FILE* file, const std::string& path) {
+std::variant<std::optional<InputKind>, SystemError> imageKind(std::FILE* file,
+                                                              const std::string& path) {
   const auto size = platform::regularFileSizeLeft(file);
-  if (!size) return std::nullopt;
+  if (!size) return std::optional<InputKind>();
   if (hasExtension(path, "cue")) return InputKind::kCueSheet;
   std::optional<InputKind> kind;
   std::uint8_t first[kSectorHeaderBytes];
   std::uint8_t second[kSectorHeaderBytes];
   std::uint8_t descriptor[7];
-  if (*size >= kSectorHeaderBytes && readAt(file, 0, first, sizeof first)) {
-    const bool hasSecond = *size >= kRawSectorBytes + kSectorHeaderBytes &&
-                           readAt(file, kRawSectorBytes, second, sizeof second);
-    if (looksLikeRawImage(first, hasSecond ? std::span<const std::uint8_t>(second)
-                                           : std::span<const std::uint8_t>())) {
+  auto held = [](const std::variant<bool, SystemError>& read) {
+    return std::holds_alternative<bool>(read) && std::get<bool>(read);
+  };
+  if (*size >= kSectorHeaderBytes) {
+    const auto gotFirst = readAt(file, 0, first, sizeof first);
+    if (auto* error = std::get_if<SystemError>(&gotFirst)) return *error;
+    std::variant<bool, SystemError> gotSecond = false;
+    if (*size >= kRawSectorBytes + kSectorHeaderBytes) {
+      gotSecond = readAt(file, kRawSectorBytes, second, sizeof second);
+      if (auto* error = std::get_if<SystemError>(&gotSecond)) return *error;
+    }
+    if (held(gotFirst) &&
+        looksLikeRawImage(first, held(gotSecond) ? std::span<const std::uint8_t>(second)
+                                                 : std::span<const std::uint8_t>())) {
       kind = InputKind::kRawImage;
     }
   }
-  if (!kind && *size >= 17 * kBlockBytes && readAt(file, 16 * kBlockBytes, descriptor, 7) &&
-      looksLikeVolumeDescriptor(descriptor)) {
-    kind = InputKind::kIsoImage;
+  if (!kind && *size >= 17 * kBlockBytes) {
+    const auto got = readAt(file, 16 * kBlockBytes, descriptor, sizeof descriptor);
+    if (auto* error = std::get_if<SystemError>(&got)) return *error;
+    if (held(got) && looksLikeVolumeDescriptor(descriptor)) kind = InputKind::kIsoImage;
   }
   std::rewind(file);
   return kind;
@@ -220,9 +281,11 @@ std::variant<Input, Failure> openInput(const std::string& path) {
   auto opened = openRomFile(path);
   if (auto* error = std::get_if<SystemError>(&opened)) return Failure(std::move(*error));
   platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
-  if (const auto kind = imageKind(file.get(), path)) {
+  const auto kind = imageKind(file.get(), path);
+  if (const auto* error = std::get_if<SystemError>(&kind)) return Failure(*error);
+  if (const auto& image = std::get<std::optional<InputKind>>(kind)) {
     file.reset();
-    return openImage(path, *kind);
+    return openImage(path, *image);
   }
   Input input = fileInput(file.get(), path);
   input.file = std::move(file);
@@ -276,7 +339,7 @@ std::variant<Input, Failure> openImage(const std::string& path, InputKind kind) 
     input.notices.push_back(std::move(*warning));
   }
   input.parts.push_back(std::move(part));
-  readDisc(input, 0, 0, file.file.get());
+  if (auto error = readDisc(input, 0, 0, file.file.get())) return Failure(std::move(*error));
   return input;
 }
 

@@ -86,10 +86,20 @@ std::string shownName(std::string_view recorded, bool joliet) {
   return name;
 }
 
+// Reads block `block` of a file system that counts its blocks from `base` on.
+std::variant<bool, SystemError> readBlock(const BlockReader& read, std::uint64_t base,
+                                          std::uint64_t block, std::uint8_t* out) {
+  if (block > UINT64_MAX - base) return false;
+  return read(base + block, out);
+}
+
+// One tree of directories walked into the extents of its files, given from the disc's start.
 struct Walk {
-  Walk(const BlockReader& reader, bool isJoliet) : read(reader), joliet(isJoliet) {}
+  Walk(const BlockReader& reader, std::uint64_t blockBase, bool isJoliet)
+      : read(reader), base(blockBase), joliet(isJoliet) {}
 
   const BlockReader& read;
+  std::uint64_t base;
   bool joliet;
   std::vector<DiscFiles::Extent> extents;
   std::vector<std::string> paths;
@@ -98,7 +108,25 @@ struct Walk {
   std::uint64_t blocksRead = 0;
   std::size_t pathsBytes = 0;
   bool complete = true;
+  std::optional<SystemError> failure;  // a read error, which ends the walk
   std::vector<std::uint8_t> block = std::vector<std::uint8_t>(kBlockBytes);
+
+  // Reads block `at` of the file system into `block`; false, with the walk not complete, when
+  // it is not there or the walk has read its most, or on a read error.
+  bool readDirectoryBlock(std::uint64_t at) {
+    if (++blocksRead > kMaxBlocksRead) {
+      complete = false;
+      return false;
+    }
+    auto got = readBlock(read, base, at, block.data());
+    if (auto* error = std::get_if<SystemError>(&got)) {
+      failure = std::move(*error);
+      complete = false;
+      return false;
+    }
+    if (!std::get<bool>(got)) complete = false;
+    return std::get<bool>(got);
+  }
 
   // Walks the directory of `bytes` bytes at `extent` whose path is `path` ("" for the root).
   void directory(std::uint64_t extent, std::uint64_t bytes, const std::string& path,
@@ -119,10 +147,7 @@ struct Walk {
     std::uint64_t continuedOffset = 0;
     const std::uint64_t blocks = (bytes + kBlockBytes - 1) / kBlockBytes;
     for (std::uint64_t b = 0; b < blocks; ++b) {
-      if (++blocksRead > kMaxBlocksRead || !read(extent + b, block.data())) {
-        complete = false;
-        return;
-      }
+      if (!readDirectoryBlock(extent + b)) return;
       const std::size_t used =
           static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, bytes - b * kBlockBytes));
       for (std::size_t at = 0; at < used;) {
@@ -163,7 +188,7 @@ struct Walk {
           continuedOffset = 0;
         }
         if (record->bytes > 0) {
-          extents.push_back({record->extent + record->attributeBlocks,
+          extents.push_back({base + record->extent + record->attributeBlocks,
                              (record->bytes + kBlockBytes - 1) / kBlockBytes, continuedOffset,
                              record->bytes, pathIndex});
         }
@@ -171,31 +196,96 @@ struct Walk {
         continued = (record->flags & kMultiExtentFlag) != 0 ? pathIndex : SIZE_MAX;
       }
     }
-    for (const Pending& next : below) directory(next.extent, next.bytes, next.path, depth + 1);
+    for (const Pending& next : below) {
+      if (failure) return;
+      directory(next.extent, next.bytes, next.path, depth + 1);
+    }
   }
 };
+
+// The root directories the volume descriptors from block `first` name: the primary volume's and
+// the Joliet tree's (extent and length), each where there is one.
+struct Roots {
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> primary;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> joliet;
+};
+
+std::variant<Roots, SystemError> readRoots(const BlockReader& read, std::uint64_t first) {
+  std::vector<std::uint8_t> descriptor(kBlockBytes);
+  Roots roots;
+  for (int i = 0; i < kMaxDescriptors; ++i) {
+    auto got = readBlock(read, 0, first + i, descriptor.data());
+    if (auto* error = std::get_if<SystemError>(&got)) return std::move(*error);
+    if (!std::get<bool>(got) || !looksLikeVolumeDescriptor({descriptor.data(), 7})) break;
+    const std::uint8_t type = descriptor[0];
+    if (type == 255) break;  // the set's terminator
+    const std::uint8_t* root = descriptor.data() + 156;
+    const std::pair<std::uint64_t, std::uint64_t> rootDirectory{
+        little32(root + 2) + std::uint64_t{root[1]}, little32(root + 10)};
+    const bool blocksOf2048 = (descriptor[128] | descriptor[129] << 8) == kBlockBytes;
+    if (type == 1 && !roots.primary && blocksOf2048) roots.primary = rootDirectory;
+    const bool jolietEscape = descriptor[88] == '%' && descriptor[89] == '/' &&
+                              (descriptor[90] == '@' || descriptor[90] == 'C' ||
+                               descriptor[90] == 'E');
+    if (type == 2 && !roots.joliet && blocksOf2048 && jolietEscape) roots.joliet = rootDirectory;
+  }
+  return roots;
+}
 
 }  // namespace
 
 DiscFiles::DiscFiles(std::vector<Extent> extents, std::vector<std::string> paths)
     : extents_(std::move(extents)), paths_(std::move(paths)) {
-  std::stable_sort(extents_.begin(), extents_.end(),
-                   [](const Extent& a, const Extent& b) { return a.block < b.block; });
-  // Names that share their data (hard links of the disc) show the first one met.
-  extents_.erase(std::unique(extents_.begin(), extents_.end(),
-                             [](const Extent& a, const Extent& b) { return a.block == b.block; }),
-                 extents_.end());
+  // A sweep over the starts and ends of the extents, in the order of the disc's bytes, with the
+  // extents that hold the bytes there by size (then by the order they were listed in): the first
+  // of them is the innermost.
+  struct Edge {
+    std::uint64_t at;
+    bool starts;
+    std::uint32_t extent;
+  };
+  std::vector<Edge> edges;
+  edges.reserve(2 * extents_.size());
+  for (std::size_t i = 0; i < extents_.size(); ++i) {
+    const std::uint64_t start = extents_[i].block * kBlockBytes;
+    edges.push_back({start, true, static_cast<std::uint32_t>(i)});
+    edges.push_back({start + extents_[i].bytes, false, static_cast<std::uint32_t>(i)});
+  }
+  std::sort(edges.begin(), edges.end(),
+            [](const Edge& a, const Edge& b) { return a.at < b.at; });
+  auto inner = [this](std::uint32_t a, std::uint32_t b) {
+    return std::pair(extents_[a].bytes, a) < std::pair(extents_[b].bytes, b);
+  };
+  std::set<std::uint32_t, decltype(inner)> holding(inner);
+  for (std::size_t i = 0; i < edges.size();) {
+    const std::uint64_t at = edges[i].at;
+    for (; i < edges.size() && edges[i].at == at; ++i) {
+      if (edges[i].starts) {
+        holding.insert(edges[i].extent);
+      } else {
+        holding.erase(edges[i].extent);
+      }
+    }
+    const std::uint32_t innermost = holding.empty() ? kNone : *holding.begin();
+    if (!pieces_.empty() && pieces_.back().extent == innermost) continue;
+    pieces_.push_back({at, innermost});
+  }
+}
+
+const DiscFiles::Extent* DiscFiles::extentAt(std::uint64_t block, std::uint32_t byte) const {
+  if (block > (UINT64_MAX - byte) / kBlockBytes) return nullptr;
+  const std::uint64_t at = block * kBlockBytes + byte;
+  auto after = std::upper_bound(pieces_.begin(), pieces_.end(), at,
+                                [](std::uint64_t a, const Piece& p) { return a < p.start; });
+  if (after == pieces_.begin() || (after - 1)->extent == kNone) return nullptr;
+  return &extents_[(after - 1)->extent];
 }
 
 std::optional<DiscFilePlace> DiscFiles::find(std::uint64_t block, std::uint32_t byte) const {
-  auto after = std::upper_bound(extents_.begin(), extents_.end(), block,
-                                [](std::uint64_t b, const Extent& e) { return b < e.block; });
-  if (after == extents_.begin()) return std::nullopt;
-  const Extent& extent = *(after - 1);
-  if (block - extent.block >= extent.blocks) return std::nullopt;
-  const std::uint64_t inExtent = (block - extent.block) * kBlockBytes + byte;
-  if (inExtent >= extent.bytes) return std::nullopt;
-  return DiscFilePlace{&paths_[extent.path], extent.fileOffset + inExtent};
+  const Extent* extent = extentAt(block, byte);
+  if (extent == nullptr) return std::nullopt;
+  const std::uint64_t inExtent = (block - extent->block) * kBlockBytes + byte;
+  return DiscFilePlace{&paths_[extent->path], extent->fileOffset + inExtent};
 }
 
 std::vector<DiscFiles::Extent> DiscFiles::extentsOf(const std::string* path) const {
@@ -208,37 +298,51 @@ std::vector<DiscFiles::Extent> DiscFiles::extentsOf(const std::string* path) con
   return extents;
 }
 
-std::optional<DiscFileSystem> readDiscFileSystem(const BlockReader& read) {
-  std::vector<std::uint8_t> descriptor(kBlockBytes);
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> primary;  // root extent and length
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> joliet;
-  for (int i = 0; i < kMaxDescriptors; ++i) {
-    if (!read(kFirstDescriptor + i, descriptor.data()) ||
-        !looksLikeVolumeDescriptor({descriptor.data(), 7})) {
-      break;
-    }
-    const std::uint8_t type = descriptor[0];
-    if (type == 255) break;  // the set's terminator
-    const std::uint8_t* root = descriptor.data() + 156;
-    const std::pair<std::uint64_t, std::uint64_t> rootDirectory{
-        little32(root + 2) + std::uint64_t{root[1]}, little32(root + 10)};
-    const bool blocksOf2048 = (descriptor[128] | descriptor[129] << 8) == kBlockBytes;
-    if (type == 1 && !primary && blocksOf2048) primary = rootDirectory;
-    const bool jolietEscape = descriptor[88] == '%' && descriptor[89] == '/' &&
-                              (descriptor[90] == '@' || descriptor[90] == 'C' ||
-                               descriptor[90] == 'E');
-    if (type == 2 && !joliet && blocksOf2048 && jolietEscape) joliet = rootDirectory;
+std::variant<std::optional<DiscFileSystem>, SystemError> readDiscFileSystem(
+    const BlockReader& read, std::uint64_t trackStart) {
+  auto found = readRoots(read, kFirstDescriptor);
+  if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
+  std::uint64_t base = 0;
+  if (!std::get<Roots>(found).primary && trackStart > 0 &&
+      trackStart <= UINT64_MAX - kFirstDescriptor) {
+    found = readRoots(read, trackStart + kFirstDescriptor);
+    if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
+    // A root before the track: the blocks are counted from the track's start.
+    const Roots& roots = std::get<Roots>(found);
+    if (roots.primary && roots.primary->first < trackStart) base = trackStart;
   }
-  if (!primary) return std::nullopt;
-  const bool useJoliet = joliet.has_value();
-  const auto [extent, bytes] = useJoliet ? *joliet : *primary;
-  Walk walk(read, useJoliet);
-  walk.directory(extent, bytes, "", 0);
+  const Roots& roots = std::get<Roots>(found);
+  if (!roots.primary) return std::optional<DiscFileSystem>();
+  Walk primary(read, base, false);
+  primary.directory(roots.primary->first, roots.primary->second, "", 0);
+  if (primary.failure) return std::move(*primary.failure);
   DiscFileSystem system;
-  system.joliet = useJoliet;
-  system.complete = walk.complete;
-  system.files = DiscFiles(std::move(walk.extents), std::move(walk.paths));
-  return system;
+  system.complete = primary.complete;
+  if (!roots.joliet) {
+    system.files = DiscFiles(std::move(primary.extents), std::move(primary.paths));
+    return std::optional<DiscFileSystem>(std::move(system));
+  }
+  // The Joliet names, and the primary ones of the files whose data the Joliet tree does not list.
+  Walk joliet(read, base, true);
+  joliet.directory(roots.joliet->first, roots.joliet->second, "", 0);
+  if (joliet.failure) return std::move(*joliet.failure);
+  std::set<std::pair<std::uint64_t, std::uint64_t>> listed;
+  for (const DiscFiles::Extent& extent : joliet.extents) listed.emplace(extent.block, extent.bytes);
+  const auto jolietPaths = static_cast<std::uint32_t>(joliet.paths.size());
+  std::vector<std::uint32_t> moved(primary.paths.size(), UINT32_MAX);
+  for (DiscFiles::Extent extent : primary.extents) {
+    if (listed.count({extent.block, extent.bytes}) != 0) continue;
+    if (moved[extent.path] == UINT32_MAX) {
+      moved[extent.path] = static_cast<std::uint32_t>(joliet.paths.size());
+      joliet.paths.push_back(std::move(primary.paths[extent.path]));
+    }
+    extent.path = moved[extent.path];
+    joliet.extents.push_back(extent);
+  }
+  system.joliet = jolietPaths > 0;
+  system.complete = primary.complete || joliet.complete;
+  system.files = DiscFiles(std::move(joliet.extents), std::move(joliet.paths));
+  return std::optional<DiscFileSystem>(std::move(system));
 }
 
 }  // namespace quorvel

@@ -7,7 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "util/message.h"
 
 namespace quorvel {
 
@@ -29,36 +32,63 @@ class DiscFiles {
   };
 
   DiscFiles() = default;
+  // `extents` in the order the directories list them, which settles a tie below.
   DiscFiles(std::vector<Extent> extents, std::vector<std::string> paths);
 
-  // The file whose data holds byte `byte` of the user data of logical block `block`; none for a
-  // byte outside every file (the system area, a directory, the slack after a file's end).
+  // The extent whose data holds byte `byte` of the user data of logical block `block`; none for
+  // a byte outside every file (the system area, a directory, the slack after a file's end).
+  // Where extents overlap (an archive listed beside the files it holds, two files at one block)
+  // it is the innermost one: the shortest of those that hold the byte, the first listed of
+  // equal ones (names that share their data, as hard links do).
+  const Extent* extentAt(std::uint64_t block, std::uint32_t byte) const;
+
+  // The file and the offset in it of that byte.
   std::optional<DiscFilePlace> find(std::uint64_t block, std::uint32_t byte) const;
 
+  const std::string& pathOf(const Extent& extent) const { return paths_[extent.path]; }
   std::size_t files() const { return paths_.size(); }
 
   // The extents of the file whose path `find` gave as `path`, in the order of the file's bytes.
   std::vector<Extent> extentsOf(const std::string* path) const;
 
  private:
-  std::vector<Extent> extents_;  // by block; of extents that start at one block, the first path
+  // The disc's bytes (block * 2048 + byte) cut where an extent starts or ends; each piece from
+  // `start` to the next one's is held by extent `extent` (the innermost), or by none.
+  struct Piece {
+    std::uint64_t start = 0;
+    std::uint32_t extent = kNone;
+  };
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  std::vector<Extent> extents_;
+  std::vector<Piece> pieces_;  // by start
   std::vector<std::string> paths_;
 };
 
-// Reads logical block `block` (2,048 bytes) into `out`; false when the disc has no such block or
-// it cannot be read.
-using BlockReader = std::function<bool(std::uint64_t block, std::uint8_t* out)>;
+// Reads logical block `block` (2,048 bytes) into `out`: true when it did, false when the disc
+// has no such block of 2,048 bytes; a failure of the system (a read error) ends the reading of
+// the file system as one.
+using BlockReader =
+    std::function<std::variant<bool, SystemError>(std::uint64_t block, std::uint8_t* out)>;
 
 struct DiscFileSystem {
   DiscFiles files;
-  bool joliet = false;    // the names are those of the Joliet directories
+  bool joliet = false;    // the names are those of the Joliet directories, where they have them
   bool complete = true;   // false when some directory could not be read or made no sense
 };
 
 // The file system whose volume descriptors start at logical block 16, read through `read`; none
-// when there is no volume descriptor there or no primary one among them. Directories that make
-// no sense (records cut short, extents off the disc, a directory inside itself) are left out;
-// the read is bounded however the directories are made.
-std::optional<DiscFileSystem> readDiscFileSystem(const BlockReader& read);
+// when there is no volume descriptor there or no primary one among them. Where the disc's data
+// starts at block `trackStart` (a data track after audio, a later session) and nothing is at
+// block 16, they are looked for at `trackStart` + 16 too; such a file system counts its blocks
+// from the disc's start, or from the track's where its root directory lies before the track
+// (an image made for the track alone), and the files' extents are given from the disc's start.
+//
+// The names are the Joliet tree's where the disc has one, and the primary tree's for every file
+// the Joliet tree leaves out or could not be read for. Directories that make no sense (records
+// cut short, extents off the disc, a directory inside itself) are left out; the read is bounded
+// however the directories are made. A read error of `read` is the failure.
+std::variant<std::optional<DiscFileSystem>, SystemError> readDiscFileSystem(
+    const BlockReader& read, std::uint64_t trackStart = 0);
 
 }  // namespace quorvel

@@ -178,9 +178,22 @@ PartScan::PartState PartScan::next(std::uint64_t& remaining, PartHit& hit) {
       }
       hit.place.part = part_;
       hit.place.offset = hit.occurrence.offset;
-      hit.place.file = input_.disc ? discFileAt(input_, part_, range_, hit.place.offset,
-                                                hit.place.sector)
-                                   : std::nullopt;
+      // The sectors before a hit have all been met.
+      if (input_.disc) {
+        const Form2Sectors* forms = sectors_ ? &sectors_->forms() : nullptr;
+        auto file = discFileAt(input_, part_, range_, hit.place.offset, hit.place.sector,
+                               [forms](std::uint64_t from, std::uint64_t to) {
+                                 return std::variant<std::uint64_t, SystemError>(
+                                     forms != nullptr ? forms->count(from, to) : 0);
+                               });
+        if (auto* error = std::get_if<SystemError>(&file)) {
+          scan_.reset();
+          return fail(named(std::move(*error)));
+        }
+        hit.place.file = std::get<std::optional<DiscFilePlace>>(file);
+      } else {
+        hit.place.file.reset();
+      }
       return PartState::kHit;
     }
     if (state == RomScan::ScanState::kFailed) {
@@ -247,6 +260,7 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
       sectors_ = std::make_unique<RawSectorReader>(
           file_, RawRange{range->start, range->end, range->firstSector});
       sectorsRange_ = index;
+      forms_.restart(range->firstSector);
     }
     SectorPlace place;
     if (auto error = sectors_->occurrenceAt(offset, length, context, out.occurrence, place)) {
@@ -272,8 +286,27 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
     found.before.assign(wholeBefore.end() - before, wholeBefore.end());
     found.after.assign(wholeAfter.begin(), wholeAfter.begin() + after);
   }
-  out.place.file = discFileAt(input_, part, index, offset, out.place.sector);
+  auto file = discFileAt(input_, part, index, offset, out.place.sector,
+                         [&](std::uint64_t from, std::uint64_t to) {
+                           return form2Sectors(range->firstSector, from, to);
+                         });
+  if (auto* error = std::get_if<SystemError>(&file)) return named(std::move(*error));
+  out.place.file = std::get<std::optional<DiscFilePlace>>(file);
   return std::nullopt;
+}
+
+std::variant<std::uint64_t, SystemError> PartReader::form2Sectors(std::uint64_t rangeFirst,
+                                                                 std::uint64_t from,
+                                                                 std::uint64_t to) {
+  from = std::max(from, rangeFirst);
+  // The sectors told go on from where they were, for the hits of one file read one by one.
+  if (from < forms_.first() || from > forms_.end()) forms_.restart(from);
+  while (forms_.end() < to) {
+    auto read = sectors_->sector(forms_.end());
+    if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
+    forms_.tell(std::get<RawSectorReader::Sector>(read).layout.kind == SectorKind::kMode2Form2);
+  }
+  return forms_.count(from, to);
 }
 
 }  // namespace quorvel

@@ -116,6 +116,11 @@ class PartReader {
                                           std::size_t context, PartHit& out);
 
  private:
+  // The Form 2 sectors among [from, to) of the raw range read by sectors_, whose first sector
+  // is `rangeFirst`, read as they must be.
+  std::variant<std::uint64_t, SystemError> form2Sectors(std::uint64_t rangeFirst,
+                                                        std::uint64_t from, std::uint64_t to);
+
   const Input& input_;
   std::optional<std::size_t> open_;  // the part whose file is open
   platform::OwnedFile owned_;
@@ -123,6 +128,7 @@ class PartReader {
   std::unique_ptr<RomReader> bytes_;
   std::unique_ptr<RawSectorReader> sectors_;
   std::optional<std::size_t> sectorsRange_;
+  Form2Sectors forms_;  // of sectors_'s range, as far as they were read
 };
 
 }  // namespace quorvel

@@ -29,7 +29,9 @@ std::size_t dataHeld(const SectorLayout& layout, std::size_t rawBytes) {
 SectorSource::SectorSource(std::FILE* file, const RawRange& range, std::size_t window)
     : range_(range),
       keep_(window / kBlockBytes + 4),
-      ahead_(file, range.start, range.end, kSectorsPerBlock * kRawSectorBytes) {}
+      ahead_(file, range.start, range.end, kSectorsPerBlock * kRawSectorBytes) {
+  forms_.restart(range.firstSector);
+}
 
 std::variant<bool, SystemError> SectorSource::readBlock() {
   auto next = ahead_.next();
@@ -62,6 +64,8 @@ std::variant<ChunkSource::Chunk, SystemError> SectorSource::read(std::uint8_t* i
           sectorLayout({block_ + inBlock_, std::min(sectorBytes_, kSectorHeaderBytes)});
       const std::uint64_t at = blockStart_ + inBlock_;
       const std::uint64_t sector = (at - range_.start) / kRawSectorBytes + range_.firstSector;
+      // (A sector met again after a break in the run is told once.)
+      if (sector == forms_.end()) forms_.tell(layout_.kind == SectorKind::kMode2Form2);
       if (dataHeld(layout_, sectorBytes_) == 0) {
         // Skipped; the data after it is not joined to the data before it. A last sector cut
         // too short to hold data is none to warn of: the cut is told when the image is opened.

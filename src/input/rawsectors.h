@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "input/cdsector.h"
+#include "input/form2sectors.h"
 #include "input/readahead.h"
 #include "rom/romscan.h"
 #include "util/message.h"
@@ -50,6 +51,10 @@ class SectorSource : public ChunkSource {
   // The first sector met that holds no data, once: for the warning that such sectors are skipped.
   std::optional<std::uint64_t> takeSkippedSector();
 
+  // The sectors met so far, which are those of every position delivered, and which of them are
+  // of Form 2.
+  const Form2Sectors& forms() const { return forms_; }
+
  private:
   // Reads the next block of raw sectors; false at the end of the range.
   std::variant<bool, SystemError> readBlock();
@@ -78,6 +83,7 @@ class SectorSource : public ChunkSource {
   std::optional<std::uint64_t> skipped_;
   bool skippedTold_ = false;
   std::deque<Delivered> recent_;
+  Form2Sectors forms_;
 };
 
 // The user data of a range read by sector and by file offset, through a block of sectors read at

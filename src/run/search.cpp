@@ -19,6 +19,7 @@
 #include "run/inputsearch.h"
 #include "run/pointerrun.h"
 #include "run/ranking.h"
+#include "scan/alignedreading.h"
 #include "scan/scanset.h"
 #include "search/alphabet.h"
 #include "search/compile.h"
@@ -83,6 +84,10 @@ int reportTable(SearchRun& run, const Search& search, const Occurrence& found,
                 const std::string& named) {
   const Prepared& prepared = run.prepared;
   if (!prepared.options.makeTable) return 0;
+  if (auto misaligned = misalignedTableWarning(search, found.before.span(), found.bytes.span(),
+                                               found.after.span())) {
+    run.edge.notice(*misaligned);
+  }
   const TableOutcome table = makeTable(
       search, found.bytes.span(), TableRequest{named, prepared.options.overwrite, prepared.given});
   run.edge.notices(table.notices);

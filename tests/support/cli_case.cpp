@@ -261,8 +261,14 @@ void checkCliCase(const CliCase& c) {
     fs::permissions(binary, fs::perms(0755));
   }
   if (!c.strace.empty()) {
-    argv.insert(argv.begin(), {"/usr/bin/strace", "-qq", "-o", "/dev/null"});
-    argv.insert(argv.begin() + 4, c.strace.begin(), c.strace.end());
+    // Every message of strace's own kept off standard error, that of a path named with "-P"
+    // (relative to the directory of the case) included; and no leak check at the end of a
+    // sanitized build, which cannot work under ptrace.
+    const std::string asan = envOr("ASAN_OPTIONS", "");
+    argv.insert(argv.begin(),
+                {"/usr/bin/strace", "--quiet=all", "-o", "/dev/null", "-E",
+                 "ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "detect_leaks=0"});
+    argv.insert(argv.begin() + 6, c.strace.begin(), c.strace.end());
   }
   argv.push_back(binary);
   argv.insert(argv.end(), c.args.begin(), c.args.end());

@@ -102,7 +102,8 @@ std::string folderBlocks(const std::vector<std::string>& records) {
   return out;
 }
 
-std::string volumeDescriptor(int type, std::size_t blocks, const Node& root, bool joliet) {
+std::string volumeDescriptor(int type, std::size_t blocks, const Node& root, bool joliet,
+                             std::size_t base) {
   std::string out(kBlock, '\0');
   out[0] = static_cast<char>(type);
   out.replace(1, 5, "CD001");
@@ -114,7 +115,8 @@ std::string volumeDescriptor(int type, std::size_t blocks, const Node& root, boo
   putBoth16(out, 120, 1);
   putBoth16(out, 124, 1);
   putBoth16(out, 128, kBlock);
-  const std::string rootRecord = record(std::string(1, '\0'), static_cast<std::uint32_t>(root.block),
+  const std::string rootRecord = record(std::string(1, '\0'),
+                                        static_cast<std::uint32_t>(base + root.block),
                                         static_cast<std::uint32_t>(root.bytes), true);
   out.replace(156, rootRecord.size(), rootRecord);
   out[881] = 1;
@@ -123,7 +125,8 @@ std::string volumeDescriptor(int type, std::size_t blocks, const Node& root, boo
 
 }  // namespace
 
-DiscLayout isoImage(const std::vector<DiscFile>& files, bool joliet, std::string_view systemArea) {
+DiscLayout isoImage(const std::vector<DiscFile>& files, bool joliet, std::string_view systemArea,
+                    std::size_t base) {
   if (systemArea.size() > 16 * kBlock) throw std::invalid_argument("system area too large");
   // One tree per naming: the primary one, and the Joliet one.
   const int trees = joliet ? 2 : 1;
@@ -131,6 +134,7 @@ DiscLayout isoImage(const std::vector<DiscFile>& files, bool joliet, std::string
   for (int tree = 0; tree < trees; ++tree) {
     roots[tree].folder = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
+      if (tree == 1 && files[i].outOfJoliet) continue;
       Node* at = &roots[tree];
       std::string_view path = files[i].path;
       while (!path.empty()) {
@@ -187,14 +191,22 @@ DiscLayout isoImage(const std::vector<DiscFile>& files, bool joliet, std::string
     place(roots[tree], place);
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i].dataOf.empty()) {
+      const auto holder = std::find_if(files.begin(), files.begin() + i, [&](const DiscFile& f) {
+        return f.path == files[i].dataOf;
+      });
+      if (holder == files.begin() + i) throw std::invalid_argument("no file " + files[i].dataOf);
+      firstBlock[i] = firstBlock[holder - files.begin()] + files[i].dataBlock;
+      continue;
+    }
     firstBlock[i] = next;
     fileBlocks[i] = (files[i].bytes.size() + kBlock - 1) / kBlock;
     next += std::max<std::size_t>(fileBlocks[i], 1);
   }
   std::string image(next * kBlock, '\0');
   image.replace(0, systemArea.size(), systemArea);
-  image.replace(16 * kBlock, kBlock, volumeDescriptor(1, next, roots[0], false));
-  if (joliet) image.replace(17 * kBlock, kBlock, volumeDescriptor(2, next, roots[1], true));
+  image.replace(16 * kBlock, kBlock, volumeDescriptor(1, next, roots[0], false, base));
+  if (joliet) image.replace(17 * kBlock, kBlock, volumeDescriptor(2, next, roots[1], true, base));
   std::string terminator(kBlock, '\0');
   terminator[0] = static_cast<char>(255);
   terminator.replace(1, 5, "CD001");
@@ -202,18 +214,18 @@ DiscLayout isoImage(const std::vector<DiscFile>& files, bool joliet, std::string
   image.replace((16 + trees) * kBlock, kBlock, terminator);
   auto write = [&](const Node& folder, const Node& parent, auto& self) -> void {
     std::vector<std::string> records = {
-        record(std::string(1, '\0'), static_cast<std::uint32_t>(folder.block),
+        record(std::string(1, '\0'), static_cast<std::uint32_t>(base + folder.block),
                static_cast<std::uint32_t>(folder.bytes), true),
-        record(std::string(1, '\1'), static_cast<std::uint32_t>(parent.block),
+        record(std::string(1, '\1'), static_cast<std::uint32_t>(base + parent.block),
                static_cast<std::uint32_t>(parent.bytes), true)};
     for (const auto& [name, child] : folder.children) {
       if (child->folder) {
-        records.push_back(record(name, static_cast<std::uint32_t>(child->block),
+        records.push_back(record(name, static_cast<std::uint32_t>(base + child->block),
                                  static_cast<std::uint32_t>(child->bytes), true));
         continue;
       }
       const DiscFile& file = files[child->file];
-      const auto start = static_cast<std::uint32_t>(firstBlock[child->file]);
+      const auto start = static_cast<std::uint32_t>(base + firstBlock[child->file]);
       const auto bytes = static_cast<std::uint32_t>(file.bytes.size());
       if (file.firstExtent != 0) {
         const auto first = static_cast<std::uint32_t>(file.firstExtent);
@@ -230,6 +242,7 @@ DiscLayout isoImage(const std::vector<DiscFile>& files, bool joliet, std::string
   };
   for (int tree = 0; tree < trees; ++tree) write(roots[tree], roots[tree], write);
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i].dataOf.empty()) continue;
     image.replace(firstBlock[i] * kBlock, files[i].bytes.size(), files[i].bytes);
   }
   return {image, firstBlock};

@@ -16,6 +16,13 @@ struct DiscFile {
   // When not 0, the file is recorded as two extents, the first of this many bytes (a multiple of
   // 2,048), as discs do for files past 4 GiB.
   std::size_t firstExtent = 0;
+  // When not empty, the file has no data of its own: its record points `dataBlock` blocks into
+  // the data of the file of that path (given before it), as for an archive's member listed
+  // beside it or a second name of one file; `bytes` gives its size alone.
+  std::string dataOf{};
+  std::size_t dataBlock = 0;
+  // The Joliet tree leaves the file out.
+  bool outOfJoliet = false;
 };
 
 // Where a file's data lies in the image made: its first logical block.
@@ -28,9 +35,11 @@ struct DiscLayout {
 // then the directories, then each file's data from a block of its own. With `joliet`, a Joliet
 // tree gives the names as written (any characters), and the primary tree has them in upper
 // case with every character outside A-Z, 0-9, '.' and '_' as '_'. `systemArea` goes into blocks
-// 0 to 15.
+// 0 to 15. With `base`, the image is that of a track starting at logical block `base` of its
+// disc, to which its records point (a later session's, or one after audio); the first blocks of
+// the layout are counted in the image.
 DiscLayout isoImage(const std::vector<DiscFile>& files, bool joliet = false,
-                    std::string_view systemArea = {});
+                    std::string_view systemArea = {}, std::size_t base = 0);
 
 enum class RawMode { kMode1, kMode2Form1, kMode2Form2 };
 
