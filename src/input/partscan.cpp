@@ -65,11 +65,43 @@ std::variant<PartFile, SystemError> openPartFile(const Input& input, std::size_t
   return opened;
 }
 
-PartScan::PartScan(const Input& input, std::size_t part, const ScanSet& pattern,
+std::vector<ScanUnit> scanUnits(const Input& input, std::uint64_t stretch) {
+  std::vector<ScanUnit> units;
+  auto cut = [&](std::size_t part, std::size_t range, std::uint64_t from, std::uint64_t to) {
+    if (to - from <= 2 * stretch) {
+      units.push_back(ScanUnit{part, range, {}});
+      return;
+    }
+    for (std::uint64_t at = from; at < to; at += stretch) {
+      units.push_back(ScanUnit{part, range, ScanStretch{at, std::min(to, at + stretch)}});
+    }
+  };
+  for (std::size_t part = 0; part < input.parts.size(); ++part) {
+    const InputPart& held = input.parts[part];
+    if (input.kind == InputKind::kFile && input.fileSize) {
+      cut(part, 0, 0, *input.fileSize);
+    } else if (held.ranges.empty() || input.kind == InputKind::kFile) {
+      units.push_back(ScanUnit{part, std::nullopt, {}});
+    } else {
+      for (std::size_t range = 0; range < held.ranges.size(); ++range) {
+        const PartRange& bytes = held.ranges[range];
+        if (bytes.raw) {
+          units.push_back(ScanUnit{part, range, {}});
+        } else {
+          cut(part, range, bytes.start, bytes.end);
+        }
+      }
+    }
+  }
+  return units;
+}
+
+PartScan::PartScan(const Input& input, const ScanUnit& unit, const ScanSet& pattern,
                    std::size_t context, const ScanWatch& watch, std::optional<std::uint64_t> size,
                    ScanRoom* room)
     : input_(input),
-      part_(part),
+      part_(unit.part),
+      unit_(unit),
       pattern_(pattern),
       context_(context),
       watch_(watch),
@@ -95,6 +127,11 @@ std::optional<SystemError> PartScan::open() {
     size_ = *wantedSize_;
   }
   ranges_ = rangesOf(input_, part, size_);
+  if (unit_.range) {
+    if (*unit_.range >= ranges_.size()) return named(shrank("Copying ROM into RAM"));
+    firstRange_ = *unit_.range;
+    ranges_ = {ranges_[firstRange_]};
+  }
   for (const PartRange& range : ranges_) {
     if (range.end > size_) return named(shrank("Copying ROM into RAM"));
   }
@@ -105,12 +142,16 @@ std::optional<SystemError> PartScan::startRange() {
   const PartRange& range = ranges_[range_];
   // A ROM file that gives no size is read as it comes: it cannot be moved in.
   const bool streamed = input_.kind == InputKind::kFile && !input_.fileSize;
-  if (!streamed) {
+  if (!streamed && unit_.stretch.whole()) {
     if (const int error = platform::seekFile(file_, range.start); error != 0) {
       return named(systemError("Copying ROM into RAM", error));
     }
   }
-  if (range.raw) {
+  if (!unit_.stretch.whole()) {
+    // A stretch of the range is read by offset, its offsets those of the file.
+    scan_ = std::make_unique<RomScan>(file_, pattern_, context_, RomScan::kDefaultChunkSize,
+                                      range.end, room_, unit_.stretch);
+  } else if (range.raw) {
     sectors_ = std::make_unique<SectorSource>(
         file_, RawRange{range.start, range.end, range.firstSector},
         RomScan::windowBytes(pattern_, context_));
@@ -173,7 +214,7 @@ PartScan::PartState PartScan::next(std::uint64_t& remaining, PartHit& hit) {
         hit.occurrence.offset = place.offset;
         hit.place.sector = place;
       } else {
-        hit.occurrence.offset += range.start;
+        if (unit_.stretch.whole()) hit.occurrence.offset += range.start;
         hit.place.sector.reset();
       }
       hit.place.part = part_;
@@ -181,7 +222,8 @@ PartScan::PartState PartScan::next(std::uint64_t& remaining, PartHit& hit) {
       // The sectors before a hit have all been met.
       if (input_.disc) {
         const Form2Sectors* forms = sectors_ ? &sectors_->forms() : nullptr;
-        auto file = discFileAt(input_, part_, range_, hit.place.offset, hit.place.sector,
+        auto file = discFileAt(input_, part_, firstRange_ + range_, hit.place.offset,
+                               hit.place.sector,
                                [forms](std::uint64_t from, std::uint64_t to) {
                                  return std::variant<std::uint64_t, SystemError>(
                                      forms != nullptr ? forms->count(from, to) : 0);

@@ -34,6 +34,22 @@ struct PartFile {
 // input names its parts' files in failures.
 std::variant<PartFile, SystemError> openPartFile(const Input& input, std::size_t part);
 
+// A piece of an input scanned on its own, on a thread of its own: a part whole, or of one of its
+// byte ranges the stretch of starts [from, to), so that a large file is scanned on every core.
+struct ScanUnit {
+  std::size_t part = 0;
+  std::optional<std::size_t> range;  // none: every range of the part, in order
+  ScanStretch stretch;               // of that range, in offsets of the part's file
+};
+
+// A large byte range is cut into stretches of this many bytes.
+inline constexpr std::uint64_t kStretchBytes = std::uint64_t{16} << 20;
+
+// The units of `input` in order: each part whole, but for the byte ranges of more than twice
+// `stretch` bytes whose size is known before (a ROM file's, an image's), cut into stretches of
+// `stretch` bytes. Raw sectors, pipes and the files of a folder are scanned whole.
+std::vector<ScanUnit> scanUnits(const Input& input, std::uint64_t stretch = kStretchBytes);
+
 class PartScan {
  public:
   // Scans part `part` of `input` (both outlive the scan) for `pattern`, one search or the
@@ -44,9 +60,16 @@ class PartScan {
   // one is a failure, as it is no input of another kind.
   PartScan(const Input& input, std::size_t part, const ScanSet& pattern, std::size_t context,
            const ScanWatch& watch = {}, std::optional<std::uint64_t> size = std::nullopt,
+           ScanRoom* room = nullptr)
+      : PartScan(input, ScanUnit{part, std::nullopt, {}}, pattern, context, watch, size, room) {}
+  // Scans unit `unit` of `input` alone, as the above scans a whole part.
+  PartScan(const Input& input, const ScanUnit& unit, const ScanSet& pattern, std::size_t context,
+           const ScanWatch& watch = {}, std::optional<std::uint64_t> size = std::nullopt,
            ScanRoom* room = nullptr);
   // The set is held by reference: it must outlive the scan.
   PartScan(const Input&, std::size_t, ScanSet&&, std::size_t, const ScanWatch& = {},
+           std::optional<std::uint64_t> = std::nullopt, ScanRoom* = nullptr) = delete;
+  PartScan(const Input&, const ScanUnit&, ScanSet&&, std::size_t, const ScanWatch& = {},
            std::optional<std::uint64_t> = std::nullopt, ScanRoom* = nullptr) = delete;
   ~PartScan();
   PartScan(const PartScan&) = delete;
@@ -75,6 +98,8 @@ class PartScan {
 
   const Input& input_;
   std::size_t part_;
+  ScanUnit unit_;
+  std::size_t firstRange_ = 0;  // the index among the part's ranges of ranges_[0]
   const ScanSet& pattern_;
   std::size_t context_;
   ScanWatch watch_;

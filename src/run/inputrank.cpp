@@ -57,11 +57,12 @@ class ScoreProducer {
  public:
   static constexpr std::size_t kBatch = 256;
 
-  ScoreProducer(const Input& input, std::size_t part, const RankRequest& request,
+  ScoreProducer(const Input& input, const ScanUnit& unit, const RankRequest& request,
                 const ScanSet& set, const std::atomic<bool>& stop, ScanRoom* room)
       : scorer_(std::make_unique<BatchScorer>(spellingsOf(request), 1)),
-        scan_(std::make_unique<PartScan>(input, part, set, contextOf(request),
-                                         watchOf(request.progress, &stop), std::nullopt, room)) {}
+        scan_(std::make_unique<PartScan>(input, unit, set, contextOf(request),
+                                         watchOf(request.progress, &stop), std::nullopt,
+                                         unit.stretch.whole() ? room : nullptr)) {}
 
   bool next(ScoreEvent& event) {
     if (!scan_) return false;
@@ -126,8 +127,11 @@ std::size_t InputRankSource::partAt(std::uint64_t position) const {
 std::variant<std::uint64_t, Failure> InputRankSource::scoreEveryHit(const RankRequest& request,
                                                                     const ScanSet& set,
                                                                     const Take& take) {
-  if (input_.kind == InputKind::kFile) return scoreOnePart(request, set, take);
-  return scoreParts(request, set, take);
+  const std::vector<ScanUnit> units = scanUnits(input_, stretch_);
+  // A ROM file of one stretch has its scores taken on a few threads; the stretches of a larger
+  // one, and the parts of a folder or disc image, are scanned on threads of their own.
+  if (input_.kind == InputKind::kFile && units.size() == 1) return scoreOnePart(request, set, take);
+  return scoreParts(request, set, units, take);
 }
 
 std::variant<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankRequest& request,
@@ -178,18 +182,20 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankReq
   return number;
 }
 
-std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(const RankRequest& request,
-                                                                 const ScanSet& set,
-                                                                 const Take& take) {
+std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
+    const RankRequest& request, const ScanSet& set, const std::vector<ScanUnit>& units,
+    const Take& take) {
   const std::size_t parts = input_.parts.size();
   sizes_.assign(parts, 0);
   bases_.assign(parts, 0);
   std::atomic<bool> stop = false;
-  ThreadRooms rooms(parts, threads_);
+  ThreadRooms rooms(units.size(), threads_);
   OrderedParts<ScoreProducer, ScoreEvent, 4, 1> run(
-      parts, threads_, [&](std::size_t part, std::size_t thread) {
-        return ScoreProducer(input_, part, request, set, stop, rooms[thread]);
+      units.size(), threads_, [&](std::size_t unit, std::size_t thread) {
+        return ScoreProducer(input_, units[unit], request, set, stop, rooms[thread]);
       });
+  // A ROM file that cannot be read ends the ranking; a part of several is left out.
+  const bool ends = input_.kind == InputKind::kFile;
   auto ended = [&](Failure failure) {
     stop = true;
     run.stop();
@@ -198,43 +204,65 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(const RankReque
   std::uint64_t number = 0;
   std::uint64_t base = 0;  // the position of the current part's first byte
   std::vector<ScoredHit> held;  // the current part's hits, held back until it ends
+  std::uint64_t takenEnd = 0;   // the end of the last hit of the current part taken
   auto takeHeld = [&]() -> std::optional<SystemError> {
     for (const ScoredHit& scored : held) {
       const RankedHit hit(base + scored.place.offset, ++number, scored.score);
       if (auto error = take(hit, scored.occurrence, scored.spelling, scored.place)) return error;
+      takenEnd = std::max<std::uint64_t>(takenEnd, scored.place.offset + set.length);
     }
     held.clear();
     return std::nullopt;
   };
-  std::size_t part = 0;
-  std::size_t seen = SIZE_MAX;  // the part of the last event: each gives one at least, its end
+  std::size_t unit = 0;
+  std::size_t current = SIZE_MAX;  // the part of the units being read
+  bool failed = false;             // it could not be read: its hits are left out
+  // Ends the part being read: what it held back taken, its bytes placed before the next part's.
+  auto endPart = [&]() -> std::optional<SystemError> {
+    if (current == SIZE_MAX) return std::nullopt;
+    if (!failed) {
+      if (auto error = takeHeld()) return error;
+    }
+    base += sizes_[current];
+    held.clear();
+    partDone(request.progress);
+    return std::nullopt;
+  };
   ScoreEvent event;
-  while (run.next(part, event)) {
-    if (part != seen) {
-      if (seen != SIZE_MAX) partDone(request.progress);
-      seen = part;
+  while (run.next(unit, event)) {
+    const std::size_t part = units[unit].part;
+    if (part != current) {
+      if (auto error = endPart()) return ended(Failure(std::move(*error)));
+      current = part;
+      failed = false;
+      takenEnd = 0;
       bases_[part] = base;
     }
+    if (failed) continue;
     for (const Warning& warning : event.warnings) reports_.warning(warning);
     for (ScoredHit& hit : event.hits) held.push_back(std::move(hit));
     if (event.failure) {
-      // What was held back of it is left out; the part takes no positions.
+      if (ends) return ended(Failure(std::move(*event.failure)));
+      // What was held back of it is left out; the part takes no positions but those of the hits
+      // taken before (a part of very many hits).
       reports_.failure(*event.failure);
+      failed = true;
+      sizes_[part] = takenEnd;
       held.clear();
       continue;
     }
     if (event.end) {
       sizes_[part] = event.size;
       if (base + event.size > kMaxRankedOffset) {
-        return ended(Failure(SystemError{"Ranking hits", "Input too large"}));
+        return ended(Failure(SystemError{"Ranking hits", ends ? "File too large"
+                                                              : "Input too large"}));
       }
     }
-    if (event.end || held.size() >= kHeldBackHits) {
+    if (held.size() >= kHeldBackHits) {
       if (auto error = takeHeld()) return ended(Failure(std::move(*error)));
     }
-    if (event.end) base += event.size;
   }
-  if (seen != SIZE_MAX) partDone(request.progress);
+  if (auto error = endPart()) return ended(Failure(std::move(*error)));
   return number;
 }
 

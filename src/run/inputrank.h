@@ -29,8 +29,9 @@ class InputRankSource {
 
   // Ranks the hits of `input`, telling warnings and the parts that cannot be read through
   // `reports`, on up to `threads` threads.
-  InputRankSource(const Input& input, const InputReports& reports, unsigned threads)
-      : input_(input), reports_(reports), threads_(threads), reader_(input) {}
+  InputRankSource(const Input& input, const InputReports& reports, unsigned threads,
+                  std::uint64_t stretch = kStretchBytes)
+      : input_(input), reports_(reports), threads_(threads), stretch_(stretch), reader_(input) {}
 
   // Reads the input once and hands every hit of `set` to `take` in part order, numbered from 1
   // and scored, its position the sizes of the parts before its own plus its offset: the number
@@ -58,11 +59,14 @@ class InputRankSource {
   std::variant<std::uint64_t, Failure> scoreOnePart(const RankRequest& request,
                                                     const ScanSet& set, const Take& take);
   std::variant<std::uint64_t, Failure> scoreParts(const RankRequest& request,
-                                                  const ScanSet& set, const Take& take);
+                                                  const ScanSet& set,
+                                                  const std::vector<ScanUnit>& units,
+                                                  const Take& take);
 
   const Input& input_;
   const InputReports& reports_;
   unsigned threads_;
+  std::uint64_t stretch_;
   // From the scores: each part's size as it was read, and the position of its first byte (the
   // sizes of the parts before it).
   std::vector<std::uint64_t> sizes_;

@@ -32,12 +32,18 @@ struct CountEvent {
 };
 
 // Counts the hits of a part up to `n`.
+// The room a unit is read into on a thread: the files of a folder are read, stretches mapped.
+ScanRoom* roomFor(const ScanUnit& unit, ScanRoom* room) {
+  return unit.stretch.whole() ? room : nullptr;
+}
+
 class CountProducer {
  public:
-  CountProducer(const InputSearch& search, std::size_t part, std::uint64_t n,
+  CountProducer(const InputSearch& search, const ScanUnit& unit, std::uint64_t n,
                 const std::atomic<bool>& stop, ScanRoom* room)
-      : scan_(std::make_unique<PartScan>(search.input, part, search.set, 0,
-                                         watchOf(search.progress, &stop), std::nullopt, room)),
+      : scan_(std::make_unique<PartScan>(search.input, unit, search.set, 0,
+                                         watchOf(search.progress, &stop), std::nullopt,
+                                         roomFor(unit, room))),
         n_(n),
         remaining_(n) {}
 
@@ -67,9 +73,9 @@ class CountProducer {
   std::uint64_t remaining_;
 };
 
-// The `n`-th hit of part `part`, read again; none (the failure told) when it is no longer there.
-std::optional<PartHit> hitAgain(const InputSearch& search, std::size_t part, std::uint64_t n) {
-  PartScan scan(search.input, part, search.set, 0);
+// The `n`-th hit of unit `unit`, read again; none (the failure told) when it is no longer there.
+std::optional<PartHit> hitAgain(const InputSearch& search, const ScanUnit& unit, std::uint64_t n) {
+  PartScan scan(search.input, unit, search.set, 0);
   std::uint64_t remaining = n;
   for (;;) {
     PartStep step = scan.next(remaining);
@@ -88,10 +94,11 @@ using ListEvent = std::variant<PartHit, Warning, SystemError>;
 // Every hit of a part, with its context for the preview.
 class ListProducer {
  public:
-  ListProducer(const InputSearch& search, std::size_t part, const std::atomic<bool>& stop,
+  ListProducer(const InputSearch& search, const ScanUnit& unit, const std::atomic<bool>& stop,
                ScanRoom* room)
-      : scan_(std::make_unique<PartScan>(search.input, part, search.set, kPreviewBytes,
-                                         watchOf(search.progress, &stop), std::nullopt, room)) {}
+      : scan_(std::make_unique<PartScan>(search.input, unit, search.set, kPreviewBytes,
+                                         watchOf(search.progress, &stop), std::nullopt,
+                                         roomFor(unit, room))) {}
 
   bool next(ListEvent& event) {
     if (!scan_) return false;
@@ -124,43 +131,50 @@ class ListProducer {
 std::variant<PartHit, NotFound, SystemError> findNthHit(const InputSearch& search,
                                                         std::uint64_t n) {
   std::atomic<bool> stop = false;
-  ThreadRooms rooms(search.input.parts.size(), search.threads);
+  const std::vector<ScanUnit> units = scanUnits(search.input, search.stretch);
+  ThreadRooms rooms(units.size(), search.threads);
   OrderedParts<CountProducer, CountEvent> run(
-      search.input.parts.size(), search.threads, [&](std::size_t part, std::size_t thread) {
-        return CountProducer(search, part, n, stop, rooms[thread]);
+      units.size(), search.threads, [&](std::size_t unit, std::size_t thread) {
+        return CountProducer(search, units[unit], n, stop, rooms[thread]);
       });
+  // A part is done once its last unit is.
+  auto unitDone = [&](std::size_t unit) {
+    if (unit + 1 == units.size() || units[unit + 1].part != units[unit].part) {
+      partDone(search.progress);
+    }
+  };
   auto found = [&](std::optional<PartHit> hit) -> std::variant<PartHit, NotFound, SystemError> {
     stop = true;
     run.stop();
     if (hit) return std::move(*hit);
     return NotFound{};
   };
-  std::uint64_t before = 0;  // hits of the parts before
-  std::size_t part = 0;
+  std::uint64_t before = 0;  // hits of the units before
+  std::size_t unit = 0;
   CountEvent event;
-  while (run.next(part, event)) {
+  while (run.next(unit, event)) {
     const std::uint64_t needed = n - before;
     switch (event.kind) {
       case CountEvent::Kind::kWarning:
         if (event.passed < needed) search.reports.warning(event.warning);
         break;
       case CountEvent::Kind::kFailure:
-        if (event.passed >= needed) return found(hitAgain(search, part, needed));
+        if (event.passed >= needed) return found(hitAgain(search, units[unit], needed));
         if (endsTheSearch(search.input)) {
           found(std::nullopt);
           return std::move(event.failure);
         }
         search.reports.failure(event.failure);
         before += event.passed;
-        partDone(search.progress);
+        unitDone(unit);
         break;
       case CountEvent::Kind::kEnd:
         if (event.passed >= needed) {
           if (needed == n && event.hit) return found(std::move(event.hit));
-          return found(hitAgain(search, part, needed));
+          return found(hitAgain(search, units[unit], needed));
         }
         before += event.passed;
-        partDone(search.progress);
+        unitDone(unit);
         break;
     }
   }
@@ -171,10 +185,11 @@ std::variant<std::uint64_t, SystemError> listInputHits(const InputSearch& search
                                                        const TableDecoder* table, Output& out,
                                                        const PointersOf& pointers) {
   std::atomic<bool> stop = false;
-  ThreadRooms rooms(search.input.parts.size(), search.threads);
+  const std::vector<ScanUnit> units = scanUnits(search.input, search.stretch);
+  ThreadRooms rooms(units.size(), search.threads);
   OrderedParts<ListProducer, ListEvent> run(
-      search.input.parts.size(), search.threads, [&](std::size_t part, std::size_t thread) {
-        return ListProducer(search, part, stop, rooms[thread]);
+      units.size(), search.threads, [&](std::size_t unit, std::size_t thread) {
+        return ListProducer(search, units[unit], stop, rooms[thread]);
       });
   auto ended = [&] {
     stop = true;
@@ -182,11 +197,12 @@ std::variant<std::uint64_t, SystemError> listInputHits(const InputSearch& search
   };
   ListLines lines(search.spellings, table);
   std::uint64_t count = 0;
-  std::size_t part = 0;
+  std::size_t unit = 0;
   std::size_t lastPart = SIZE_MAX;
   std::string place;  // the name of the part, made once for its hits
   ListEvent event;
-  while (!out.failed() && run.next(part, event)) {
+  while (!out.failed() && run.next(unit, event)) {
+    const std::size_t part = units[unit].part;
     if (part != lastPart) {
       for (std::size_t done = lastPart + 1; done < part; ++done) partDone(search.progress);
       if (lastPart != SIZE_MAX) partDone(search.progress);

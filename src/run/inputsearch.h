@@ -35,6 +35,7 @@ struct InputSearch {
   const InputReports& reports;
   SearchProgress* progress = nullptr;  // bytes read and parts done, or null
   unsigned threads = 1;
+  std::uint64_t stretch = kStretchBytes;  // the large files are cut into units of this size
 };
 
 // The number of pointers to the text of a hit, where "-all" counts them: by the hit's place.

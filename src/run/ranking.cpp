@@ -387,9 +387,10 @@ RankOutcome rankStream(const RankRequest& request, std::FILE* file, Output& out)
 }  // namespace
 
 RankOutcome rankHits(const RankRequest& request, const Input& input,
-                     const InputReports& reports, unsigned threads, Output& out) {
+                     const InputReports& reports, unsigned threads, Output& out,
+                     std::uint64_t stretch) {
   if (!input.rereadable()) return rankStream(request, input.parts.front().held, out);
-  InputRankSource source(input, reports, threads);
+  InputRankSource source(input, reports, threads, stretch);
   return rankSource(request, source, out);
 }
 

@@ -70,7 +70,8 @@ using RankOutcome = std::variant<RankedReport, RankedList, NotFound, Failure>;
 // `reports` and left out; a ROM file that cannot be read ends the ranking with its failure. A
 // ROM file read from a pipe is read once, and its best hits kept whole.
 RankOutcome rankHits(const RankRequest& request, const Input& input,
-                     const InputReports& reports, unsigned threads, Output& out);
+                     const InputReports& reports, unsigned threads, Output& out,
+                     std::uint64_t stretch = kStretchBytes);
 
 // Ranks the hits of the ROM opened as `file`, which stays the caller's, as the above does.
 RankOutcome rankHits(const RankRequest& request, std::FILE* file, Output& out);

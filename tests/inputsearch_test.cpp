@@ -1,0 +1,127 @@
+// Tests of the searches of an input cut into units: a ROM file and an ISO image cut into
+// stretches of every size, on one thread and on several, give exactly the hits, lines and ranked
+// lists that one scan of the whole gives; the n-th hit is the same whatever the cuts.
+#include "run/inputsearch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "run/ranking.h"
+#include "search/compile.h"
+#include "support/discimage.h"
+#include "support/process.h"
+
+namespace quorvel {
+namespace {
+
+const InputReports kQuiet{[](const Warning&) {}, [](const SystemError& error) {
+                            ADD_FAILURE() << error.prefix << ": " << error.cause;
+                          }};
+
+// Bytes over a few values, with "Hello" in places, so that "*ello" and "ab" hit often, and some
+// hits stand on the edges of stretches of any size.
+std::string romBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>('a' + random() % 6);
+  for (std::size_t at = 0; at + 5 < size; at += 997 + random() % 300) bytes.replace(at, 5, "Hello");
+  return bytes;
+}
+
+// What the searches of `input` give for `search` with stretches of `stretch` bytes on `threads`.
+struct Found {
+  std::string listed;
+  std::uint64_t count = 0;
+  std::vector<std::uint64_t> nth;  // offsets of the 1st, 2nd, 50th and last but one hits
+  std::string ranked;
+};
+
+std::string written(const std::function<void(Output&)>& write) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&text, &size);
+  {
+    Output out(stream);
+    write(out);
+    EXPECT_FALSE(out.finish().has_value());
+  }
+  std::fclose(stream);
+  std::string bytes(text, size);
+  std::free(text);
+  return bytes;
+}
+
+Found searchOf(const Input& input, const Search& search, std::uint64_t stretch, unsigned threads) {
+  const ScanSet set(makeScanPattern(search));
+  const InputSearch inputSearch{input, set, {&search, 1}, kQuiet, nullptr, threads, stretch};
+  Found found;
+  found.listed = written([&](Output& out) {
+    auto listed = listInputHits(inputSearch, nullptr, out);
+    EXPECT_TRUE(std::holds_alternative<std::uint64_t>(listed));
+    if (auto* count = std::get_if<std::uint64_t>(&listed)) found.count = *count;
+  });
+  for (const std::uint64_t n : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{50},
+                                found.count - 1, found.count + 1}) {
+    auto hit = findNthHit(inputSearch, n);
+    found.nth.push_back(std::holds_alternative<PartHit>(hit)
+                            ? std::get<PartHit>(hit).occurrence.offset
+                            : UINT64_MAX);
+  }
+  found.ranked = written([&](Output& out) {
+    RankRequest request{search, std::nullopt, nullptr, 0};
+    auto outcome = rankHits(request, input, kQuiet, threads, out, stretch);
+    EXPECT_TRUE(std::holds_alternative<RankedList>(outcome));
+  });
+  return found;
+}
+
+void expectSameWhateverTheCuts(const Input& input, const Search& search) {
+  const Found whole = searchOf(input, search, UINT64_MAX, 1);
+  ASSERT_GT(whole.count, 100u);
+  for (const std::uint64_t stretch : {std::uint64_t{1000}, std::uint64_t{4093}, std::uint64_t{65536}}) {
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE("stretch " + std::to_string(stretch) + ", threads " + std::to_string(threads));
+      const Found cut = searchOf(input, search, stretch, threads);
+      EXPECT_EQ(cut.count, whole.count);
+      EXPECT_TRUE(cut.listed == whole.listed);
+      EXPECT_EQ(cut.nth, whole.nth);
+      EXPECT_TRUE(cut.ranked == whole.ranked);
+    }
+  }
+}
+
+TEST(InputSearch, ARomFileCutIntoStretchesFindsWhatOneScanFinds) {
+  testing::TempDir dir;
+  const std::string path = dir.path() + "/rom.bin";
+  const std::string bytes = romBytes(300000, 3);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+  platform::OwnedFile file(std::fopen(path.c_str(), "rb"));
+  const Input input = fileInput(file.get(), path);
+  expectSameWhateverTheCuts(input, wordSearch("*ello"));
+  expectSameWhateverTheCuts(input, wordSearch("ab"));
+}
+
+TEST(InputSearch, AnIsoImageCutIntoStretchesFindsWhatOneScanFinds) {
+  testing::TempDir dir;
+  const std::string path = dir.path() + "/game.iso";
+  const testing::DiscLayout disc = testing::isoImage(
+      {{"/A.BIN", romBytes(70000, 4)}, {"/DATA/B.BIN", romBytes(150000, 5)}}, false,
+      romBytes(16 * 2048, 6));
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::fwrite(disc.image.data(), 1, disc.image.size(), out);
+  std::fclose(out);
+  auto opened = openImage(path, InputKind::kIsoImage);
+  ASSERT_TRUE(std::holds_alternative<Input>(opened));
+  expectSameWhateverTheCuts(std::get<Input>(opened), wordSearch("*ello"));
+}
+
+}  // namespace
+}  // namespace quorvel
