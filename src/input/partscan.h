@@ -43,7 +43,7 @@ struct ScanUnit {
 };
 
 // A large byte range is cut into stretches of this many bytes.
-inline constexpr std::uint64_t kStretchBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kStretchBytes = std::uint64_t{8} << 20;
 
 // The units of `input` in order: each part whole, but for the byte ranges of more than twice
 // `stretch` bytes whose size is known before (a ROM file's, an image's), cut into stretches of

@@ -60,6 +60,11 @@ char32_t shown(const Glyph& glyph) {
 
 }  // namespace
 
+char* ListLines::putLineNumber(char* out, std::uint64_t number) {
+  out = putNumber<10>(out, number);
+  return putText(out, ": ");
+}
+
 void ListLines::readBytesWith(const HitBasis& basis) {
   if (glyphs_.readWith(basis)) {
     // A new table: its first hit is read through the glyphs, and a byte table is made only for
@@ -143,6 +148,21 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
                                  std::optional<std::int32_t> score,
                                  std::optional<std::uint64_t> pointers, std::size_t spelling,
                                  std::string_view place, std::string_view after) {
+  return compose(number, occurrence, score, pointers, spelling, place, after);
+}
+
+std::string_view ListLines::lineAfterNumber(const Occurrence& occurrence,
+                                            std::optional<std::uint64_t> pointers,
+                                            std::size_t spelling, std::string_view place,
+                                            std::string_view after) {
+  return compose(std::nullopt, occurrence, std::nullopt, pointers, spelling, place, after);
+}
+
+std::string_view ListLines::compose(std::optional<std::uint64_t> number,
+                                    const Occurrence& occurrence,
+                                    std::optional<std::int32_t> score,
+                                    std::optional<std::uint64_t> pointers, std::size_t spelling,
+                                    std::string_view place, std::string_view after) {
   if (const Search* search = &spellings_[spelling]; search != search_) {
     // Another spelling reads its bases another way: the glyphs made for the last are no use.
     search_ = search;
@@ -160,8 +180,11 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
       160 + place.size() + after.size() + (table_ != nullptr ? preview_.size() : bytes * 4);
   if (line_.size() < most) line_.resize(most);
   char* const start = line_.data();
-  char* out = putNumber<10>(start, number);
-  out = putText(out, ": ");
+  char* out = start;
+  if (number) {
+    out = putNumber<10>(out, *number);
+    out = putText(out, ": ");
+  }
   if (!place.empty()) {
     out = putText(out, place);
     *out++ = ' ';

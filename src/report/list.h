@@ -48,7 +48,20 @@ class ListLines {
                         std::size_t spelling = 0, std::string_view place = {},
                         std::string_view after = {});
 
+  // The same line without its number and the ": " after it, nor a score: what a thread that does
+  // not know the number puts together, for the one that writes the list.
+  std::string_view lineAfterNumber(const Occurrence& occurrence,
+                                   std::optional<std::uint64_t> pointers, std::size_t spelling,
+                                   std::string_view place, std::string_view after);
+
+  // Writes `number` and ": " at `out`, as a line begins; returns the end.
+  static char* putLineNumber(char* out, std::uint64_t number);
+
  private:
+  std::string_view compose(std::optional<std::uint64_t> number, const Occurrence& occurrence,
+                           std::optional<std::int32_t> score,
+                           std::optional<std::uint64_t> pointers, std::size_t spelling,
+                           std::string_view place, std::string_view after);
   // A character of a preview in UTF-8: at most 4 bytes.
   struct Shown {
     char bytes[4];

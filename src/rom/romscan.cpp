@@ -83,8 +83,10 @@ RomScan::~RomScan() = default;
 namespace {
 
 // A mapped window spans this many chunks: mapping and unmapping cost per window, and the pages
-// touched in it count as memory in use until it is unmapped. 16 MiB by default.
+// touched in it count as memory in use until it is unmapped. 16 MiB by default; 4 MiB for a
+// stretch, as a large file is scanned in stretches on every core at once.
 constexpr std::size_t kChunksPerWindow = 16;
+constexpr std::size_t kChunksPerStretchWindow = 4;
 
 std::size_t roundUp(std::size_t n, std::size_t step) { return (n + step - 1) / step * step; }
 
@@ -105,7 +107,8 @@ bool RomScan::startMapping() {
   }
   // Room for the chunks after a start that alignment may have moved back by up to a page.
   const std::size_t page = platform::mappingAlignment();
-  mappingSize_ = roundUp(chunkSize_ * kChunksPerWindow + pattern_.length + 2 * context_, page) + page;
+  const std::size_t chunks = byOffset_ ? kChunksPerStretchWindow : kChunksPerWindow;
+  mappingSize_ = roundUp(chunkSize_ * chunks + pattern_.length + 2 * context_, page) + page;
   return slideMapping(0) == std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include "run/inputsearch.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -88,42 +89,78 @@ std::optional<PartHit> hitAgain(const InputSearch& search, const ScanUnit& unit,
   }
 }
 
-// A hit, a warning, or the failure that ends a part.
-using ListEvent = std::variant<PartHit, Warning, SystemError>;
+// The lines of a batch of hits, each without its number, which only the writer of the list
+// knows: lines are put together on the threads that scan.
+struct LineBatch {
+  std::string text;
+  std::vector<std::uint32_t> ends;  // of each line in `text`
+};
 
-// Every hit of a part, with its context for the preview.
+// A batch of lines, a warning, or the failure that ends a unit.
+using ListEvent = std::variant<LineBatch, Warning, SystemError>;
+
+// Every hit of a unit, put together as lines of the list a batch at a time.
 class ListProducer {
  public:
+  static constexpr std::size_t kLines = 256;
+
   ListProducer(const InputSearch& search, const ScanUnit& unit, const std::atomic<bool>& stop,
-               ScanRoom* room)
+               ScanRoom* room, const TableDecoder* table, const PointersOf& pointers)
       : scan_(std::make_unique<PartScan>(search.input, unit, search.set, kPreviewBytes,
                                          watchOf(search.progress, &stop), std::nullopt,
-                                         roomFor(unit, room))) {}
+                                         roomFor(unit, room))),
+        lines_(std::make_unique<ListLines>(search.spellings, table)),
+        place_(listedPlace(search.input, HitPlace{unit.part, 0, std::nullopt, std::nullopt})),
+        pointers_(pointers) {}
 
   bool next(ListEvent& event) {
-    if (!scan_) return false;
-    // The hit is read straight into the event, which a list on one thread takes as it is.
-    if (!std::holds_alternative<PartHit>(event)) event.emplace<PartHit>();
-    std::uint64_t remaining = 1;
-    switch (scan_->next(remaining, std::get<PartHit>(event))) {
-      case PartScan::PartState::kHit:
-        return true;
-      case PartScan::PartState::kWarning:
-        event = scan_->warning();
-        return true;
-      case PartScan::PartState::kFailed:
-        event = scan_->failure();
-        scan_.reset();
-        return true;
-      case PartScan::PartState::kEnd:
-        break;
+    if (pending_) {
+      event = std::move(*pending_);
+      pending_.reset();
+      return true;
     }
-    scan_.reset();
-    return false;
+    if (!scan_) return false;
+    if (!std::holds_alternative<LineBatch>(event)) event.emplace<LineBatch>();
+    LineBatch& batch = std::get<LineBatch>(event);
+    batch.text.clear();
+    batch.ends.clear();
+    while (batch.ends.size() < kLines) {
+      std::uint64_t remaining = 1;
+      const PartScan::PartState state = scan_->next(remaining, hit_);
+      if (state == PartScan::PartState::kHit) {
+        std::optional<std::uint64_t> counted;
+        if (pointers_) counted = pointers_(hit_.place);
+        batch.text += lines_->lineAfterNumber(hit_.occurrence, counted, hit_.spelling, place_,
+                                              listedFileOfDisc(hit_.place));
+        batch.ends.push_back(static_cast<std::uint32_t>(batch.text.size()));
+        continue;
+      }
+      // A warning or a failure comes after the lines before it.
+      if (state == PartScan::PartState::kWarning) {
+        pending_ = ListEvent(scan_->warning());
+      } else if (state == PartScan::PartState::kFailed) {
+        pending_ = ListEvent(scan_->failure());
+        scan_.reset();
+      } else {
+        scan_.reset();
+      }
+      if (batch.ends.empty()) {
+        if (!pending_) return false;
+        event = std::move(*pending_);
+        pending_.reset();
+      }
+      return true;
+    }
+    return true;
   }
 
  private:
   std::unique_ptr<PartScan> scan_;
+  std::unique_ptr<ListLines> lines_;
+  std::string place_;  // the name of the unit's part, where the input names parts
+  const PointersOf& pointers_;
+  PartHit hit_;
+  std::optional<ListEvent> pending_;
 };
 
 }  // namespace
@@ -187,19 +224,18 @@ std::variant<std::uint64_t, SystemError> listInputHits(const InputSearch& search
   std::atomic<bool> stop = false;
   const std::vector<ScanUnit> units = scanUnits(search.input, search.stretch);
   ThreadRooms rooms(units.size(), search.threads);
-  OrderedParts<ListProducer, ListEvent> run(
+  OrderedParts<ListProducer, ListEvent, 256, 1> run(
       units.size(), search.threads, [&](std::size_t unit, std::size_t thread) {
-        return ListProducer(search, units[unit], stop, rooms[thread]);
+        return ListProducer(search, units[unit], stop, rooms[thread], table, pointers);
       });
   auto ended = [&] {
     stop = true;
     run.stop();
   };
-  ListLines lines(search.spellings, table);
   std::uint64_t count = 0;
   std::size_t unit = 0;
   std::size_t lastPart = SIZE_MAX;
-  std::string place;  // the name of the part, made once for its hits
+  std::string written;  // the lines of a batch with their numbers
   ListEvent event;
   while (!out.failed() && run.next(unit, event)) {
     const std::size_t part = units[unit].part;
@@ -207,13 +243,18 @@ std::variant<std::uint64_t, SystemError> listInputHits(const InputSearch& search
       for (std::size_t done = lastPart + 1; done < part; ++done) partDone(search.progress);
       if (lastPart != SIZE_MAX) partDone(search.progress);
       lastPart = part;
-      place = listedPlace(search.input, HitPlace{part, 0, std::nullopt, std::nullopt});
     }
-    if (const auto* hit = std::get_if<PartHit>(&event)) {
-      std::optional<std::uint64_t> counted;
-      if (pointers) counted = pointers(hit->place);
-      out.write(lines.line(++count, hit->occurrence, std::nullopt, counted, hit->spelling, place,
-                           listedFileOfDisc(hit->place)));
+    if (const auto* batch = std::get_if<LineBatch>(&event)) {
+      written.resize(batch->text.size() + batch->ends.size() * 24);
+      char* at = written.data();
+      std::uint32_t from = 0;
+      for (const std::uint32_t end : batch->ends) {
+        at = ListLines::putLineNumber(at, ++count);
+        std::memcpy(at, batch->text.data() + from, end - from);
+        at += end - from;
+        from = end;
+      }
+      out.write(std::string_view(written.data(), static_cast<std::size_t>(at - written.data())));
     } else if (const auto* warning = std::get_if<Warning>(&event)) {
       search.reports.warning(*warning);
     } else if (endsTheSearch(search.input)) {

@@ -222,7 +222,7 @@ int searchInput(const Prepared& prepared, const Input& input, RunEdge& edge) {
   progress.bytesTotal = bytesToRead(input);
   if (input.kind == InputKind::kFolder) progress.partsTotal = input.parts.size();
   const InputSearch search{input,    set, prepared.spellings, reports, &progress,
-                           threadsFor(input.parts.size())};
+                           threadsFor(UINT64_MAX)};
   const std::unique_ptr<InputPointerCounts> counts = countPointers(run, search);
   if (run.status != 0 && input.kind == InputKind::kFile) return run.status;
   PointersOf pointersOf;
