@@ -1,4 +1,4 @@
-// Tests of the progress line: its text for files, folders and the passes of "-rank"; on a
+// Tests of the progress line: its text for files, folders and the scores and list of "-rank"; on a
 // terminal (a pseudo-terminal here) it is drawn after its delay and cleared when something else
 // is written and at its end; elsewhere nothing is ever written.
 #include "cli/progress.h"
@@ -23,20 +23,21 @@ using namespace std::chrono_literals;
 TEST(Progress, SaysHowFarTheSearchHasCome) {
   struct Case {
     std::uint64_t read, total, done, parts;
-    unsigned pass;
+    std::uint64_t listed, listTotal;  // the list of "-rank", once it is written
     bool ranking;
     const char* text;
   };
   const Case cases[] = {
-      {1610612736, 4294967296, 0, 0, 1, false, "Searching: 1.5 of 4.0 GiB (37%)"},
-      {512, 2048, 0, 0, 1, false, "Searching: 0.5 of 2.0 KiB (25%)"},
-      {100, 1000, 0, 0, 1, false, "Searching: 100 of 1000 bytes (10%)"},
-      {5000, 1000, 0, 0, 1, false, "Searching: 1000 of 1000 bytes (100%)"},
-      {3355443, 0, 12, 100, 1, false, "Searching: 12 of 100 files, 3.2 MiB"},
-      {7, 0, 0, 0, 1, false, "Searching: 7 bytes"},
-      {1024, 4096, 0, 0, 1, true, "Counting hits: 1.0 of 4.0 KiB (25%)"},
-      {1024, 4096, 0, 0, 2, true, "Scoring hits: 1.0 of 4.0 KiB (25%)"},
-      {0, 0, 3, 9, 3, true, "Scoring hits, pass 3: 3 of 9 files, 0 bytes"},
+      {1610612736, 4294967296, 0, 0, 0, 0, false, "Searching: 1.5 of 4.0 GiB (37%)"},
+      {512, 2048, 0, 0, 0, 0, false, "Searching: 0.5 of 2.0 KiB (25%)"},
+      {100, 1000, 0, 0, 0, 0, false, "Searching: 100 of 1000 bytes (10%)"},
+      {5000, 1000, 0, 0, 0, 0, false, "Searching: 1000 of 1000 bytes (100%)"},
+      {3355443, 0, 12, 100, 0, 0, false, "Searching: 12 of 100 files, 3.2 MiB"},
+      {7, 0, 0, 0, 0, 0, false, "Searching: 7 bytes"},
+      {1024, 4096, 0, 0, 0, 0, true, "Scoring hits: 1.0 of 4.0 KiB (25%)"},
+      {0, 0, 3, 9, 0, 0, true, "Scoring hits: 3 of 9 files, 0 bytes"},
+      {4096, 4096, 0, 0, 16384, 2900000, true, "Listing: 16384 of 2900000 hits"},
+      {4096, 4096, 0, 0, 3000000, 2900000, true, "Listing: 2900000 of 2900000 hits"},
   };
   for (const Case& c : cases) {
     SearchProgress progress;
@@ -44,7 +45,8 @@ TEST(Progress, SaysHowFarTheSearchHasCome) {
     progress.bytesTotal = c.total;
     progress.partsDone = c.done;
     progress.partsTotal = c.parts;
-    progress.pass = c.pass;
+    progress.listed = c.listed;
+    progress.listTotal = c.listTotal;
     EXPECT_EQ(progressText(progress, c.ranking), c.text);
   }
 }

@@ -47,10 +47,11 @@ std::size_t roomOn(std::FILE* stream) {
 }  // namespace
 
 std::string progressText(const SearchProgress& progress, bool ranking) {
-  const unsigned pass = progress.pass;
-  std::string text = !ranking ? "Searching" : pass <= 1 ? "Counting hits" : "Scoring hits";
-  if (ranking && pass > 2) text += ", pass " + std::to_string(pass);
-  text += ": ";
+  if (const std::uint64_t hits = progress.listTotal; ranking && hits > 0) {
+    return "Listing: " + std::to_string(std::min<std::uint64_t>(progress.listed, hits)) + " of " +
+           std::to_string(hits) + " hits";
+  }
+  std::string text = ranking ? "Scoring hits: " : "Searching: ";
   const std::uint64_t read = progress.bytesRead;
   const std::uint64_t total = progress.bytesTotal;
   const std::uint64_t parts = progress.partsTotal;

@@ -17,8 +17,8 @@
 namespace quorvel {
 
 // The line's text: "Searching: 1.5 of 4.0 GiB (37%)", "Searching: 12 of 100 files, 3.2 MiB";
-// for "-rank" the first pass is "Counting hits", the others "Scoring hits" ("Scoring hits, pass
-// 3" from the third on).
+// for "-rank" "Scoring hits: ..." while the input is read, then "Listing: 16384 of 2900000 hits"
+// while the list is written.
 std::string progressText(const SearchProgress& progress, bool ranking);
 
 // When the line first shows, and how often it is drawn again.

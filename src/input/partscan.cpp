@@ -287,8 +287,9 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
     owned_ = std::move(file.owned);
     file_ = file.file;
     open_ = part;
+    ranges_ = rangesOf(input_, held, size);
   }
-  const std::vector<PartRange> ranges = rangesOf(input_, held, size);
+  const std::vector<PartRange>& ranges = ranges_;
   const auto range = std::find_if(ranges.begin(), ranges.end(), [&](const PartRange& r) {
     return r.start <= offset && offset < r.end;
   });

@@ -128,7 +128,8 @@ class ThreadRooms {
   std::vector<ScanRoom> rooms_;
 };
 
-// Reads hits again by their offset in a part's file, through one part opened at a time.
+// Reads hits again by their offset in a part's file, through one part opened at a time. Readers
+// on several threads may read one input, each its own.
 class PartReader {
  public:
   explicit PartReader(const Input& input) : input_(input) {}
@@ -150,6 +151,7 @@ class PartReader {
   std::optional<std::size_t> open_;  // the part whose file is open
   platform::OwnedFile owned_;
   std::FILE* file_ = nullptr;
+  std::vector<PartRange> ranges_;  // of that part
   std::unique_ptr<RomReader> bytes_;
   std::unique_ptr<RawSectorReader> sectors_;
   std::optional<std::size_t> sectorsRange_;

@@ -152,10 +152,11 @@ std::string_view ListLines::line(std::uint64_t number, const Occurrence& occurre
 }
 
 std::string_view ListLines::lineAfterNumber(const Occurrence& occurrence,
+                                            std::optional<std::int32_t> score,
                                             std::optional<std::uint64_t> pointers,
                                             std::size_t spelling, std::string_view place,
                                             std::string_view after) {
-  return compose(std::nullopt, occurrence, std::nullopt, pointers, spelling, place, after);
+  return compose(std::nullopt, occurrence, score, pointers, spelling, place, after);
 }
 
 std::string_view ListLines::compose(std::optional<std::uint64_t> number,

@@ -48,9 +48,9 @@ class ListLines {
                         std::size_t spelling = 0, std::string_view place = {},
                         std::string_view after = {});
 
-  // The same line without its number and the ": " after it, nor a score: what a thread that does
-  // not know the number puts together, for the one that writes the list.
-  std::string_view lineAfterNumber(const Occurrence& occurrence,
+  // The same line without its number and the ": " after it: what a thread that does not know
+  // the number puts together, for the one that writes the list.
+  std::string_view lineAfterNumber(const Occurrence& occurrence, std::optional<std::int32_t> score,
                                    std::optional<std::uint64_t> pointers, std::size_t spelling,
                                    std::string_view place, std::string_view after);
 

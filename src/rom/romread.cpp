@@ -23,15 +23,11 @@ std::optional<SystemError> RomReader::occurrenceAt(std::uint64_t offset, std::si
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(size_ - start, wanted));
     // The room only grows, and is not cleared: each read fills what it uses.
     if (block_.size() < want) block_.resize(std::max(want, kBlockSize));
-    if (const int error = platform::seekFile(file_, start); error != 0) {
-      return systemError("Copying ROM into RAM", error);
-    }
-    errno = 0;
-    const std::size_t got = std::fread(block_.data(), 1, want, file_);
-    if (got < to - start) {
-      if (std::ferror(file_)) return systemError("Copying ROM into RAM", errno != 0 ? errno : EIO);
-      return SystemError{"Copying ROM into RAM", "File shrank while being read"};
-    }
+    // By offset, past the stream: readers on several threads may share the file.
+    const auto read = platform::readFileAt(file_, start, block_.data(), want);
+    if (const int* error = std::get_if<int>(&read)) return systemError("Copying ROM into RAM", *error);
+    const std::size_t got = std::get<std::size_t>(read);
+    if (got < to - start) return SystemError{"Copying ROM into RAM", "File shrank while being read"};
     filled_ = got;
     blockStart_ = start;
   }

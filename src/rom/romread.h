@@ -1,6 +1,7 @@
 // Reads occurrences of a ROM file again by offset, for reports and lists printed in another
 // order than the scan found them in. Reads go through a block of the file kept in memory, so that
-// neighbouring offsets cost one read between them.
+// neighbouring offsets cost one read between them; they are made by offset, past the file's
+// stream, so that readers on several threads may read one file.
 #pragma once
 
 #include <cstdint>

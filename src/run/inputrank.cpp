@@ -7,6 +7,7 @@
 
 #include "rank/scorebatch.h"
 #include "report/list.h"
+#include "report/placelines.h"
 #include "run/ranking.h"
 #include "util/orderedparts.h"
 #include "util/sliceworkers.h"
@@ -25,33 +26,47 @@ std::size_t contextOf(const RankRequest& request) {
   return std::max(scoreContextBytes(request.search.unit), kPreviewBytes);
 }
 
-// The occurrence with at most `context` bytes of its context on either side.
-Occurrence trimmed(const Occurrence& occurrence, std::size_t context) {
-  Occurrence cut = occurrence;
-  const ByteRun& before = occurrence.before;
-  const ByteRun& after = occurrence.after;
-  cut.before.assign(before.end() - std::min(before.size(), context), before.end());
-  cut.after.assign(after.begin(), after.begin() + std::min(after.size(), context));
-  return cut;
-}
-
-// A hit of a part scored, with what its line shows.
-struct ScoredHit {
-  Occurrence occurrence;  // with the context a preview shows
-  std::int32_t score = 0;
-  std::uint8_t spelling = 0;
-  HitPlace place;
-};
-
-// What a part's scan gives, a batch at a time: hits scored, warnings, and at the end its size or
+// What a unit's scan gives, a batch at a time: hits scored, warnings, and at the end its size or
 // the failure to read it.
 struct ScoreEvent {
-  std::vector<ScoredHit> hits;
+  ScoredBatch batch;
   std::vector<Warning> warnings;
   bool end = false;
   std::uint64_t size = 0;
   std::optional<SystemError> failure;
 };
+
+// Puts the scored hits of `hits`, their spellings, scores and places, into `batch`: the offset of
+// each stands for its position, and its number is the taker's to give; with `lines`, the line of
+// each too.
+void addScored(ScoredBatch& batch, std::span<const Occurrence> hits,
+               std::span<const std::uint8_t> spellings, std::span<const std::int32_t> scores,
+               std::span<const HitPlace> places, ListLines* lines, const RankRequest& request,
+               const std::string& partName) {
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const HitPlace& place = places[i];
+    batch.hits.emplace_back(place.offset, 0, scores[i]);
+    ScoredBatch::Place& placed = batch.places.emplace_back();
+    placed.part = static_cast<std::uint32_t>(place.part);
+    placed.offset = place.offset;
+    if (place.file) {
+      placed.file = place.file->path;
+      placed.fileOffset = place.file->offset;
+    }
+    if (lines == nullptr) continue;
+    std::optional<std::uint64_t> pointers;
+    if (request.pointers != nullptr) pointers = (*request.pointers)(place);
+    Occurrence shown = hits[i];
+    shown.offset = place.offset;
+    const ByteRun& before = hits[i].before;
+    const ByteRun& after = hits[i].after;
+    shown.before.assign(before.end() - std::min(before.size(), kPreviewBytes), before.end());
+    shown.after.assign(after.begin(), after.begin() + std::min(after.size(), kPreviewBytes));
+    batch.lines += lines->lineAfterNumber(shown, scores[i], pointers, spellings[i], partName,
+                                          listedFileOfDisc(place));
+    batch.ends.push_back(static_cast<std::uint32_t>(batch.lines.size()));
+  }
+}
 
 class ScoreProducer {
  public:
@@ -59,53 +74,66 @@ class ScoreProducer {
 
   ScoreProducer(const Input& input, const ScanUnit& unit, const RankRequest& request,
                 const ScanSet& set, const std::atomic<bool>& stop, ScanRoom* room)
-      : scorer_(std::make_unique<BatchScorer>(spellingsOf(request), 1)),
+      : request_(request),
+        scorer_(std::make_unique<BatchScorer>(spellingsOf(request), 1)),
         scan_(std::make_unique<PartScan>(input, unit, set, contextOf(request),
                                          watchOf(request.progress, &stop), std::nullopt,
-                                         unit.stretch.whole() ? room : nullptr)) {}
+                                         unit.stretch.whole() ? room : nullptr)),
+        partName_(listedPlace(input, HitPlace{unit.part, 0, std::nullopt, std::nullopt})),
+        batch_(kBatch),
+        places_(kBatch),
+        spellings_(kBatch),
+        scores_(kBatch) {}
 
   bool next(ScoreEvent& event) {
     if (!scan_) return false;
-    event.hits.clear();
+    event.batch.clear();
     event.warnings.clear();
     event.failure.reset();
     event.end = false;
     event.size = 0;
-    batch_.clear();
-    spellings_.clear();
-    std::vector<HitPlace> places;
-    while (batch_.size() < kBatch) {
+    std::size_t filled = 0;
+    while (filled < kBatch) {
       std::uint64_t remaining = 1;
-      PartStep step = scan_->next(remaining);
-      if (auto* hit = std::get_if<PartHit>(&step)) {
-        batch_.push_back(std::move(hit->occurrence));
-        spellings_.push_back(static_cast<std::uint8_t>(hit->spelling));
-        places.push_back(hit->place);
+      const PartScan::PartState state = scan_->next(remaining, hit_);
+      if (state == PartScan::PartState::kHit) {
+        batch_[filled] = hit_.occurrence;
+        places_[filled] = hit_.place;
+        spellings_[filled] = static_cast<std::uint8_t>(hit_.spelling);
+        ++filled;
         continue;
       }
-      if (auto* warning = std::get_if<Warning>(&step)) {
-        event.warnings.push_back(std::move(*warning));
+      if (state == PartScan::PartState::kWarning) {
+        event.warnings.push_back(scan_->warning());
         continue;
       }
-      if (auto* error = std::get_if<SystemError>(&step)) event.failure = std::move(*error);
+      if (state == PartScan::PartState::kFailed) event.failure = scan_->failure();
       event.end = true;
       event.size = scan_->size();
       scan_.reset();
       break;
     }
-    scores_.resize(batch_.size());
-    scorer_->score(batch_, spellings_, scores_);
-    for (std::size_t i = 0; i < batch_.size(); ++i) {
-      event.hits.push_back(
-          ScoredHit{trimmed(batch_[i], kPreviewBytes), scores_[i], spellings_[i], places[i]});
+    scorer_->score(std::span(batch_).first(filled), std::span(spellings_).first(filled),
+                   std::span(scores_).first(filled));
+    // A list's lines are put together here, on the thread that scored the hits.
+    if (!request_.nth && !lines_) {
+      lines_ = std::make_unique<ListLines>(spellingsOf(request_), request_.table);
     }
+    addScored(event.batch, std::span(batch_).first(filled), std::span(spellings_).first(filled),
+              std::span(scores_).first(filled), std::span(places_).first(filled), lines_.get(),
+              request_, partName_);
     return true;
   }
 
  private:
+  const RankRequest& request_;
   std::unique_ptr<BatchScorer> scorer_;
   std::unique_ptr<PartScan> scan_;
+  std::string partName_;
+  std::unique_ptr<ListLines> lines_;
+  PartHit hit_;
   std::vector<Occurrence> batch_;
+  std::vector<HitPlace> places_;
   std::vector<std::uint8_t> spellings_;
   std::vector<std::int32_t> scores_;
 };
@@ -127,7 +155,9 @@ std::size_t InputRankSource::partAt(std::uint64_t position) const {
 std::variant<std::uint64_t, Failure> InputRankSource::scoreEveryHit(const RankRequest& request,
                                                                     const ScanSet& set,
                                                                     const Take& take) {
-  const std::vector<ScanUnit> units = scanUnits(input_, stretch_);
+  // Stretches of a quarter the size a list takes: a stretch's scored hits are held until the
+  // ranking takes them, and dense hits hold much.
+  const std::vector<ScanUnit> units = scanUnits(input_, std::max<std::uint64_t>(stretch_ / 4, 1));
   // A ROM file of one stretch has its scores taken on a few threads; the stretches of a larger
   // one, and the parts of a folder or disc image, are scanned on threads of their own.
   if (input_.kind == InputKind::kFile && units.size() == 1) return scoreOnePart(request, set, take);
@@ -151,6 +181,8 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankReq
   std::vector<HitPlace> places(BatchScorer::kBatch);
   std::uint64_t number = 0;
   PartHit hit;
+  ScoredBatch scored;
+  ListLines lines(spellingsOf(request), request.table);
   for (bool ended = false; !ended;) {
     std::size_t filled = 0;
     while (filled < batch.size()) {
@@ -172,11 +204,13 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankReq
     }
     scorer.score(std::span(batch).first(filled), std::span(spellings).first(filled),
                  std::span(scores).first(filled));
-    for (std::size_t i = 0; i < filled; ++i) {
-      const RankedHit hit(batch[i].offset, ++number, scores[i]);
-      if (auto error = take(hit, batch[i], spellings[i], places[i])) {
-        return Failure(std::move(*error));
-      }
+    scored.clear();
+    addScored(scored, std::span(batch).first(filled), std::span(spellings).first(filled),
+              std::span(scores).first(filled), std::span(places).first(filled),
+              request.nth ? nullptr : &lines, request, "");
+    for (RankedHit& hit : scored.hits) hit = RankedHit(hit.offset(), ++number, hit.score());
+    if (filled > 0) {
+      if (auto error = take(scored)) return Failure(std::move(*error));
     }
   }
   return number;
@@ -190,7 +224,7 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
   bases_.assign(parts, 0);
   std::atomic<bool> stop = false;
   ThreadRooms rooms(units.size(), threads_);
-  OrderedParts<ScoreProducer, ScoreEvent, 4, 1> run(
+  OrderedParts<ScoreProducer, ScoreEvent, 64, 1> run(
       units.size(), threads_, [&](std::size_t unit, std::size_t thread) {
         return ScoreProducer(input_, units[unit], request, set, stop, rooms[thread]);
       });
@@ -203,19 +237,24 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
   };
   std::uint64_t number = 0;
   std::uint64_t base = 0;  // the position of the current part's first byte
-  std::vector<ScoredHit> held;  // the current part's hits, held back until it ends
+  // The current part's batches, held back until it ends.
+  std::vector<ScoredBatch> held;
+  std::size_t heldHits = 0;
   std::uint64_t takenEnd = 0;   // the end of the last hit of the current part taken
+  std::size_t current = SIZE_MAX;  // the part of the units being read
   auto takeHeld = [&]() -> std::optional<SystemError> {
-    for (const ScoredHit& scored : held) {
-      const RankedHit hit(base + scored.place.offset, ++number, scored.score);
-      if (auto error = take(hit, scored.occurrence, scored.spelling, scored.place)) return error;
-      takenEnd = std::max<std::uint64_t>(takenEnd, scored.place.offset + set.length);
+    for (ScoredBatch& batch : held) {
+      for (RankedHit& hit : batch.hits) {
+        takenEnd = std::max<std::uint64_t>(takenEnd, hit.offset() + set.length);
+        hit = RankedHit(base + hit.offset(), ++number, hit.score());
+      }
+      if (auto error = take(batch)) return error;
     }
     held.clear();
+    heldHits = 0;
     return std::nullopt;
   };
   std::size_t unit = 0;
-  std::size_t current = SIZE_MAX;  // the part of the units being read
   bool failed = false;             // it could not be read: its hits are left out
   // Ends the part being read: what it held back taken, its bytes placed before the next part's.
   auto endPart = [&]() -> std::optional<SystemError> {
@@ -240,25 +279,34 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
     }
     if (failed) continue;
     for (const Warning& warning : event.warnings) reports_.warning(warning);
-    for (ScoredHit& hit : event.hits) held.push_back(std::move(hit));
-    if (event.failure) {
-      if (ends) return ended(Failure(std::move(*event.failure)));
+    std::optional<SystemError> failure = std::move(event.failure);
+    const bool end = event.end;
+    const std::uint64_t size = event.size;
+    if (!event.batch.hits.empty()) {
+      heldHits += event.batch.hits.size();
+      held.push_back(std::move(event.batch));
+      event.batch = ScoredBatch{};
+    }
+    if (failure) {
+      if (ends) return ended(Failure(std::move(*failure)));
       // What was held back of it is left out; the part takes no positions but those of the hits
       // taken before (a part of very many hits).
-      reports_.failure(*event.failure);
+      reports_.failure(*failure);
       failed = true;
       sizes_[part] = takenEnd;
       held.clear();
+      heldHits = 0;
       continue;
     }
-    if (event.end) {
-      sizes_[part] = event.size;
-      if (base + event.size > kMaxRankedOffset) {
+    if (end) {
+      sizes_[part] = size;
+      if (base + size > kMaxRankedOffset) {
         return ended(Failure(SystemError{"Ranking hits", ends ? "File too large"
                                                               : "Input too large"}));
       }
     }
-    if (held.size() >= kHeldBackHits) {
+    // A ROM file's hits are not held back: its failure ends the ranking whatever was taken.
+    if (ends || heldHits >= kHeldBackHits) {
       if (auto error = takeHeld()) return ended(Failure(std::move(*error)));
     }
   }
@@ -269,10 +317,16 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
 std::optional<Failure> InputRankSource::occurrenceAt(std::uint64_t position, std::size_t length,
                                                      std::size_t context, Occurrence& out,
                                                      HitPlace& place) {
+  return occurrenceAt(reader_, position, length, context, out, place);
+}
+
+std::optional<Failure> InputRankSource::occurrenceAt(PartReader& reader, std::uint64_t position,
+                                                     std::size_t length, std::size_t context,
+                                                     Occurrence& out, HitPlace& place) const {
   const std::size_t part = partAt(position);
   PartHit hit;
-  if (auto error = reader_.occurrenceAt(part, sizes_[part], position - bases_[part], length,
-                                        context, hit)) {
+  if (auto error = reader.occurrenceAt(part, sizes_[part], position - bases_[part], length,
+                                       context, hit)) {
     return Failure(std::move(*error));
   }
   out = hit.occurrence;

@@ -20,12 +20,38 @@ namespace quorvel {
 
 struct RankRequest;
 
+// Hits scored, a batch of them in file order: each hit's position (the sizes of the parts before
+// its own plus its offset), number and score, its place, and for a list its line without its
+// number (put together on the thread that scored it).
+struct ScoredBatch {
+  struct Place {
+    std::uint32_t part = 0;
+    std::uint64_t offset = 0;  // in the part's file
+    const std::string* file = nullptr;  // of a disc, and the offset in it
+    std::uint64_t fileOffset = 0;
+  };
+  std::vector<RankedHit> hits;
+  std::vector<Place> places;
+  std::string lines;
+  std::vector<std::uint32_t> ends;  // of each hit's line in `lines`
+
+  HitPlace placeOf(std::size_t i) const {
+    HitPlace place{places[i].part, places[i].offset, std::nullopt, std::nullopt};
+    if (places[i].file != nullptr) place.file = DiscFilePlace{places[i].file, places[i].fileOffset};
+    return place;
+  }
+  void clear() {
+    hits.clear();
+    places.clear();
+    lines.clear();
+    ends.clear();
+  }
+};
+
 class InputRankSource {
  public:
-  // A hit scored, its occurrence with the context a preview shows, its spelling and its place;
-  // the failure that ends the ranking.
-  using Take = std::function<std::optional<SystemError>(const RankedHit&, const Occurrence&,
-                                                        std::size_t, const HitPlace&)>;
+  // Takes a batch of hits scored; the failure that ends the ranking.
+  using Take = std::function<std::optional<SystemError>(ScoredBatch&)>;
 
   // Ranks the hits of `input`, telling warnings and the parts that cannot be read through
   // `reports`, on up to `threads` threads.
@@ -44,6 +70,11 @@ class InputRankSource {
   // bytes on either side where the part has them, and its place; the failure to read it again.
   std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
                                       std::size_t context, Occurrence& out, HitPlace& place);
+  // The same through `reader`, a reader of this input of the caller's own (one for each thread
+  // that reads).
+  std::optional<Failure> occurrenceAt(PartReader& reader, std::uint64_t position,
+                                      std::size_t length, std::size_t context, Occurrence& out,
+                                      HitPlace& place) const;
 
   // The part that holds `position`, and the position of a part's first byte.
   std::size_t partAt(std::uint64_t position) const;
@@ -53,6 +84,7 @@ class InputRankSource {
   bool namesPlaces() const { return input_.namesParts() || input_.disc.has_value(); }
 
   const Input& input() const { return input_; }
+  PartReader& reader() { return reader_; }
   const InputReports& reports() const { return reports_; }
 
  private:

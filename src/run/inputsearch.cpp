@@ -130,8 +130,8 @@ class ListProducer {
       if (state == PartScan::PartState::kHit) {
         std::optional<std::uint64_t> counted;
         if (pointers_) counted = pointers_(hit_.place);
-        batch.text += lines_->lineAfterNumber(hit_.occurrence, counted, hit_.spelling, place_,
-                                              listedFileOfDisc(hit_.place));
+        batch.text += lines_->lineAfterNumber(hit_.occurrence, std::nullopt, counted,
+                                              hit_.spelling, place_, listedFileOfDisc(hit_.place));
         batch.ends.push_back(static_cast<std::uint32_t>(batch.text.size()));
         continue;
       }

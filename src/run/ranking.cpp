@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cerrno>
 #include <span>
 #include <string>
@@ -22,10 +23,11 @@
 #include "report/list.h"
 #include "report/placelines.h"
 #include "run/inputrank.h"
-#include "run/rankpreviews.h"
+#include "run/rankedlines.h"
 #include "scan/scanset.h"
 #include "search/spellings.h"
 #include "util/sliceworkers.h"
+#include "util/threads.h"
 
 namespace quorvel {
 namespace {
@@ -83,82 +85,123 @@ std::span<const Search> spellingsOf(const RankRequest& request) {
 
 // Reads the hit at `position` again with `context` bytes on either side, its place, and which
 // spelling it is: the first that matches there, as the scan found it.
-std::optional<Failure> readHit(InputRankSource& source, const RankRequest& request,
-                               const ScanSet& set,
+std::optional<Failure> readHit(const InputRankSource& source, PartReader& reader,
+                               const RankRequest& request, const ScanSet& set,
                                std::uint64_t position, std::size_t context, Occurrence& out,
                                HitPlace& place, std::size_t& spelling) {
   spelling = 0;
   if (set.patterns.size() > 1) {
     // As much as the longest spelling, or the file's end: the occurrence holds what there is.
-    if (auto failed = source.occurrenceAt(position, set.length, 0, out, place)) return failed;
+    if (auto failed = source.occurrenceAt(reader, position, set.length, 0, out, place)) {
+      return failed;
+    }
     const auto found = spellingAt(spellingsOf(request), out.bytes.begin(), out.bytes.size());
     if (!found) return Failure(SystemError{"Copying ROM into RAM", "File changed while being read"});
     spelling = *found;
   }
-  return source.occurrenceAt(position, set.patterns[spelling].length, context, out, place);
+  return source.occurrenceAt(reader, position, set.patterns[spelling].length, context, out,
+                             place);
 }
 
-// Where a hit whose preview is kept lies, for a list that names the part or the disc's file of
-// each line: its part, and the file of the disc and the offset in it.
-struct KeptPlace {
+// The same through the source's own reader.
+std::optional<Failure> readHit(InputRankSource& source, const RankRequest& request,
+                               const ScanSet& set, std::uint64_t position, std::size_t context,
+                               Occurrence& out, HitPlace& place, std::size_t& spelling) {
+  return readHit(source, source.reader(), request, set, position, context, out, place, spelling);
+}
+
+// A hit of a batch of a list in rank order: its place, and, where its line is not kept, what
+// reading it again gave: its spelling and the bytes its line shows, packed at `at` of the
+// batch's bytes (the sizes of the context before, the hit and the context after, then those).
+struct Listed {
+  RankedHit hit;
   std::uint32_t part = 0;
   const std::string* file = nullptr;
   std::uint64_t fileOffset = 0;
+  std::uint64_t offset = 0;  // in the part's file
+  std::uint8_t spelling = 0;
+  bool left = false;  // its part can no longer be read
+  std::uint8_t reader = 0;  // the thread that read it, whose bytes hold it at `at`
+  std::size_t at = 0;
+
+  HitPlace place() const {
+    HitPlace place{part, offset, std::nullopt, std::nullopt};
+    if (file != nullptr) place.file = DiscFilePlace{file, fileOffset};
+    return place;
+  }
 };
 
-// The place of a hit at `position` of the source: from what was kept of it, or its part and
-// offset alone where lines name no places.
-HitPlace placeOf(const InputRankSource& source, const std::vector<KeptPlace>& places,
-                 std::uint64_t number, std::uint64_t position, std::uint64_t base) {
-  HitPlace place;
-  if (number <= places.size()) {
-    const KeptPlace& kept = places[number - 1];
-    place.part = kept.part;
-    if (kept.file != nullptr) place.file = DiscFilePlace{kept.file, kept.fileOffset};
-  } else {
-    place.part = source.partAt(position);
-  }
-  place.offset = position - base;
-  return place;
+// Packs the bytes a line shows of `occurrence` at the end of `bytes`.
+void pack(const Occurrence& occurrence, std::vector<std::uint8_t>& bytes) {
+  const ByteRun& before = occurrence.before;
+  const ByteRun& after = occurrence.after;
+  const std::size_t beforeSize = std::min(before.size(), kPreviewBytes);
+  const std::size_t afterSize = std::min(after.size(), kPreviewBytes);
+  bytes.push_back(static_cast<std::uint8_t>(beforeSize));
+  bytes.push_back(static_cast<std::uint8_t>(occurrence.bytes.size()));
+  bytes.push_back(static_cast<std::uint8_t>(afterSize));
+  bytes.insert(bytes.end(), before.end() - beforeSize, before.end());
+  bytes.insert(bytes.end(), occurrence.bytes.begin(), occurrence.bytes.end());
+  bytes.insert(bytes.end(), after.begin(), after.begin() + afterSize);
 }
 
-// Lists every hit of `runs` in rank order, a batch at a time: the bytes of the hits whose
-// previews are not kept are read here in turn, and the lines put together on a few threads, each
-// with lines of its own, then written in order. A part of a folder or disc image that can no
+// The occurrence packed at `at` of `bytes`, at `offset`.
+void unpack(const std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t offset,
+            Occurrence& out) {
+  const std::uint8_t* held = bytes.data() + at + 3;
+  const std::size_t before = bytes[at];
+  const std::size_t length = bytes[at + 1];
+  const std::size_t after = bytes[at + 2];
+  out.offset = offset;
+  out.before.assign(held, held + before);
+  out.bytes.assign(held + before, held + before + length);
+  out.after.assign(held + before + length, held + before + length + after);
+}
+
+// Lists every hit of `runs` in rank order, a batch at a time, its lines put together on every
+// core and written in order: the lines kept from the scores where they all are, or else each
+// batch's hits read again in the order of their offsets (a sweep through the file, not a read a
+// hit) and their lines put together afterwards. A part of a folder or disc image that can no
 // longer be read is told, once, and its lines are left out.
 RankOutcome listRanked(const RankRequest& request, InputRankSource& source, const ScanSet& set,
-                       std::vector<RankedRuns>& runs, const RankPreviews& previews,
-                       const std::vector<KeptPlace>& places, const std::vector<std::uint64_t>& bases,
-                       std::uint64_t total, Output& out) {
-  constexpr std::size_t kBatch = 4096;  // about half a megabyte of lines
+                       std::vector<RankedRuns>& runs, const RankedLines& kept,
+                       std::size_t maxHeld, std::uint64_t total, Output& out) {
+  const bool allKept = kept.kept() == total;
+  // Hits read again are held as the bytes their lines show, some hundred bytes a hit, no more of
+  // them than the ranking holds.
+  const std::size_t batchHits =
+      allKept ? std::size_t{1} << 14 : std::clamp<std::size_t>(maxHeld, 1, std::size_t{1} << 19);
   constexpr std::size_t kShared = 256;  // fewer are put together on the caller's thread alone
-  constexpr std::size_t kAhead = 8;     // previews brought into the cache ahead of their line
-  // Where bytes are read again here, the reading sets the pace: the lines are put together on
-  // this thread alone.
-  const bool allKept = previews.kept() == total;
-  SliceWorkers workers(allKept ? sliceThreads() : 1);
+  constexpr std::size_t kAhead = 8;     // lines brought into the cache ahead of their turn
+  SliceWorkers workers(threadsFor(UINT64_MAX));
   std::vector<ListLines> lines;
   for (unsigned k = 0; k < workers.threads(); ++k) {
     lines.emplace_back(spellingsOf(request), request.table);
   }
   std::vector<std::string> texts(workers.threads());
-  // A hit of the batch, with its place, and its bytes and spelling where its preview is not kept.
-  struct Listed {
-    RankedHit hit;
-    std::size_t spelling = 0;
-    HitPlace place;
-    bool left = false;  // its part can no longer be read
+  std::vector<Listed> batch(batchHits);
+  std::vector<std::uint32_t> byOffset;
+  // What each thread that reads hits again has: its reader, the bytes it read, its failures.
+  struct ReadFailure {
+    std::uint64_t position;
+    std::size_t part;
+    Failure failure;
   };
-  std::vector<Listed> batch(kBatch);
-  std::vector<Occurrence> read(allKept ? 0 : kBatch);
+  std::vector<std::unique_ptr<PartReader>> readers;
+  for (unsigned k = 0; k < workers.threads(); ++k) {
+    readers.push_back(std::make_unique<PartReader>(source.input()));
+  }
+  std::vector<std::vector<std::uint8_t>> bytes(workers.threads());
+  std::vector<std::vector<ReadFailure>> failures(workers.threads());
   const Input& input = source.input();
   std::vector<bool> unreadable(input.parts.size());
   std::uint64_t leftOut = 0;
   std::uint64_t done = 0;
+  if (request.progress != nullptr) request.progress->startListing(total);
   for (RankedRuns& tier : runs) {
     for (bool ended = false; !ended;) {
       std::size_t size = 0;
-      while (size < kBatch) {
+      while (size < batchHits) {
         auto next = tier.next();
         if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
         const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
@@ -166,25 +209,72 @@ RankOutcome listRanked(const RankRequest& request, InputRankSource& source, cons
           ended = true;
           break;
         }
-        Listed& listed = batch[size];
-        listed.hit = *hit;
-        listed.left = false;
-        const std::size_t part = source.partAt(hit->offset());
-        listed.place = placeOf(source, places, hit->number(), hit->offset(), bases[part]);
-        if (hit->number() > previews.kept()) {
-          if (unreadable[part]) {
-            listed.left = true;
-          } else if (auto failed = readHit(source, request, set, hit->offset(), kPreviewBytes,
-                                           read[size], listed.place, listed.spelling)) {
-            if (input.kind == InputKind::kFile) return std::move(*failed);
-            source.reports().failure(std::get<SystemError>(*failed));
-            unreadable[part] = true;
-            listed.left = true;
-          }
-        }
-        leftOut += listed.left;
+        batch[size].hit = *hit;
+        batch[size].left = false;
         ++size;
       }
+      if (!allKept) {
+        // The hits read again in the order of their offsets, a stretch of them on each thread
+        // with a reader of its own, each kept as its line shows it.
+        byOffset.resize(size);
+        for (std::uint32_t i = 0; i < size; ++i) byOffset[i] = i;
+        std::sort(byOffset.begin(), byOffset.end(), [&](std::uint32_t a, std::uint32_t b) {
+          return batch[a].hit.offset() < batch[b].hit.offset();
+        });
+        const std::size_t readSlices = size < kShared ? 1 : workers.threads();
+        const std::size_t readSlice = (size + readSlices - 1) / readSlices;
+        workers.run([&](std::size_t k) {
+          std::vector<std::uint8_t>& held = bytes[k];
+          held.clear();
+          failures[k].clear();
+          if (k >= readSlices) return;
+          Occurrence read;
+          HitPlace place;
+          const std::size_t from = std::min(size, k * readSlice);
+          const std::size_t end = std::min(size, from + readSlice);
+          for (std::size_t j = from; j < end; ++j) {
+            Listed& listed = batch[byOffset[j]];
+            const std::size_t part = source.partAt(listed.hit.offset());
+            std::size_t spelling = 0;
+            listed.left = unreadable[part];
+            if (!listed.left) {
+              if (auto failed = readHit(source, *readers[k], request, set, listed.hit.offset(),
+                                        kPreviewBytes, read, place, spelling)) {
+                failures[k].push_back({listed.hit.offset(), part, std::move(*failed)});
+                listed.left = true;
+              }
+            }
+            if (listed.left) continue;
+            listed.part = static_cast<std::uint32_t>(place.part);
+            listed.offset = place.offset;
+            listed.file = place.file ? place.file->path : nullptr;
+            listed.fileOffset = place.file ? place.file->offset : 0;
+            listed.spelling = static_cast<std::uint8_t>(spelling);
+            listed.reader = static_cast<std::uint8_t>(k);
+            listed.at = held.size();
+            pack(read, held);
+          }
+        });
+        // The failures in the order of the file: a ROM file's ends the list; each part of a folder
+        // or disc image that fails is told once, and all of its lines are left out from now on.
+        std::vector<ReadFailure> met;
+        for (auto& slice : failures) met.insert(met.end(), slice.begin(), slice.end());
+        std::sort(met.begin(), met.end(), [](const ReadFailure& a, const ReadFailure& b) {
+          return a.position < b.position;
+        });
+        for (ReadFailure& failure : met) {
+          if (input.kind == InputKind::kFile) return std::move(failure.failure);
+          if (unreadable[failure.part]) continue;
+          source.reports().failure(std::get<SystemError>(failure.failure));
+          unreadable[failure.part] = true;
+        }
+        if (!met.empty()) {
+          for (std::size_t i = 0; i < size; ++i) {
+            if (unreadable[source.partAt(batch[i].hit.offset())]) batch[i].left = true;
+          }
+        }
+      }
+      for (std::size_t i = 0; i < size; ++i) leftOut += batch[i].left;
       const std::size_t slices = size < kShared ? 1 : workers.threads();
       const std::size_t slice = (size + slices - 1) / slices;
       auto bounds = [&](std::size_t k) {
@@ -195,24 +285,29 @@ RankOutcome listRanked(const RankRequest& request, InputRankSource& source, cons
         const auto [from, end] = bounds(k);
         std::string& text = texts[k];
         text.clear();
-        Occurrence kept;
-        std::size_t keptSpelling = 0;
-        for (std::size_t i = from; i < std::min(end, from + kAhead); ++i) {
-          previews.prefetch(batch[i].hit.number());
+        char number[32];
+        Occurrence occurrence;
+        if (allKept) {
+          for (std::size_t i = from; i < std::min(end, from + kAhead); ++i) {
+            kept.prefetch(batch[i].hit.number());
+          }
         }
         for (std::size_t i = from; i < end; ++i) {
-          if (i + kAhead < end) previews.prefetch(batch[i + kAhead].hit.number());
           const Listed& listed = batch[i];
           if (listed.left) continue;
           const RankedHit& hit = listed.hit;
-          const bool isKept = previews.previewOf(hit.number(), kept, keptSpelling);
-          kept.offset = listed.place.offset;
+          if (allKept) {
+            if (i + kAhead < end) kept.prefetch(batch[i + kAhead].hit.number());
+            text.append(number, ListLines::putLineNumber(number, hit.number()));
+            text += kept.lineOf(hit.number());
+            continue;
+          }
+          const HitPlace place = listed.place();
+          unpack(bytes[listed.reader], listed.at, listed.offset, occurrence);
           std::optional<std::uint64_t> pointers;
-          if (request.pointers != nullptr) pointers = (*request.pointers)(listed.place);
-          text += lines[k].line(hit.number(), isKept ? kept : read[i], hit.score(), pointers,
-                                isKept ? keptSpelling : listed.spelling,
-                                listedPlace(input, listed.place),
-                                listedFileOfDisc(listed.place));
+          if (request.pointers != nullptr) pointers = (*request.pointers)(place);
+          text += lines[k].line(hit.number(), occurrence, hit.score(), pointers, listed.spelling,
+                                listedPlace(input, place), listedFileOfDisc(place));
         }
       };
       if (slices == 1) {
@@ -225,13 +320,13 @@ RankOutcome listRanked(const RankRequest& request, InputRankSource& source, cons
         done += bounds(k).second - bounds(k).first;
         if (out.failed()) return RankedList{total - leftOut, done - leftOut};
       }
+      if (request.progress != nullptr) request.progress->listed = done;
     }
   }
   return RankedList{total - leftOut, total - leftOut};
 }
 
 RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Output& out) {
-  if (request.progress != nullptr) request.progress->startPass(1);
   const ScanSet set(spellingsOf(request));
   const std::size_t maxHeld =
       request.maxHeld != 0 ? request.maxHeld : kRankedHitsBytes / sizeof(RankedHit);
@@ -253,14 +348,14 @@ RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Outp
       best.emplace_back(static_cast<std::size_t>(*request.nth), itself);
     }
     std::array<std::uint64_t, 2> inTier{};
-    auto scored = source.scoreEveryHit(
-        request, set,
-        [&](const RankedHit& hit, const Occurrence&, std::size_t, const HitPlace& place) {
-          const std::size_t tier = tierOf(place);
-          ++inTier[tier];
-          best[tier].offer(hit);
-          return std::optional<SystemError>();
-        });
+    auto scored = source.scoreEveryHit(request, set, [&](ScoredBatch& batch) {
+      for (std::size_t i = 0; i < batch.hits.size(); ++i) {
+        const std::size_t tier = tiers > 1 ? tierOf(batch.placeOf(i)) : 0;
+        ++inTier[tier];
+        best[tier].offer(batch.hits[i]);
+      }
+      return std::optional<SystemError>();
+    });
     if (auto* failure = std::get_if<Failure>(&scored)) return std::move(*failure);
     const std::uint64_t total = std::get<std::uint64_t>(scored);
     std::uint64_t nth = *request.nth;
@@ -280,40 +375,27 @@ RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Outp
   }
 
   // Every hit in rank order: held in memory while they fit, merged from sorted runs beyond; the
-  // bytes of the lines kept beside them while all of those fit in kRankedLinesBytes, read again
-  // otherwise; and where lines name places, the place of each hit kept likewise.
+  // lines, put together where the hits were scored, kept beside them while all of those fit in
+  // kRankedLinesBytes, the hits read again for their lines otherwise.
   std::vector<RankedRuns> runs;
   for (std::size_t tier = 0; tier < tiers; ++tier) runs.emplace_back(maxHeld / tiers);
-  const bool keepPlaces = !request.nth && source.namesPlaces();
-  const std::size_t previewBytes = sizeof(RankedHit) + RankPreviews::bytesPerHit(set.length) +
-                                   (keepPlaces ? sizeof(KeptPlace) : 0);
-  const std::uint64_t keptHits =
-      std::min<std::uint64_t>(maxHeld, kRankedLinesBytes / previewBytes);
-  RankPreviews previews(set.length, keptHits);
-  std::vector<KeptPlace> places;
-  auto scored = source.scoreEveryHit(
-      request, set,
-      [&](const RankedHit& hit, const Occurrence& occurrence, std::size_t spelling,
-          const HitPlace& place) {
-        previews.keep(hit.number(), occurrence, spelling);
-        if (keepPlaces && places.size() < keptHits) {
-          places.push_back(KeptPlace{static_cast<std::uint32_t>(place.part),
-                                     place.file ? place.file->path : nullptr,
-                                     place.file ? place.file->offset : 0});
-        }
-        return runs[tierOf(place)].add(hit);
-      });
+  RankedLines kept(request.nth ? 0 : kRankedLinesBytes, maxHeld);
+  auto scored = source.scoreEveryHit(request, set, [&](ScoredBatch& batch) {
+    if (batch.hits.empty()) return std::optional<SystemError>();
+    if (!request.nth) kept.keep(batch.hits.front().number(), std::move(batch.lines), batch.ends);
+    for (std::size_t i = 0; i < batch.hits.size(); ++i) {
+      const std::size_t tier = tiers > 1 ? tierOf(batch.placeOf(i)) : 0;
+      if (auto error = runs[tier].add(batch.hits[i])) return error;
+    }
+    return std::optional<SystemError>();
+  });
   if (auto* failure = std::get_if<Failure>(&scored)) return std::move(*failure);
   const std::uint64_t total = std::get<std::uint64_t>(scored);
   if (total == 0 || (request.nth && *request.nth > total)) return NotFound{};
   for (RankedRuns& tier : runs) {
     if (auto error = tier.finish()) return Failure(std::move(*error));
   }
-  if (!request.nth) {
-    std::vector<std::uint64_t> bases(source.input().parts.size());
-    for (std::size_t part = 0; part < bases.size(); ++part) bases[part] = source.baseOf(part);
-    return listRanked(request, source, set, runs, previews, places, bases, total, out);
-  }
+  if (!request.nth) return listRanked(request, source, set, runs, kept, maxHeld, total, out);
   // The N-th in rank order, read again with its bytes alone.
   std::uint64_t done = 0;
   for (RankedRuns& tier : runs) {

@@ -14,13 +14,14 @@ struct SearchProgress {
   std::atomic<std::uint64_t> bytesTotal{0};  // 0 when it is not known (a folder, a pipe)
   std::atomic<std::uint64_t> partsDone{0};
   std::atomic<std::uint64_t> partsTotal{0};  // files of a folder; 0 for one file
-  std::atomic<unsigned> pass{1};             // "-rank" reads the input more than once
+  // The list of "-rank": how many of the hits ranked are written, once the writing has begun.
+  std::atomic<std::uint64_t> listed{0};
+  std::atomic<std::uint64_t> listTotal{0};  // 0 until the list is written
 
-  // A new pass over the same input: its bytes and parts are counted again.
-  void startPass(unsigned number) {
-    bytesRead = 0;
-    partsDone = 0;
-    pass = number;
+  // The list of `total` hits ranked is being written.
+  void startListing(std::uint64_t total) {
+    listed = 0;
+    listTotal = total;
   }
 };
 
