@@ -1,7 +1,8 @@
 // Writes the inputs of the benchmark of folders and disc images (folder_bench.sh), from
 // ROM-like bytes (romlike.h):
-//   gamegen folder DIR FILES [SEED]  FILES files of 4 KiB to 1 MiB (sizes spread evenly on a log
-//                                    scale) in folders of 100 below DIR; prints the total bytes
+//   gamegen folder DIR FILES [SEED] [MAX]  FILES files of 4 KiB to MAX bytes (1 MiB by default;
+//                                    sizes spread evenly on a log scale) in folders of 100 below
+//                                    DIR; prints the total bytes
 //   gamegen raw FILE BYTES [SEED]    a raw CD image of Mode 1 sectors holding BYTES of user data
 #include <cmath>
 #include <cstdio>
@@ -26,7 +27,7 @@ bool writeBytes(std::FILE* out, quorvel::RomLike& rom, std::uint64_t size) {
   return true;
 }
 
-int folder(const std::string& root, std::size_t files, std::uint64_t seed) {
+int folder(const std::string& root, std::size_t files, std::uint64_t seed, std::uint64_t most) {
   quorvel::RomLike rom(seed);
   std::mt19937_64 random(seed + 1);
   std::uint64_t total = 0;
@@ -35,9 +36,10 @@ int folder(const std::string& root, std::size_t files, std::uint64_t seed) {
     const std::filesystem::path dir =
         std::filesystem::path(root) / std::string("d").append(std::to_string(i / 100));
     std::filesystem::create_directories(dir);
-    // 4 KiB * 256^u for u evenly in [0, 1): from 4 KiB to 1 MiB.
+    // 4 KiB * (most / 4 KiB)^u for u evenly in [0, 1): from 4 KiB to `most`.
     const double u = static_cast<double>(random() >> 11) / 9007199254740992.0;
-    const auto size = static_cast<std::uint64_t>(4096.0 * std::pow(256.0, u));
+    const auto size =
+        static_cast<std::uint64_t>(4096.0 * std::pow(static_cast<double>(most) / 4096.0, u));
     const std::string name = std::string("f").append(std::to_string(i)).append(".bin");
     std::FILE* out = std::fopen((dir / name).c_str(), "wb");
     if (out == nullptr || !writeBytes(out, rom, size) || std::fclose(out) != 0) return 1;
@@ -73,12 +75,14 @@ int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
   if (argc >= 4 && what == "folder") {
     return folder(argv[2], std::strtoull(argv[3], nullptr, 0),
-                  argc > 4 ? std::strtoull(argv[4], nullptr, 0) : 20260101);
+                  argc > 4 ? std::strtoull(argv[4], nullptr, 0) : 20260101,
+                  argc > 5 ? std::strtoull(argv[5], nullptr, 0) : std::uint64_t{1} << 20);
   }
   if (argc >= 4 && what == "raw") {
     return raw(argv[2], std::strtoull(argv[3], nullptr, 0),
                argc > 4 ? std::strtoull(argv[4], nullptr, 0) : 20260101);
   }
-  std::fputs("usage: gamegen folder DIR FILES [SEED] | gamegen raw FILE BYTES [SEED]\n", stderr);
+  std::fputs("usage: gamegen folder DIR FILES [SEED] [MAX] | gamegen raw FILE BYTES [SEED]\n",
+             stderr);
   return 2;
 }

@@ -311,6 +311,7 @@ std::variant<Input, Failure> openFolder(const std::string& path) {
   Input input;
   input.kind = InputKind::kFolder;
   input.path = path;
+  input.output = platform::standardOutputFile();
   for (FolderMember& member : std::get<std::vector<FolderMember>>(walked)) {
     InputPart part;
     part.path = memberPath(path, member.path);

@@ -61,6 +61,8 @@ struct Input {
   // size (a pipe, a device, an empty file), which is read once, as it comes.
   platform::OwnedFile file;
   std::optional<std::uint64_t> fileSize;
+  // Of kind kFolder: the file standard output writes to, which is not read as a part.
+  std::optional<platform::FolderIdentity> output;
 
   // Whether the input can be read more than once, and by offset: all but a ROM file that gives
   // no size.

@@ -117,6 +117,7 @@ SystemError PartScan::named(SystemError error) const {
 
 std::optional<SystemError> PartScan::open() {
   const InputPart& part = input_.parts[part_];
+  if (auto small = openSmall()) return *small;
   auto opened = openPartFile(input_, part, size_);
   if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
   PartFile& file = std::get<PartFile>(opened);
@@ -138,8 +139,53 @@ std::optional<SystemError> PartScan::open() {
   return std::nullopt;
 }
 
+std::optional<std::optional<SystemError>> PartScan::openSmall() {
+  // A small file of a folder, on a thread with room to read it into, is read whole at once.
+  const InputPart& part = input_.parts[part_];
+  if (room_ == nullptr || input_.kind != InputKind::kFolder || !unit_.stretch.whole() ||
+      part.failure || namesDevice(part.path, platform::nameRules())) {
+    return std::nullopt;
+  }
+  std::uint8_t* room = room_->take(kSmallFileBytes);
+  if (room == nullptr) return std::nullopt;
+  const platform::SmallFile small =
+      platform::readSmallFile(part.path, room, kSmallFileBytes, input_.output);
+  using Kind = platform::SmallFile::Kind;
+  switch (small.kind) {
+    case Kind::kLarger:
+      return std::nullopt;
+    case Kind::kFifo:
+      return std::optional<SystemError>(SystemError{part.path, "Is a FIFO, not a file"});
+    case Kind::kOutput:
+      return std::optional<SystemError>(SystemError{part.path, "Input file is also the output"});
+    case Kind::kNoSize:
+      return std::optional<SystemError>(
+          SystemError{part.path, "Gives no size, so it cannot be searched"});
+    case Kind::kFailed:
+      return std::optional<SystemError>(systemError(part.path, small.error));
+    case Kind::kRead:
+      break;
+  }
+  size_ = small.size;
+  if (wantedSize_) {
+    if (size_ < *wantedSize_) return std::optional<SystemError>(named(shrank("Copying ROM into RAM")));
+    size_ = *wantedSize_;
+  }
+  memory_ = std::span<const std::uint8_t>(room, size_);
+  ranges_ = rangesOf(input_, part, size_);
+  // The file is had: a scan of no range ends at once.
+  file_ = nullptr;
+  return std::optional<SystemError>();
+}
+
 std::optional<SystemError> PartScan::startRange() {
   const PartRange& range = ranges_[range_];
+  if (memory_.data() != nullptr) {
+    scan_ = std::make_unique<RomScan>(memory_.subspan(range.start, range.end - range.start),
+                                      pattern_, context_);
+    scan_->watch(watch_);
+    return std::nullopt;
+  }
   // A ROM file that gives no size is read as it comes: it cannot be moved in.
   const bool streamed = input_.kind == InputKind::kFile && !input_.fileSize;
   if (!streamed && unit_.stretch.whole()) {
@@ -192,7 +238,7 @@ PartScan::PartState PartScan::fail(SystemError error) {
 
 PartScan::PartState PartScan::next(std::uint64_t& remaining, PartHit& hit) {
   if (over_) return PartState::kEnd;
-  if (!file_) {
+  if (!file_ && memory_.data() == nullptr) {
     if (auto error = open()) return fail(std::move(*error));
   }
   for (;;) {

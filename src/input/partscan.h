@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 
 #include "input/input.h"
@@ -41,6 +42,10 @@ struct ScanUnit {
   std::optional<std::size_t> range;  // none: every range of the part, in order
   ScanStretch stretch;               // of that range, in offsets of the part's file
 };
+
+// A file of a folder of at most this many bytes is read whole at once, on a thread with room for
+// it (ThreadRooms).
+inline constexpr std::size_t kSmallFileBytes = std::size_t{1} << 20;
 
 // A large byte range is cut into stretches of this many bytes.
 inline constexpr std::uint64_t kStretchBytes = std::uint64_t{8} << 20;
@@ -92,6 +97,9 @@ class PartScan {
 
  private:
   std::optional<SystemError> open();
+  // Reads a small file of a folder whole: none where it is no such file (it is opened as any
+  // other), or what became of it: read, or the failure to read it.
+  std::optional<std::optional<SystemError>> openSmall();
   std::optional<SystemError> startRange();
   PartState fail(SystemError error);
   SystemError named(SystemError error) const;
@@ -108,6 +116,7 @@ class PartScan {
   std::vector<PartRange> ranges_;
   platform::OwnedFile owned_;  // the part's file where the scan opened it
   std::FILE* file_ = nullptr;  // that, or the file the input holds
+  std::span<const std::uint8_t> memory_;  // or the bytes of a small file read whole
   std::uint64_t size_ = 0;
   bool over_ = false;
   std::size_t range_ = 0;  // the range being scanned

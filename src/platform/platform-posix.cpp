@@ -155,6 +155,51 @@ std::optional<FolderIdentity> folderIdentity(const std::string& path) {
                         static_cast<std::uint64_t>(status.st_ino)};
 }
 
+std::optional<FolderIdentity> standardOutputFile() {
+  struct stat output {};
+  if (::fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) return std::nullopt;
+  return FolderIdentity{static_cast<std::uint64_t>(output.st_dev),
+                        static_cast<std::uint64_t>(output.st_ino)};
+}
+
+SmallFile readSmallFile(const std::string& path, std::uint8_t* room, std::size_t most,
+                        const std::optional<FolderIdentity>& output) {
+  using Kind = SmallFile::Kind;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {Kind::kFailed, 0, errno};
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return {Kind::kFailed, 0, errno};
+  if (S_ISFIFO(status.st_mode)) return {Kind::kFifo, 0, 0};
+  if (!S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) > most) {
+    return {Kind::kLarger, 0, 0};
+  }
+  if (output && output->device == static_cast<std::uint64_t>(status.st_dev) &&
+      output->index == static_cast<std::uint64_t>(status.st_ino)) {
+    return {Kind::kOutput, 0, 0};
+  }
+  const auto size = static_cast<std::size_t>(status.st_size);
+  if (size == 0) {
+    // Empty, or a file of /proc that gives its size as 0 and holds bytes all the same.
+    std::uint8_t probe;
+    const ssize_t got = ::read(fd, &probe, 1);
+    if (got < 0) return {Kind::kFailed, 0, errno};
+    return {got == 0 ? Kind::kRead : Kind::kNoSize, 0, 0};
+  }
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, room + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {Kind::kFailed, 0, errno};
+    if (n == 0) break;  // it shrank: what it holds is read
+    got += static_cast<std::size_t>(n);
+  }
+  return {Kind::kRead, got, 0};
+}
+
 bool isTerminal(std::FILE* stream) {
   const int fd = ::fileno(stream);
   return fd >= 0 && ::isatty(fd) == 1;

@@ -295,6 +295,14 @@ std::optional<std::uint64_t> regularFileSizeLeft(std::FILE* file) {
   return static_cast<std::uint64_t>(status.st_size - position);
 }
 
+// Standard output's file is told by the path of each file, as every file is opened as before.
+std::optional<FolderIdentity> standardOutputFile() { return std::nullopt; }
+
+SmallFile readSmallFile(const std::string&, std::uint8_t*, std::size_t,
+                        const std::optional<FolderIdentity>&) {
+  return {SmallFile::Kind::kLarger, 0, 0};
+}
+
 std::optional<std::uint64_t> regularFileSize(std::FILE* file) {
   const int fd = ::_fileno(file);
   struct _stat64 status {};

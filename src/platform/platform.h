@@ -126,6 +126,27 @@ struct FolderIdentity {
 // The identity of the folder at `path`, or none when it cannot be had.
 std::optional<FolderIdentity> folderIdentity(const std::string& path);
 
+// The regular file standard output writes to, where it writes to one: a file of a folder that is
+// it is not read.
+std::optional<FolderIdentity> standardOutputFile();
+
+// A file of a folder read whole at once, when it is small: kRead, its `size` bytes in the room;
+// kLarger, a file of more bytes than the room holds (or one this system does not read so), not
+// read; kFifo, a FIFO, not opened to wait; kOutput, the file standard output writes to; kNoSize,
+// a file that holds bytes but gives its size as 0; kFailed, `error` says why it cannot be read.
+struct SmallFile {
+  enum class Kind : std::uint8_t { kRead, kLarger, kFifo, kOutput, kNoSize, kFailed };
+  Kind kind = Kind::kFailed;
+  std::size_t size = 0;
+  int error = 0;
+};
+
+// Opens the file at `path` without waiting and, where it is a regular file of at most `most`
+// bytes other than `output` (standardOutputFile()), reads it whole into `room`: an open, a look
+// at it, a read and a close, for the thousands of small files of a game.
+SmallFile readSmallFile(const std::string& path, std::uint8_t* room, std::size_t most,
+                        const std::optional<FolderIdentity>& output);
+
 // Whether `stream` writes to a terminal (a console on Windows), where a progress line may be
 // shown.
 bool isTerminal(std::FILE* stream);

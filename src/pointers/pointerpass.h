@@ -11,6 +11,7 @@
 #include "rom/bytespace.h"
 #include "util/message.h"
 #include "util/sliceworkers.h"
+#include "util/threads.h"
 
 namespace quorvel {
 
@@ -32,11 +33,11 @@ inline constexpr std::size_t kMaxKeptPointers = std::size_t{1} << 16;
 // failure to read it, a file that holds less than its size among them.
 std::variant<PointerPassResult, SystemError> searchForPointers(
     const ByteSpace& space, const PointerQuery& query, std::size_t targets,
-    std::size_t blockSize = std::size_t{1} << 20, unsigned threads = sliceThreads());
+    std::size_t blockSize = std::size_t{1} << 20, unsigned threads = threadsFor(UINT64_MAX));
 
 // The same over `file` from its start up to `size` bytes (the size it had when the run opened it).
 std::variant<PointerPassResult, SystemError> searchFileForPointers(
     std::FILE* file, std::uint64_t size, const PointerQuery& query, std::size_t targets,
-    std::size_t blockSize = std::size_t{1} << 20, unsigned threads = sliceThreads());
+    std::size_t blockSize = std::size_t{1} << 20, unsigned threads = threadsFor(UINT64_MAX));
 
 }  // namespace quorvel

@@ -65,6 +65,20 @@ RomScan::RomScan(std::FILE* file, ScanSet pattern, std::size_t context, std::siz
   }
 }
 
+RomScan::RomScan(std::span<const std::uint8_t> bytes, ScanSet pattern, std::size_t context)
+    : file_(nullptr),
+      pattern_(std::move(pattern)),
+      context_(std::min(context, ByteRun::kCapacity)),
+      chunkSize_(bytes.size()),
+      byteLimit_(bytes.size()) {
+  // Every byte is there at once: the window is the bytes, and nothing is read.
+  static const std::uint8_t kNothing[1] = {};
+  window_ = bytes.empty() ? kNothing : bytes.data();
+  filled_ = bytes.size();
+  total_ = bytes.size();
+  atEnd_ = true;
+}
+
 RomScan::RomScan(ChunkSource& source, ScanSet pattern, std::size_t context, std::size_t chunkSize)
     : file_(nullptr),
       pattern_(std::move(pattern)),

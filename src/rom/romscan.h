@@ -127,6 +127,8 @@ class RomScan {
   RomScan(std::FILE* file, ScanSet pattern, std::size_t context = 0,
           std::size_t chunkSize = kDefaultChunkSize, std::uint64_t byteLimit = UINT64_MAX,
           ScanRoom* room = nullptr, ScanStretch stretch = {});
+  // Scans `bytes`, held in memory by the caller while the scan lives: a small file read whole.
+  RomScan(std::span<const std::uint8_t> bytes, ScanSet pattern, std::size_t context = 0);
   // Reads the bytes `source` delivers, which must outlive the scan; occurrence offsets count the
   // bytes delivered. next() gives NotFound at the end of each run, after which atRunEnd() is true
   // and next() goes on with the run that follows.
