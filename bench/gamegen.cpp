@@ -4,6 +4,7 @@
 //                                    sizes spread evenly on a log scale) in folders of 100 below
 //                                    DIR; prints the total bytes
 //   gamegen raw FILE BYTES [SEED]    a raw CD image of Mode 1 sectors holding BYTES of user data
+//   gamegen rawof ISO FILE           the ISO-9660 image ISO as a raw CD image of Mode 1 sectors
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,23 +50,43 @@ int folder(const std::string& root, std::size_t files, std::uint64_t seed, std::
   return 0;
 }
 
+// The sync pattern and the header of the Mode 1 sector of logical block `block`.
+void sectorHeader(std::vector<std::uint8_t>& sector, std::uint64_t block) {
+  std::fill(sector.begin(), sector.end(), 0);
+  for (int i = 1; i <= 10; ++i) sector[i] = 0xFF;
+  const std::uint64_t frames = block + 150;
+  auto bcd = [](std::uint64_t v) { return static_cast<std::uint8_t>(v / 10 << 4 | v % 10); };
+  sector[12] = bcd(frames / 75 / 60 % 100);
+  sector[13] = bcd(frames / 75 % 60);
+  sector[14] = bcd(frames % 75);
+  sector[15] = 1;
+}
+
 int raw(const std::string& path, std::uint64_t bytes, std::uint64_t seed) {
   quorvel::RomLike rom(seed);
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return 1;
   std::vector<std::uint8_t> sector(2352);
   for (std::uint64_t block = 0; block * 2048 < bytes; ++block) {
-    std::fill(sector.begin(), sector.end(), 0);
-    for (int i = 1; i <= 10; ++i) sector[i] = 0xFF;
-    const std::uint64_t frames = block + 150;
-    auto bcd = [](std::uint64_t v) { return static_cast<std::uint8_t>(v / 10 << 4 | v % 10); };
-    sector[12] = bcd(frames / 75 / 60 % 100);
-    sector[13] = bcd(frames / 75 % 60);
-    sector[14] = bcd(frames % 75);
-    sector[15] = 1;
+    sectorHeader(sector, block);
     rom.fill(sector.data() + 16, 2048);
     if (std::fwrite(sector.data(), 1, sector.size(), out) != sector.size()) return 1;
   }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int rawOf(const std::string& iso, const std::string& path) {
+  std::FILE* in = std::fopen(iso.c_str(), "rb");
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (in == nullptr || out == nullptr) return 1;
+  std::vector<std::uint8_t> sector(2352);
+  std::vector<std::uint8_t> block(2048);
+  for (std::uint64_t n = 0; std::fread(block.data(), 1, block.size(), in) == block.size(); ++n) {
+    sectorHeader(sector, n);
+    std::copy(block.begin(), block.end(), sector.begin() + 16);
+    if (std::fwrite(sector.data(), 1, sector.size(), out) != sector.size()) return 1;
+  }
+  std::fclose(in);
   return std::fclose(out) == 0 ? 0 : 1;
 }
 
@@ -82,7 +103,9 @@ int main(int argc, char** argv) {
     return raw(argv[2], std::strtoull(argv[3], nullptr, 0),
                argc > 4 ? std::strtoull(argv[4], nullptr, 0) : 20260101);
   }
-  std::fputs("usage: gamegen folder DIR FILES [SEED] [MAX] | gamegen raw FILE BYTES [SEED]\n",
+  if (argc >= 4 && what == "rawof") return rawOf(argv[2], argv[3]);
+  std::fputs("usage: gamegen folder DIR FILES [SEED] [MAX] | gamegen raw FILE BYTES [SEED] | "
+             "gamegen rawof ISO FILE\n",
              stderr);
   return 2;
 }
