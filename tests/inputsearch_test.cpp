@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "input/rawlayout.h"
 #include "run/ranking.h"
 #include "search/compile.h"
 #include "support/discimage.h"
@@ -20,7 +21,10 @@
 namespace quorvel {
 namespace {
 
-const InputReports kQuiet{[](const Warning&) {}, [](const SystemError& error) {
+// The warnings of the searches, in the order they are told.
+thread_local std::vector<std::string> warned;
+const InputReports kQuiet{[](const Warning& warning) { warned.push_back(warning.text); },
+                          [](const SystemError& error) {
                             ADD_FAILURE() << error.prefix << ": " << error.cause;
                           }};
 
@@ -36,6 +40,7 @@ std::string romBytes(std::size_t size, unsigned seed) {
 
 // What the searches of `input` give for `search` with stretches of `stretch` bytes on `threads`.
 struct Found {
+  std::vector<std::string> warnings;
   std::string listed;
   std::uint64_t count = 0;
   std::vector<std::uint64_t> nth;  // offsets of the 1st, 2nd, 50th and last but one hits
@@ -61,6 +66,7 @@ Found searchOf(const Input& input, const Search& search, std::uint64_t stretch, 
   const ScanSet set(makeScanPattern(search));
   const InputSearch inputSearch{input, set, {&search, 1}, kQuiet, nullptr, threads, stretch};
   Found found;
+  warned.clear();
   found.listed = written([&](Output& out) {
     auto listed = listInputHits(inputSearch, nullptr, out);
     EXPECT_TRUE(std::holds_alternative<std::uint64_t>(listed));
@@ -78,6 +84,7 @@ Found searchOf(const Input& input, const Search& search, std::uint64_t stretch, 
     auto outcome = rankHits(request, input, kQuiet, threads, out, stretch);
     EXPECT_TRUE(std::holds_alternative<RankedList>(outcome));
   });
+  found.warnings = warned;
   return found;
 }
 
@@ -92,6 +99,7 @@ void expectSameWhateverTheCuts(const Input& input, const Search& search) {
       EXPECT_TRUE(cut.listed == whole.listed);
       EXPECT_EQ(cut.nth, whole.nth);
       EXPECT_TRUE(cut.ranked == whole.ranked);
+      EXPECT_EQ(cut.warnings, whole.warnings);
     }
   }
 }
@@ -121,6 +129,36 @@ TEST(InputSearch, AnIsoImageCutIntoStretchesFindsWhatOneScanFinds) {
   auto opened = openImage(path, InputKind::kIsoImage);
   ASSERT_TRUE(std::holds_alternative<Input>(opened));
   expectSameWhateverTheCuts(std::get<Input>(opened), wordSearch("*ello"));
+}
+
+// A raw image of an ISO, and raw sectors with audio among them, cut into stretches of sectors once
+// their layouts are read: the files and offsets of hits, and the one warning of the skipped
+// sectors, come out as one scan gives them.
+TEST(InputSearch, ARawImageCutIntoStretchesFindsWhatOneScanFinds) {
+  testing::TempDir dir;
+  const testing::DiscLayout disc = testing::isoImage(
+      {{"/A.BIN", romBytes(70000, 7)}, {"/DATA/B.BIN", romBytes(150000, 8)}});
+  std::string audio;
+  for (int s = 0; s < 120; ++s) {
+    audio += s % 9 == 4 ? std::string(2352, 'x')
+                        : testing::rawSector(static_cast<std::uint64_t>(s), testing::RawMode::kMode1,
+                                             romBytes(2048, 9 + s));
+  }
+  for (const auto& [name, bytes] : {std::pair{std::string("iso.bin"),
+                                              testing::rawImage(disc.image,
+                                                                testing::RawMode::kMode2Form1)},
+                                    std::pair{std::string("audio.bin"), audio}}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.path() + "/" + name;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    auto opened = openImage(path, InputKind::kRawImage);
+    ASSERT_TRUE(std::holds_alternative<Input>(opened));
+    Input& input = std::get<Input>(opened);
+    ASSERT_FALSE(readRawLayouts(input, 1, 4).has_value());
+    expectSameWhateverTheCuts(input, wordSearch("*ello"));
+  }
 }
 
 }  // namespace

@@ -371,18 +371,18 @@ class RunSource : public ChunkSource {
       : runs_(std::move(runs)), random_(seed) {}
 
   std::variant<Chunk, SystemError> read(std::uint8_t* into, std::size_t room) override {
-    if (run_ == runs_.size()) return Chunk{0, false, true};
+    if (run_ == runs_.size()) return Chunk{0, false, true, std::nullopt, std::nullopt};
     const std::vector<std::uint8_t>& run = runs_[run_];
     if (at_ == run.size()) {
       ++run_;
       at_ = 0;
-      return Chunk{0, run_ < runs_.size(), run_ == runs_.size()};
+      return Chunk{0, run_ < runs_.size(), run_ == runs_.size(), std::nullopt, std::nullopt};
     }
     const std::size_t n = std::min({room, run.size() - at_, std::size_t{1} + random_() % 50});
     std::copy(run.begin() + static_cast<std::ptrdiff_t>(at_),
               run.begin() + static_cast<std::ptrdiff_t>(at_ + n), into);
     at_ += n;
-    Chunk chunk{n, false, false};
+    Chunk chunk{n, false, false, std::nullopt, std::nullopt};
     if (at_ == run.size() && random_() % 2 == 0) {
       ++run_;
       at_ = 0;

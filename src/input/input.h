@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@
 namespace quorvel {
 
 enum class InputKind : std::uint8_t { kFile, kFolder, kIsoImage, kRawImage, kCueSheet };
+
+struct RawLayout;  // rawlayout.h
 
 // A stretch of a part to search: its bytes as they are, or the user data of raw sectors.
 struct PartRange {
@@ -40,6 +43,9 @@ struct InputPart {
   // The ROM file of an input of kind kFile, opened once by openInput and held by the input: its
   // scans and reads borrow it.
   std::FILE* held = nullptr;
+  // The layouts of the raw ranges that are scanned in stretches (rawlayout.h), by range; none
+  // for the others.
+  std::vector<std::shared_ptr<const RawLayout>> layouts;
 };
 
 // The file system of a disc and where its blocks lie: in range `range` of part `part`, whose

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "input/rawlayout.h"
 #include "platform/namerules.h"
 #include "platform/platform.h"
 #include "util/orderedparts.h"
@@ -67,33 +68,43 @@ std::variant<PartFile, SystemError> openPartFile(const Input& input, std::size_t
 
 std::vector<ScanUnit> scanUnits(const Input& input, std::uint64_t stretch) {
   std::vector<ScanUnit> units;
-  auto cut = [&](std::size_t part, std::size_t range, std::uint64_t from, std::uint64_t to) {
-    if (to - from <= 2 * stretch) {
+  // `step` bytes at a time: a stretch of raw sectors holds whole ones.
+  auto cut = [&](std::size_t part, std::size_t range, std::uint64_t from, std::uint64_t to,
+                 std::uint64_t step) {
+    if (to - from <= 2 * stretch || step == 0) {
       units.push_back(ScanUnit{part, range, {}});
       return;
     }
-    for (std::uint64_t at = from; at < to; at += stretch) {
-      units.push_back(ScanUnit{part, range, ScanStretch{at, std::min(to, at + stretch)}});
+    for (std::uint64_t at = from; at < to; at += step) {
+      units.push_back(ScanUnit{part, range, ScanStretch{at, std::min(to, at + step)}});
     }
   };
   for (std::size_t part = 0; part < input.parts.size(); ++part) {
     const InputPart& held = input.parts[part];
     if (input.kind == InputKind::kFile && input.fileSize) {
-      cut(part, 0, 0, *input.fileSize);
+      cut(part, 0, 0, *input.fileSize, stretch);
     } else if (held.ranges.empty() || input.kind == InputKind::kFile) {
       units.push_back(ScanUnit{part, std::nullopt, {}});
     } else {
       for (std::size_t range = 0; range < held.ranges.size(); ++range) {
         const PartRange& bytes = held.ranges[range];
-        if (bytes.raw) {
-          units.push_back(ScanUnit{part, range, {}});
+        if (!bytes.raw) {
+          cut(part, range, bytes.start, bytes.end, stretch);
+        } else if (range < held.layouts.size() && held.layouts[range]) {
+          // Raw sectors are cut where their layout was read before (rawlayout.h).
+          cut(part, range, bytes.start, bytes.end, stretch / kRawSectorBytes * kRawSectorBytes);
         } else {
-          cut(part, range, bytes.start, bytes.end);
+          units.push_back(ScanUnit{part, range, {}});
         }
       }
     }
   }
   return units;
+}
+
+const RawLayout* PartScan::layoutOf(std::size_t range) const {
+  const std::vector<std::shared_ptr<const RawLayout>>& layouts = input_.parts[part_].layouts;
+  return range < layouts.size() ? layouts[range].get() : nullptr;
 }
 
 PartScan::PartScan(const Input& input, const ScanUnit& unit, const ScanSet& pattern,
@@ -193,7 +204,20 @@ std::optional<SystemError> PartScan::startRange() {
       return named(systemError("Copying ROM into RAM", error));
     }
   }
-  if (!unit_.stretch.whole()) {
+  if (!unit_.stretch.whole() && range.raw) {
+    // The stretch's sectors, and those after them that an occurrence and its context reach.
+    // And the sector before, for the context in front of the first occurrences.
+    const std::uint64_t reach = (pattern_.length + context_ + kBlockBytes - 1) / kBlockBytes + 1;
+    const std::uint64_t to = std::min(range.end, unit_.stretch.to + reach * kRawSectorBytes);
+    const std::uint64_t from = unit_.stretch.from > range.start
+                                   ? unit_.stretch.from - kRawSectorBytes
+                                   : unit_.stretch.from;
+    const std::uint64_t first = range.firstSector + (from - range.start) / kRawSectorBytes;
+    sectors_ = std::make_unique<SectorSource>(file_, RawRange{from, to, first},
+                                              RomScan::windowBytes(pattern_, context_),
+                                              unit_.stretch.from, unit_.stretch.to, false);
+    scan_ = std::make_unique<RomScan>(*sectors_, pattern_, context_);
+  } else if (!unit_.stretch.whole()) {
     // A stretch of the range is read by offset, its offsets those of the file.
     scan_ = std::make_unique<RomScan>(file_, pattern_, context_, RomScan::kDefaultChunkSize,
                                       range.end, room_, unit_.stretch);
@@ -267,7 +291,9 @@ PartScan::PartState PartScan::next(std::uint64_t& remaining, PartHit& hit) {
       hit.place.offset = hit.occurrence.offset;
       // The sectors before a hit have all been met.
       if (input_.disc) {
-        const Form2Sectors* forms = sectors_ ? &sectors_->forms() : nullptr;
+        const RawLayout* layout = layoutOf(firstRange_ + range_);
+        const Form2Sectors* forms =
+            layout != nullptr ? &layout->forms : sectors_ ? &sectors_->forms() : nullptr;
         auto file = discFileAt(input_, part_, firstRange_ + range_, hit.place.offset,
                                hit.place.sector,
                                [forms](std::uint64_t from, std::uint64_t to) {
@@ -290,7 +316,10 @@ PartScan::PartState PartScan::next(std::uint64_t& remaining, PartHit& hit) {
       return fail(named(std::move(error)));
     }
     if (sectors_) {
-      if (const auto sector = sectors_->takeSkippedSector()) {
+      const RawLayout* layout = layoutOf(firstRange_ + range_);
+      const auto sector = sectors_->takeSkippedSector();
+      // Of a range in stretches, the stretch that holds its first such sector tells it.
+      if (sector && (layout == nullptr || layout->firstNoData == sector)) {
         warning_ = Warning{"Sector " + std::to_string(*sector) + " of " +
                            input_.parts[part_].path +
                            " holds no CD-ROM data (an audio sector, or a damaged one): it and "

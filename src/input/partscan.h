@@ -102,6 +102,8 @@ class PartScan {
   std::optional<std::optional<SystemError>> openSmall();
   std::optional<SystemError> startRange();
   PartState fail(SystemError error);
+  // The layout of range `range` of the part, where it was read (rawlayout.h); null otherwise.
+  const RawLayout* layoutOf(std::size_t range) const;
   SystemError named(SystemError error) const;
 
   const Input& input_;

@@ -26,10 +26,18 @@ std::size_t dataHeld(const SectorLayout& layout, std::size_t rawBytes) {
 
 }  // namespace
 
-SectorSource::SectorSource(std::FILE* file, const RawRange& range, std::size_t window)
+SectorSource::SectorSource(std::FILE* file, const RawRange& range, std::size_t window,
+                           std::uint64_t ownEnd, bool threaded)
+    : SectorSource(file, range, window, range.start, ownEnd, threaded) {}
+
+SectorSource::SectorSource(std::FILE* file, const RawRange& range, std::size_t window,
+                           std::uint64_t ownStart, std::uint64_t ownEnd, bool threaded)
     : range_(range),
+      ownStart_(ownStart),
+      ownEnd_(ownEnd),
+      startsFromTold_(ownStart <= range.start),
       keep_(window / kBlockBytes + 4),
-      ahead_(file, range.start, range.end, kSectorsPerBlock * kRawSectorBytes) {
+      ahead_(file, range.start, range.end, kSectorsPerBlock * kRawSectorBytes, threaded) {
   forms_.restart(range.firstSector);
 }
 
@@ -48,9 +56,12 @@ std::variant<bool, SystemError> SectorSource::readBlock() {
 std::variant<ChunkSource::Chunk, SystemError> SectorSource::read(std::uint8_t* into,
                                                                  std::size_t room) {
   std::size_t out = 0;
+  // Where the stretch's own sectors begin or end, told with the chunk that holds the place (or
+  // the next one, where nothing was delivered before it).
+  std::optional<std::uint64_t> startsFrom, startsEnd;
   auto deliver = [&](bool runEnds, bool end) {
     delivered_ += out;
-    return Chunk{out, runEnds, end};
+    return Chunk{out, runEnds, end, startsEnd, startsFrom};
   };
   while (out < room) {
     if (!sectorStarted_) {
@@ -59,10 +70,22 @@ std::variant<ChunkSource::Chunk, SystemError> SectorSource::read(std::uint8_t* i
         if (auto* error = std::get_if<SystemError>(&more)) return std::move(*error);
         if (!std::get<bool>(more)) return deliver(false, true);
       }
+      const std::uint64_t at = blockStart_ + inBlock_;
+      if (at >= ownStart_ && !startsFromTold_) {
+        // The stretch's own sectors begin: what was delivered before is their context.
+        startsFromTold_ = true;
+        startsFrom = delivered_ + out;
+        if (out > 0) return deliver(false, false);
+      }
+      if (at >= ownEnd_ && !startsEndTold_) {
+        // The sectors after the stretch's own: what is delivered from here on starts nothing.
+        startsEndTold_ = true;
+        startsEnd = delivered_ + out;
+        if (out > 0) return deliver(false, false);
+      }
       sectorBytes_ = std::min(kRawSectorBytes, blockFilled_ - inBlock_);
       layout_ =
           sectorLayout({block_ + inBlock_, std::min(sectorBytes_, kSectorHeaderBytes)});
-      const std::uint64_t at = blockStart_ + inBlock_;
       const std::uint64_t sector = (at - range_.start) / kRawSectorBytes + range_.firstSector;
       // (A sector met again after a break in the run is told once.)
       if (sector == forms_.end()) forms_.tell(layout_.kind == SectorKind::kMode2Form2);
@@ -70,7 +93,10 @@ std::variant<ChunkSource::Chunk, SystemError> SectorSource::read(std::uint8_t* i
         // Skipped; the data after it is not joined to the data before it. A last sector cut
         // too short to hold data is none to warn of: the cut is told when the image is opened.
         const bool cut = sectorBytes_ < kRawSectorBytes;
-        if (layout_.kind == SectorKind::kNoData && !cut && !skipped_) skipped_ = sector;
+        if (layout_.kind == SectorKind::kNoData && !cut && !skipped_ && at >= ownStart_ &&
+            at < ownEnd_) {
+          skipped_ = sector;
+        }
         breakPending_ = breakPending_ || runHasData_;
         inBlock_ += sectorBytes_;
         continue;

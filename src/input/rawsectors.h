@@ -40,8 +40,16 @@ struct SectorPlace {
 class SectorSource : public ChunkSource {
  public:
   // Reads `file` (which stays the caller's) over `range`; `window` is the most bytes the scan
-  // holds at once, so that placeOf answers for every byte it can find an occurrence at.
-  SectorSource(std::FILE* file, const RawRange& range, std::size_t window);
+  // holds at once, so that placeOf answers for every byte it can find an occurrence at. With
+  // `ownEnd`, the sectors from that file offset on are read only for occurrences that start
+  // before them (the stretch of sectors after is scanned apart): the starts end there, and their
+  // skipped sectors are not told. `threaded`: the sectors are read ahead on threads of their own.
+  SectorSource(std::FILE* file, const RawRange& range, std::size_t window,
+               std::uint64_t ownEnd = UINT64_MAX, bool threaded = true);
+  // The same for a stretch whose own sectors start at file offset `ownStart`, past the range's
+  // start: the sectors before it are read only for the context in front of its occurrences.
+  SectorSource(std::FILE* file, const RawRange& range, std::size_t window,
+               std::uint64_t ownStart, std::uint64_t ownEnd, bool threaded);
 
   std::variant<Chunk, SystemError> read(std::uint8_t* into, std::size_t room) override;
 
@@ -67,6 +75,10 @@ class SectorSource : public ChunkSource {
   };
 
   RawRange range_;
+  std::uint64_t ownStart_;
+  std::uint64_t ownEnd_;
+  bool startsFromTold_ = false;
+  bool startsEndTold_ = false;
   std::size_t keep_;  // records of sectors kept for placeOf
   ReadAhead ahead_;
   const std::uint8_t* block_ = nullptr;

@@ -9,14 +9,14 @@
 namespace quorvel {
 
 ReadAhead::ReadAhead(std::FILE* file, std::uint64_t start, std::uint64_t end,
-                     std::size_t blockBytes)
+                     std::size_t blockBytes, bool threaded)
     : file_(file),
       start_(start),
       end_(end),
       blockBytes_(blockBytes),
       blocks_(end > start ? static_cast<std::size_t>((end - start + blockBytes - 1) / blockBytes)
                           : 0),
-      threaded_(blocks_ > kAhead),
+      threaded_(threaded && blocks_ > kAhead),
       buffers_(threaded_ ? kAhead + 1 : 1) {
   for (std::size_t i = 0; i < buffers_.size(); ++i) free_.push_back(i);
 }

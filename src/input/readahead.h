@@ -32,8 +32,10 @@ class ReadAhead {
 
   // Reads `file`, which stays the caller's and whose stream is not read while this lives, from
   // byte `start` up to byte `end`, in blocks of `blockBytes`. A stretch of no more than a few
-  // blocks is read as it is asked for, without threads.
-  ReadAhead(std::FILE* file, std::uint64_t start, std::uint64_t end, std::size_t blockBytes);
+  // blocks is read as it is asked for, without threads, and so is every one when not `threaded`
+  // (the stretches of a file scanned on several threads already).
+  ReadAhead(std::FILE* file, std::uint64_t start, std::uint64_t end, std::size_t blockBytes,
+            bool threaded = true);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;

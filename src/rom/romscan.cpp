@@ -178,6 +178,8 @@ std::optional<SystemError> RomScan::fillFromSource() {
     if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
     const ChunkSource::Chunk chunk = std::get<ChunkSource::Chunk>(read);
     const std::size_t got = std::min(chunk.bytes, room);
+    if (chunk.startsEnd && stretch_.to == UINT64_MAX) stretch_.to = *chunk.startsEnd;
+    if (chunk.startsFrom) startsFloor_ = *chunk.startsFrom;
     filled_ += got;
     total_ += got;
     runEnded_ = chunk.runEnds;
@@ -285,7 +287,12 @@ RomScan::ScanState RomScan::nextInto(std::uint64_t& remaining, Occurrence& occur
     const std::size_t needed = atEnd_ || runEnded_ ? pattern_.shortest : length + context_;
     std::size_t scanEnd = filled_ >= needed ? filled_ - needed + 1 : 0;
     // A stretch takes no start at or past its end.
-    const bool stretchEnds = stretch_.to != UINT64_MAX && stretch_.to - base_ <= scanEnd;
+    // Nor one before a source says they begin.
+    if (base_ + nextStart_ < startsFloor_) {
+      nextStart_ = static_cast<std::size_t>(std::min<std::uint64_t>(startsFloor_ - base_, filled_));
+    }
+    const bool stretchEnds =
+        stretch_.to != UINT64_MAX && (stretch_.to <= base_ || stretch_.to - base_ <= scanEnd);
     if (stretchEnds) scanEnd = static_cast<std::size_t>(std::max(stretch_.to, base_) - base_);
     if (nextStart_ < scanEnd) {
       const std::size_t starts = scanEnd - nextStart_;

@@ -76,6 +76,13 @@ class ChunkSource {
     std::size_t bytes = 0;  // delivered
     bool runEnds = false;   // the next bytes are not continuous with these
     bool end = false;       // no bytes follow
+    // Where the starts of the scan end, counted in bytes delivered, once the source knows: the
+    // bytes after it are delivered only for occurrences that start before it (a stretch of a
+    // disc's sectors scanned apart from the next one).
+    std::optional<std::uint64_t> startsEnd;
+    // Where they begin, once the source knows: the bytes before it are only the context of the
+    // occurrences after it (the sector before a stretch of a disc's sectors).
+    std::optional<std::uint64_t> startsFrom;
   };
 
   virtual ~ChunkSource() = default;
@@ -207,6 +214,7 @@ class RomScan {
   std::uint64_t total_ = 0;    // bytes read so far
   std::optional<std::uint64_t> sizeLeft_;  // of a regular file read, not mapped: bytes to read
   ScanStretch stretch_;
+  std::uint64_t startsFloor_ = 0;  // of a source: no start before it
   bool byOffset_ = false;       // a stretch: read by offset, up to readEnd_
   std::uint64_t readEnd_ = 0;
   bool atEnd_ = false;

@@ -10,6 +10,7 @@
 
 #include "input/cdsector.h"
 #include "input/input.h"
+#include "input/rawlayout.h"
 #include "pointers/filewindow.h"
 #include "pointers/systembase.h"
 #include "report/list.h"
@@ -292,7 +293,15 @@ int runSearch(const Options& options, RunEdge& edge) {
                           decoder ? &*decoder : nullptr};
   auto opened = openInput(options.romPath);
   if (const auto* failure = std::get_if<Failure>(&opened)) return edge.failure(*failure);
-  return searchInput(prepared, std::get<Input>(opened), edge);
+  Input& input = std::get<Input>(opened);
+  // The raw sectors of a large image are told apart first, so that its stretches are scanned on
+  // every core with what each needs of the sectors before it.
+  if (threadsFor(UINT64_MAX) > 1) {
+    if (auto error = readRawLayouts(input, kStretchBytes / 4, threadsFor(UINT64_MAX))) {
+      return edge.failure(*error);
+    }
+  }
+  return searchInput(prepared, input, edge);
 }
 
 }  // namespace quorvel
