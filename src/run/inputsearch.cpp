@@ -180,9 +180,12 @@ std::variant<PartHit, NotFound, SystemError> findNthHit(const InputSearch& searc
       partDone(search.progress);
     }
   };
-  auto found = [&](std::optional<PartHit> hit) -> std::variant<PartHit, NotFound, SystemError> {
+  auto ended = [&] {
     stop = true;
     run.stop();
+  };
+  auto found = [&](std::optional<PartHit>&& hit) -> std::variant<PartHit, NotFound, SystemError> {
+    ended();
     if (hit) return std::move(*hit);
     return NotFound{};
   };
@@ -198,7 +201,7 @@ std::variant<PartHit, NotFound, SystemError> findNthHit(const InputSearch& searc
       case CountEvent::Kind::kFailure:
         if (event.passed >= needed) return found(hitAgain(search, units[unit], needed));
         if (endsTheSearch(search.input)) {
-          found(std::nullopt);
+          ended();
           return std::move(event.failure);
         }
         search.reports.failure(event.failure);
