@@ -1,5 +1,6 @@
 // Runs the built tool from outside with "-rank": the hit that reads as text before a noise hit
-// that comes first in the file, ties, the n-th best, and "-rank" with the other options.
+// that comes first in the file, and before letter soup, ties, the n-th best, and "-rank" with the
+// other options.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,6 +126,20 @@ const CliCase kRankCases[] = {
             "Occurrences: 3\n"s,
      .input = kMixed,
      .needs = {Need::kDevicePaths}},
+    {.name = "letter soup ranks below a menu line whose blanks go undecoded",
+     // Tile data of the codes of e, g, h and i, which reads "higheiiehihg..." under the table of
+     // every hit in it, beside a menu whose capitals and blanks a lower-case search cannot read.
+     .args = {"soup.smc", "high", "-rank", "-all"},
+     .files = {{"soup.smc", "hihgeigeeighhighhigheiiehihgeiiehigheiiehihgeigeeighhigheiiehihgeiie"
+                            "\0\0Window\0Text speed\0slow\0normal\0high\0Sound\0stereo\0mono"
+                            "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"s}},
+     .out = kBanner + kShortWarning +
+            "5: 0x64 (100)  score 915  \"eed.slow.normal.high..ound.stereo.mo\"\n"
+            "4: 0x34 (52)  score 817  \"eiiehihgeigeeighhigheiiehihgeiie...i\"\n"
+            "1: 0xC (12)  score -1646  \"hihgeigeeighhighhigheiiehihgeiie\"\n"
+            "2: 0x10 (16)  score -1822  \"hihgeigeeighhighhigheiiehihgeiiehigh\"\n"
+            "3: 0x20 (32)  score -2854  \"higheiiehihgeiiehigheiiehihgeigeeigh\"\n"
+            "Occurrences: 5\n"s},
     {.name = "from a pipe disp cannot reach past the hits it keeps",
      .args = {"/dev/stdin", "hello", "-rank", "-disp", "2000000000"},
      .out = kBanner + "Error: From a pipe \"-rank\" keeps the best 310689 hits: \"-disp\" cannot "
