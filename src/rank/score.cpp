@@ -229,9 +229,9 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
     std::int32_t mostRepeats = 0;
     for (std::size_t lag = 2; lag <= kLongestCycle; ++lag) {
       std::uint8_t repeats = 0;
-      for (std::size_t i = 0; i < blocks * 16; ++i) {
-        repeats = static_cast<std::uint8_t>(repeats +
-                                            ((at[i] < kPairBoundary) & (at[i] == at[i - lag])));
+      for (std::size_t i = kBefore; i < kBefore + blocks * 16; ++i) {  // the window's units
+        repeats = static_cast<std::uint8_t>(
+            repeats + ((pairs[i] < kPairBoundary) & (pairs[i] == pairs[i - lag])));
       }
       mostRepeats = std::max<std::int32_t>(mostRepeats, repeats);
     }
