@@ -210,11 +210,11 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
   // each lag in a byte (fewer than 256).
   const std::size_t blocks = (n + 15) / 16;
   std::uint8_t* const at = pairs + kBefore;
-  for (std::size_t i = 0; i < n; ++i) {
-    const bool out = (inRun[i + 2] != 0) | (i < held.begin) | (i >= held.end);
-    at[i] = out ? kPairUnread : at[i];
-  }
-  std::fill(at + n, at + blocks * 16, kPairUnread);
+  const std::size_t heldFrom = std::min(held.begin, n);
+  const std::size_t heldTo = std::min(std::max(held.end, heldFrom), n);
+  std::fill(at, at + heldFrom, kPairUnread);
+  for (std::size_t i = heldFrom; i < heldTo; ++i) at[i] = inRun[i + 2] ? kPairUnread : at[i];
+  std::fill(at + heldTo, at + blocks * 16, kPairUnread);
   std::uint16_t latin = 0;  // Latin letters, the hit's among them
   for (std::size_t i = 0; i < blocks * 16; ++i) latin += at[i] < kPairBoundary;
   std::int32_t distinct = kFewestLetters;
