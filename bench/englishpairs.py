@@ -13,6 +13,7 @@ LETTERS = 26
 BOUNDARY = 26  # a blank, a symbol or a digit: a word starts or ends there
 UNREAD = 27    # a code the hit's table does not read: nothing is known of the pair
 CLASSES = 28
+CONTEXTS = CLASSES + LETTERS  # what stands before: a class, or a letter first in a word
 
 
 def words():
@@ -44,12 +45,15 @@ def main():
     index = lambda c: ord(c) - ord("a")
     unigrams = collections.Counter(index(c) for w in runs for c in w)
     pairs = collections.Counter()
+    starts = collections.Counter()  # the first two letters of a word
     for w in runs:
         previous = BOUNDARY
         for c in w:
             pairs[(previous, index(c))] += 1
             previous = index(c)
         pairs[(previous, BOUNDARY)] += 1
+        if len(w) >= 2:
+            starts[(index(w[0]), index(w[1]))] += 1
     letters = sum(unigrams.values())
     share = [unigrams[u] / letters for u in range(LETTERS)]
     ends = len(runs) / letters  # a word ends after this share of letters
@@ -72,14 +76,28 @@ def main():
         q = (pairs[(before, u)] + alpha * jumble(u)) / (row + alpha)
         return clamp(8 * math.log2(q / jumble(u)))
 
+    def start_figure(first, u):
+        """u after `first`, the first letter of a word: the second letter by the words that start
+        with `first`; a boundary or a code not read as after `first` anywhere (a word of one
+        letter is weighed by the score's word shapes)."""
+        if u >= LETTERS:
+            return figure(first, u)
+        row = sum(1 for w in runs if w[0] == chr(ord("a") + first))
+        q = (starts[(first, u)] + alpha * jumble(u)) / (row + alpha)
+        return clamp(8 * math.log2(q / jumble(u)))
+
     print(HEADER.format(release=debian_release(), version=package_version(), letters=letters,
                         words=len(runs), files=len(files), left_out=", ".join(LEFT_OUT)))
-    print("const std::int8_t kLetterPairs[kPairClasses][kPairClasses] = {")
-    for before in range(CLASSES):
+    print("const std::int8_t kLetterPairs[kPairContexts][kPairClasses] = {")
+    for before in range(CONTEXTS):
         name = (chr(ord("a") + before) if before < LETTERS else
-                "a boundary" if before == BOUNDARY else "a code the table does not read")
+                "a boundary" if before == BOUNDARY else
+                "a code the table does not read" if before == UNREAD else
+                chr(ord("a") + before - CLASSES) + " first in a word")
+        values = [figure(before, u) if before < CLASSES else start_figure(before - CLASSES, u)
+                  for u in range(CLASSES)]
         print(f"    // after {name}\n    {{")
-        print(lines([figure(before, u) for u in range(CLASSES)], "        "))
+        print(lines(values, "        "))
         print("    },")
     print("};")
     print(FOOTER)
@@ -115,13 +133,15 @@ HEADER = """// The figures of English text that the text score reads a window of
 // ((1 - e) * P(u))), P(u | b) the share of what follows b that is u (the end of the word among
 // what follows), P(u) u's share of letters and e the share of letters a word ends after; a letter
 // u after a boundary, 8 * log2(P(u first) / P(u)); a boundary after a letter b, 8 * log2(P(b last)
-// / e). Smoothed toward the jumble; 0 for a code not read and for two boundaries. Clamped to
-// [{lowest}, {highest}].
+// / e). Then the rows after a letter b first in a word: a letter u by the share of the words
+// starting with b whose second letter is u (ks, pv never), the rest as after b. Smoothed toward
+// the jumble; 0 for a code not read and for two boundaries. Clamped to [{lowest}, {highest}].
 #include "rank/englishtext.h"
 
 namespace quorvel {{
 
-// The order of the classes: a to z, a boundary, a code the table does not read.
+// The order of the classes: a to z, a boundary, a code the table does not read; of the rows,
+// those and then a to z first in a word.
 """.replace("{lowest}", str(LOWEST)).replace("{highest}", str(HIGHEST))
 
 FOOTER = """

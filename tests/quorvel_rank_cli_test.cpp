@@ -47,19 +47,19 @@ const CliCase kRankCases[] = {
     {.name = "the hit that reads as text is reported, with its place in file order",
      .args = {"mixed.smc", "hello", "-rank"},
      .files = {{"mixed.smc", kMixed}},
-     .out = kBanner + kTextHit + "Hit: 2 of 3 in file order, score 535\n"},
+     .out = kBanner + kTextHit + "Hit: 2 of 3 in file order, score 562\n"},
     {.name = "the list in rank order keeps the numbers of file order",
      .args = {"mixed.smc", "hello", "-rank", "-all"},
      .files = {{"mixed.smc", kMixed}},
      .out = kBanner +
-            "2: 0x50 (80)  score 535  \".....so.we.said.hello.to.the.old.man.\"\n"
-            "3: 0x66 (102)  score 468  \"to.the.old.man..hello.again..........\"\n"
-            "1: 0x14 (20)  score -1115  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
+            "2: 0x50 (80)  score 562  \".....so.we.said.hello.to.the.old.man.\"\n"
+            "3: 0x66 (102)  score 490  \"to.the.old.man..hello.again..........\"\n"
+            "1: 0x14 (20)  score -1105  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
             "Occurrences: 3\n"s},
     {.name = "disp picks the n-th best",
      .args = {"mixed.smc", "hello", "-rank", "-disp", "3"},
      .files = {{"mixed.smc", kMixed}},
-     .out = kBanner + kNoiseHit + "Hit: 1 of 3 in file order, score -1115\n"},
+     .out = kBanner + kNoiseHit + "Hit: 1 of 3 in file order, score -1105\n"},
     {.name = "disp past the number of hits",
      .args = {"mixed.smc", "hello", "-rank", "-disp", "4"},
      .files = {{"mixed.smc", kMixed}},
@@ -72,15 +72,15 @@ const CliCase kRankCases[] = {
      .args = {"mixed.smc", "again", "-rank"},
      .files = {{"mixed.smc", kMixed}},
      .out = kBanner + report(" 61 67 61 69 6E", " 20 26 20 28 2D", "0x6C (108)") +
-            "Hit: 1 of 1 in file order, score 100\n"},
+            "Hit: 1 of 1 in file order, score 117\n"},
     {.name = "equal scores go in file order",
      // The same text between the same noise twice: both hits have the same surroundings.
      .args = {"twice.smc", "hello", "-rank", "-all"},
      .files = {{"twice.smc", noise(40, 4) + text(" the hello is here ") + noise(40, 4) +
                                  text(" the hello is here ") + noise(40, 4)}},
      .out = kBanner +
-            "1: 0x2D (45)  score -1046  \"............the.hello.is.here........\"\n"
-            "2: 0x68 (104)  score -1046  \"............the.hello.is.here........\"\n"
+            "1: 0x2D (45)  score -1044  \"............the.hello.is.here........\"\n"
+            "2: 0x68 (104)  score -1044  \"............the.hello.is.here........\"\n"
             "Occurrences: 2\n"s},
     {.name = "a run of one code: the windows cut short by the file's ends score as whole ones",
      // Every window is the same run of 05 however near an end it lies: the hits tie and stay in
@@ -96,33 +96,33 @@ const CliCase kRankCases[] = {
     {.name = "the table is the best hit's",
      .args = {"mixed.smc", "hello", "-rank", "-mktbl"},
      .files = {{"mixed.smc", kMixed}},
-     .out = kBanner + kTextHit + "Hit: 2 of 3 in file order, score 535\n" + kDone,
+     .out = kBanner + kTextHit + "Hit: 2 of 3 in file order, score 562\n" + kDone,
      .written = {{"mixed.tbl", tableBlock('a', 0x20)}}},
     {.name = "a phrase",
      .args = {"mixed.smc", "hello to", "-phrase", "-rank"},
      .files = {{"mixed.smc", kMixed}},
      .out = kBanner + report("  h  e  l  l  o     t  o", " 27 24 2B 2B 2E 00 33 2E", "0x50 (80)") +
-            "Hit: 1 of 1 in file order, score 412\n"},
+            "Hit: 1 of 1 in file order, score 425\n"},
     {.name = "16-bit units",
      .args = {"wide.smc", "hello", "-16le", "-rank"},
      .files = {{"wide.smc", "\x07\x02\x04\x02\x0B\x02\x0B\x02\x0E\x02\x99"
                             "\x00\x00\x27\x01\x24\x01\x2B\x01\x2B\x01\x2E\x01\x00\x00\x33\x01\x2E\x01"s}},
      .out = kBanner + report("   68   65   6C   6C   6F", " 2701 2401 2B01 2B01 2E01", "0xD (13)") +
-            "Hit: 2 of 2 in file order, score 254\n"},
+            "Hit: 2 of 2 in file order, score 335\n"},
     {.name = "with a table given the list reads blanks and full stops",
      .args = {"mixed.smc", "hello", "-rank", "-all", "-tbl", "known.tbl"},
      .files = {{"mixed.smc", kMixed}, {"known.tbl", "00= \n1F=.\n"}},
      .out = kBanner +
-            "2: 0x50 (80)  score 535  \".....so we said hello to the old man.\"\n"
-            "3: 0x66 (102)  score 468  \"to the old man. hello again..........\"\n"
-            "1: 0x14 (20)  score -1115  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
+            "2: 0x50 (80)  score 562  \".....so we said hello to the old man.\"\n"
+            "3: 0x66 (102)  score 490  \"to the old man. hello again..........\"\n"
+            "1: 0x14 (20)  score -1105  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
             "Occurrences: 3\n"s},
     {.name = "a pipe gives the same order",
      .args = {"/dev/stdin", "hello", "-rank", "-all"},
      .out = kBanner +
-            "2: 0x50 (80)  score 535  \".....so.we.said.hello.to.the.old.man.\"\n"
-            "3: 0x66 (102)  score 468  \"to.the.old.man..hello.again..........\"\n"
-            "1: 0x14 (20)  score -1115  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
+            "2: 0x50 (80)  score 562  \".....so.we.said.hello.to.the.old.man.\"\n"
+            "3: 0x66 (102)  score 490  \"to.the.old.man..hello.again..........\"\n"
+            "1: 0x14 (20)  score -1105  \"..s.e..p.mr....ohello.r...hij.dfdmlt.\"\n"
             "Occurrences: 3\n"s,
      .input = kMixed,
      .needs = {Need::kDevicePaths}},
@@ -134,7 +134,7 @@ const CliCase kRankCases[] = {
                             "\0\0Window\0Text speed\0slow\0normal\0high\0Sound\0stereo\0mono"
                             "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"s}},
      .out = kBanner + kShortWarning +
-            "5: 0x64 (100)  score 915  \"eed.slow.normal.high..ound.stereo.mo\"\n"
+            "5: 0x64 (100)  score 945  \"eed.slow.normal.high..ound.stereo.mo\"\n"
             "4: 0x34 (52)  score 817  \"eiiehihgeigeeighhigheiiehihgeiie...i\"\n"
             "1: 0xC (12)  score -1646  \"hihgeigeeighhighhigheiiehihgeiie\"\n"
             "2: 0x10 (16)  score -1822  \"hihgeigeeighhighhigheiiehihgeiiehigh\"\n"

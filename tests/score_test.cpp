@@ -541,13 +541,13 @@ TEST(TextScore, AddsUpTheWeightsOfSmallWindows) {
       // c 19, a 32, t 33 and the pairs ca 11, at 7; the code between "cat" and the hit is
       // undecoded (-29), and is learnt as the separator: after the hit the same code earns 40 and
       // is a boundary, the end of a word in g 5, and the hit "dog" weighs 8; a 32, first in a
-      // word 3.
+      // word 3; t 33, after an a first in a word -5 (at, as a word's first pair).
       {"an undecoded separator learnt",
        {lower('c'), lower('a'), lower('t'), unknown(0x00), lower('d'), lower('o'), lower('g'),
-        unknown(0x00), lower('a')},
+        unknown(0x00), lower('a'), lower('t')},
        4,
        7,
-       19 + 32 + 33 + 11 + 7 - 29 + 40 + 5 + 8 + 32 + 3},
+       19 + 32 + 33 + 11 + 7 - 29 + 40 + 5 + 8 + 32 + 3 + 33 - 5},
       // A blank after no letter -29; the hit "To" starts with its capital, 768, weighs 8 for its
       // length, and the blank after it earns 40 and -6 for a word ending in o.
       {"the hit's capital",
@@ -555,6 +555,14 @@ TEST(TextScore, AddsUpTheWeightsOfSmallWindows) {
        1,
        3,
        -29 + 768 + 8 + 40 - 6},
+      // A blank after no letter -29; t 33 first in a word 6, h 28 after a t first in a word 32,
+      // e 37 after h 18; the blank after it 40, the end of a word in e 5, and "the" 8; the hit
+      // "go" weighs nothing where the window cuts it off.
+      {"a word's first pair",
+       {space(), lower('t'), lower('h'), lower('e'), space(), lower('g'), lower('o')},
+       5,
+       7,
+       -29 + 33 + 6 + 28 + 32 + 37 + 18 + 40 + 5 + 8},
       // O 31, F 17 and the pair OF 18, as of; '!' 8 and a boundary, the end of a word in f 5; the
       // word "OF" 96 for its capital (the window holds not all of it); the hit "GO" 768.
       {"capitals pair as their lower case, and a symbol is a boundary",

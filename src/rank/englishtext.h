@@ -1,6 +1,6 @@
 // What the text score knows of English letters in pairs: how much more often English writes each
-// letter after another, first in a word or last, than a jumble of its letters does (figures
-// measured as englishtext-figures.cpp says).
+// letter after another, first in a word, second after a word's first or last, than a jumble of
+// its letters does (figures measured as englishtext-figures.cpp says).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,14 @@ inline constexpr std::uint8_t kPairBoundary = 26;
 inline constexpr std::uint8_t kPairUnread = 27;
 inline constexpr std::uint8_t kPairClasses = 28;
 
+// What a unit follows: the class of the unit before, or kWordStart + a letter for a letter
+// first in a word (after a boundary), whose next letter English picks otherwise (ks, pv never).
+inline constexpr std::uint8_t kWordStart = kPairClasses;
+inline constexpr std::uint8_t kPairContexts = kPairClasses + 26;
+
 // kLetterPairs[before][unit]: the evidence, in eighths of a bit, that `unit` after `before` is
 // English rather than a jumble of its letters; 0 where either is kPairUnread, and for two
 // boundaries.
-extern const std::int8_t kLetterPairs[kPairClasses][kPairClasses];
+extern const std::int8_t kLetterPairs[kPairContexts][kPairClasses];
 
 }  // namespace quorvel

@@ -128,12 +128,15 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
   std::fill_n(pairs, kBefore, kPairUnread);
   unsigned any = 0;
   flags[0] = 0;
-  for (std::size_t i = 0, before = kPairUnread; i < n; ++i) {
+  for (std::size_t i = 0, before = kPairUnread, context = kPairUnread; i < n; ++i) {
     const Entry entry = units.entry(i);
     flags[i + 1] = entry.flags;
     entryCredits[i] = entry.credit;
     pairs[kBefore + i] = entry.pair;
-    pairCredits[i] = kLetterPairs[before][entry.pair];
+    pairCredits[i] = kLetterPairs[context][entry.pair];
+    // What the next unit follows: this one, or this letter first in a word.
+    const bool first = (before == kPairBoundary) & (entry.pair < kPairBoundary);
+    context = entry.pair + (first ? kWordStart : 0);
     before = entry.pair;
     any |= entry.flags;
   }
@@ -170,12 +173,21 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
     for (std::uint64_t bits = between[word]; bits != 0; bits &= bits - 1) {
       const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
       const std::uint64_t code = units.code(i);
-      if (code == separator0 || code == separator1) {  // and a boundary between the letters
+      if (code == separator0 || code == separator1) {
+        // A boundary between the letters: the word before ends, the letter after starts one,
+        // and the unit after that follows a letter first in a word.
         pairs[kBefore + i] = kPairBoundary;
-        credits[i] = static_cast<std::int16_t>(kSeparatorAfterWord +
-                                               kLetterPairs[pairs[kBefore + i - 1]][kPairBoundary]);
-        credits[i + 1] = static_cast<std::int16_t>(
-            credits[i + 1] + kLetterPairs[kPairBoundary][pairs[kBefore + i + 1]]);
+        const std::uint8_t last = pairs[kBefore + i - 1], next = pairs[kBefore + i + 1];
+        credits[i] =
+            static_cast<std::int16_t>(kSeparatorAfterWord + kLetterPairs[last][kPairBoundary]);
+        credits[i + 1] =
+            static_cast<std::int16_t>(credits[i + 1] + kLetterPairs[kPairBoundary][next]);
+        if (i + 2 < n && next < kPairBoundary) {
+          const std::uint8_t second = pairs[kBefore + i + 2];
+          credits[i + 2] = static_cast<std::int16_t>(credits[i + 2] +
+                                                     kLetterPairs[kWordStart + next][second] -
+                                                     kLetterPairs[next][second]);
+        }
       }
       if (code != separator0) {
         separator1 = separator0;
