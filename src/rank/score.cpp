@@ -128,15 +128,12 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
   std::fill_n(pairs, kBefore, kPairUnread);
   unsigned any = 0;
   flags[0] = 0;
-  for (std::size_t i = 0, before = kPairUnread, context = kPairUnread; i < n; ++i) {
+  for (std::size_t i = 0, before = kPairUnread; i < n; ++i) {
     const Entry entry = units.entry(i);
     flags[i + 1] = entry.flags;
     entryCredits[i] = entry.credit;
     pairs[kBefore + i] = entry.pair;
-    pairCredits[i] = kLetterPairs[context][entry.pair];
-    // What the next unit follows: this one, or this letter first in a word.
-    const bool first = (before == kPairBoundary) & (entry.pair < kPairBoundary);
-    context = entry.pair + (first ? kWordStart : 0);
+    pairCredits[i] = kLetterPairs[before][entry.pair];
     before = entry.pair;
     any |= entry.flags;
   }
@@ -174,20 +171,13 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
       const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
       const std::uint64_t code = units.code(i);
       if (code == separator0 || code == separator1) {
-        // A boundary between the letters: the word before ends, the letter after starts one,
-        // and the unit after that follows a letter first in a word.
+        // A boundary between the letters: the word before ends, the letter after starts one.
         pairs[kBefore + i] = kPairBoundary;
         const std::uint8_t last = pairs[kBefore + i - 1], next = pairs[kBefore + i + 1];
         credits[i] =
             static_cast<std::int16_t>(kSeparatorAfterWord + kLetterPairs[last][kPairBoundary]);
         credits[i + 1] =
             static_cast<std::int16_t>(credits[i + 1] + kLetterPairs[kPairBoundary][next]);
-        if (i + 2 < n && next < kPairBoundary) {
-          const std::uint8_t second = pairs[kBefore + i + 2];
-          credits[i + 2] = static_cast<std::int16_t>(credits[i + 2] +
-                                                     kLetterPairs[kWordStart + next][second] -
-                                                     kLetterPairs[next][second]);
-        }
       }
       if (code != separator0) {
         separator1 = separator0;
@@ -198,6 +188,23 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
   if (kanaInReach) {
     for (std::size_t i = 0; i < n; ++i)
       credits[i] = static_cast<std::int16_t>(credits[i] + added[i]);
+  }
+  // The second unit of a word, which follows a letter first in a word: its figure after that
+  // letter first in a word in place of after that letter anywhere; the places as bits.
+  std::uint8_t isSecond[kHeld];
+  for (std::size_t i = 0; i < n; ++i) {
+    isSecond[i] =
+        (pairs[kBefore + i - 2] == kPairBoundary) & (pairs[kBefore + i - 1] < kPairBoundary);
+  }
+  std::uint64_t second[kHeld / 64];
+  packBits(isSecond, n, second);
+  for (std::size_t word = 0; word < (n + 63) / 64; ++word) {
+    for (std::uint64_t bits = second[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      const std::uint8_t first = pairs[kBefore + i - 1], unit = pairs[kBefore + i];
+      credits[i] = static_cast<std::int16_t>(credits[i] + kLetterPairs[kWordStart + first][unit] -
+                                             kLetterPairs[first][unit]);
+    }
   }
   // A fill or tile numbers: the run's debit for its first units, little for the rest.
   // inRun[i + 2] is whether unit i is in one; the two before the window are not.
