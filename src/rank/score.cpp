@@ -100,8 +100,8 @@ void addKana(const Units& units, std::size_t n, const std::uint8_t* flags,
 // one thing, most of them without branches (which the compiler turns into vector code): the
 // flags, credit and class for the pairs of every unit, and the figure of the pair it ends; the
 // credits, undecoded units and blanks among them; the separators, in the few places one may
-// stand; what Japanese adds, where a unit may be a kana; the runs; letter soup; the sum outside
-// the hit; the runs of letters, each weighed where it ends.
+// stand; what Japanese adds, where a unit may be a kana; the second letters of words; the runs;
+// letter soup; the sum outside the hit; the runs of letters, each weighed where it ends.
 template <class Units>
 std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd,
                      HeldUnits held) {

@@ -27,8 +27,9 @@ namespace quorvel::scoring {
 //              credit, elsewhere the undecoded debit
 //     u is a Latin letter after a letter or a boundary (a separator, a known symbol or digit),
 //              or a boundary after a letter: + how much more often English writes the pair
-//              than a jumble of its letters does, letter case aside (englishtext.h): th, he,
-//              in, er much; qr, vv, pv, ks first in a word hardly ever
+//              than a jumble of its letters does, letter case aside, the second letter of a
+//              word by the words that start with the first (englishtext.h): th, he, in, er
+//              much; qr, vv, pv, ks first in a word hardly ever
 //     u - p1 == p1 - p2 in {0, 1}, or u - p2 == p2 - p4 in {0, 1} (a fill, tile numbers, a
 //              tilemap or interleaved planes): the run's debit instead, for the first two units
 //              of such a run; a run goes on as it began, text or not, so the units after those
@@ -57,7 +58,9 @@ namespace quorvel::scoring {
 // under the wildcard: "*etter" with AutoCaps B also hits "letter".
 //
 // For speed: a unit's credit, flags and class for the pairs come from one table lookup by kind
-// and character, made at compile time, and its pair's figure from one more, in the same pass;
+// and character, made at compile time, and its pair's figure from one more, in the same pass
+// (the second letters of words, a few a window, are weighed again in a pass of their own: a
+// choice of row in that pass made the compiler branch on every letter, a third slower);
 // the cycles of letter soup are counted only where the letters are many and of few kinds, in
 // bytes over whole blocks of 16 units; the next unit's is read ahead for the separator test; the
 // run of letters is kept as a few scalars (its length and the flags of its first, every and later
