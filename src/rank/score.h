@@ -12,9 +12,9 @@ namespace quorvel {
 
 // The window the score reads: this many units before the hit and after it, fewer where the file
 // begins or ends. On the fixtures of bench/rank_eval.cpp 32 on each side puts text first for
-// 98.2 % of words, 16 (the "-all" preview's width) for 97.7 %, 48 for 98.5 % at half as much
-// again of the cost; 32 16-bit units fit the 64 bytes an occurrence holds on each side
-// (bench/README.md, "Ranking").
+// 98.4 % of words, as 16 (the "-all" preview's width) has since the letter pairs (97.8 %
+// before), 48 for 98.8 % at half as much again of the cost; 32 16-bit units fit the 64 bytes an
+// occurrence holds on each side (bench/README.md, "Ranking").
 inline constexpr std::size_t kScoreUnitsBefore = 32;
 inline constexpr std::size_t kScoreUnitsAfter = 32;
 
