@@ -117,8 +117,9 @@ def lines(values, indent):
 
 
 HEADER = """// The figures of English text that the text score reads a window of letters with: how much more
-// often English writes each letter after each other one (or first in a word, or last) than a
-// jumble of its letters does. Written by bench/englishpairs.py; do not edit by hand.
+// often English writes each letter after each other one (first in a word, second after a word's
+// first, or last) than a jumble of its letters does. Written by bench/englishpairs.py; do not
+// edit by hand.
 //
 // Source: the fortune cookies of Debian {release}'s package fortunes {version} (from
 // fortune-mod; /usr/share/games/fortunes: quotations, jokes, definitions, poems and songs, short
@@ -134,8 +135,8 @@ HEADER = """// The figures of English text that the text score reads a window of
 // what follows), P(u) u's share of letters and e the share of letters a word ends after; a letter
 // u after a boundary, 8 * log2(P(u first) / P(u)); a boundary after a letter b, 8 * log2(P(b last)
 // / e). Then the rows after a letter b first in a word: a letter u by the share of the words
-// starting with b whose second letter is u (ks, pv never), the rest as after b. Smoothed toward
-// the jumble; 0 for a code not read and for two boundaries. Clamped to [{lowest}, {highest}].
+// starting with b whose second letter is u (ks, pv hardly ever), the rest as after b. Smoothed
+// toward the jumble, clamped to [{lowest}, {highest}]; 0 for a code not read and two boundaries.
 #include "rank/englishtext.h"
 
 namespace quorvel {{

@@ -15,7 +15,8 @@ inline constexpr std::uint8_t kPairUnread = 27;
 inline constexpr std::uint8_t kPairClasses = 28;
 
 // What a unit follows: the class of the unit before, or kWordStart + a letter for a letter
-// first in a word (after a boundary), whose next letter English picks otherwise (ks, pv never).
+// first in a word (after a boundary), whose next letter English picks otherwise (ks, pv hardly
+// ever).
 inline constexpr std::uint8_t kWordStart = kPairClasses;
 inline constexpr std::uint8_t kPairContexts = kPairClasses + 26;
 
