@@ -180,7 +180,7 @@ HEADER = """// The figures of Japanese kana text that the text score reads a win
 // voiced form, ゜ after one with no semi-voiced form; ゃゅょ after a kana outside the い column);
 // after a code the table does not read, which may be a kana of the other script, 8 * log2(P(u) /
 // (1/46)). kEnds[u]: 8 * log2(P(run ends | u) / P(run ends)). Clamped to [-64, 48] and [-48, 32].
-#include "kanatext.h"
+#include "rank/kanatext.h"
 
 namespace quorvel {{
 namespace {{

@@ -1,9 +1,10 @@
 // Measures how often the text score puts text first: every hit of many short words in the
-// fixtures of rankfixtures.h, English words in eight encodings and kana words in three 8-bit
-// fonts, searched, scanned and scored by the tool's own code as "-rank" does; prints per encoding
-// how often the first hit in file order is text and how often the best-scored is, and fails when
-// the best is text for fewer words than kMinimumBestIsText (English) or kMinimumKanaBestIsText
-// (kana) on the seed the figures of bench/README.md were measured on.
+// fixtures of rankfixtures.h, English words in eight encodings (in ROM-like filler, then in the
+// same with letter soup) and kana words in three 8-bit fonts, searched, scanned and scored by the
+// tool's own code as "-rank" does; prints per encoding how often the first hit in file order is
+// text and how often the best-scored is, and fails when the best is text for fewer words than
+// kMinimumBestIsText (English), kMinimumSoupBestIsText (amid soup) or kMinimumKanaBestIsText
+// (kana).
 // `rank_eval [SEED] [--failures] [--kana]`, --kana for the kana words alone.
 #include <algorithm>
 #include <cctype>
@@ -26,12 +27,14 @@ namespace {
 
 constexpr std::size_t kFixtureSize = std::size_t{2} << 20;
 
-// The share of words whose best-ranked hit must be text, in percent: on seeds 1 and 2 it is
-// 98.2 % (bench/README.md, "Ranking"); a change to the score that costs more than a few words of
-// 4688 fails the run.
-constexpr double kMinimumBestIsText = 98.0;
-// The same for the kana words.
+// The share of words whose best-ranked hit must be text, in percent: on seeds 1 to 4 it is
+// 98.4 % (bench/README.md, "Ranking"), 98.2 % before the letter pairs; a change to the score that
+// costs more than a few words of 4688 fails the run.
+constexpr double kMinimumBestIsText = 98.2;
+// The same for the kana words, and for the English words amid letter soup (98.4 % on seeds 1 to
+// 4, 92.7 % on seed 1 before the letter pairs and the soup's debit).
 constexpr double kMinimumKanaBestIsText = 97.0;
+constexpr double kMinimumSoupBestIsText = 98.0;
 constexpr std::size_t kRegionCount = 5;
 
 // Words the script does not hold, to show what noise alone scores.
@@ -186,6 +189,50 @@ Outcome evaluate(const RankFixture& fixture, const TextEncoding& encoding, const
                  });
 }
 
+// Every word of the script and every absent word in a fixture of each encoding made by `make`:
+// prints a row for each encoding and one for each form, and returns the count over all.
+template <class MakeFixture>
+Tally evaluateAll(const std::vector<Query>& present, const std::vector<Query>& absent,
+                  std::span<const TextEncoding> encodings, std::uint64_t seed, bool showFailures,
+                  MakeFixture make) {
+  std::printf(
+      "| encoding | form | words | hits | first hit is text | best hit is text | absent: best > 0 "
+      "|\n");
+  std::printf("| --- | --- | ---: | ---: | ---: | ---: | ---: |\n");
+  Tally total;
+  Tally byForm[3];
+  for (std::size_t e = 0; e < encodings.size(); ++e) {
+    const RankFixture fixture = make(encodings[e], seed * 100 + e, kFixtureSize, kRegionCount);
+    Tally forms[3];
+    for (const Query& q : present) {
+      forms[static_cast<int>(q.form)].add(evaluate(fixture, encodings[e], q, showFailures), false);
+    }
+    for (const Query& q : absent) {
+      forms[static_cast<int>(q.form)].add(evaluate(fixture, encodings[e], q, false), true);
+    }
+    Tally all;
+    for (int f = 0; f < 3; ++f) {
+      all.add(forms[f]);
+      byForm[f].add(forms[f]);
+    }
+    printRow(encodings[e].name, "all", all);
+    total.add(all);
+  }
+  for (int f = 0; f < 3; ++f) printRow("every encoding", kFormNames[f], byForm[f]);
+  printRow("**total**", "all", total);
+  return total;
+}
+
+// "words whose first hit is noise: ..." for `total`.
+void printSummary(const Tally& total) {
+  std::printf(
+      "\nwords whose first hit is noise: %zu; first hit text but best not: %zu; best text hit "
+      "scores above 0: %zu of %zu; best hit elsewhere in the text: %zu, %zu of them on the "
+      "letters under another capital\n",
+      total.noiseFirst, total.firstTextBestNot, total.textAboveZero,
+      total.bestText[chosenWindow()], total.bestInOtherText, total.bestOtherCapital);
+}
+
 }  // namespace
 }  // namespace quorvel
 
@@ -209,34 +256,10 @@ int main(int argc, char** argv) {
       "of the script, %zu absent ones (3 forms each); window %zu + %zu units\n\n",
       static_cast<unsigned long long>(seed), kFixtureSize >> 10, kRegionCount, present.size(),
       absent.size() / 3, kScoreUnitsBefore, kScoreUnitsAfter);
-  std::printf(
-      "| encoding | form | words | hits | first hit is text | best hit is text | absent: best > 0 "
-      "|\n");
-  std::printf("| --- | --- | ---: | ---: | ---: | ---: | ---: |\n");
-  Tally total;
-  Tally byForm[3];
   const std::span<const TextEncoding> encodings =
       kanaOnly ? std::span<const TextEncoding>() : textEncodings();
-  for (std::size_t e = 0; e < encodings.size(); ++e) {
-    const RankFixture fixture =
-        makeRankFixture(encodings[e], seed * 100 + e, kFixtureSize, kRegionCount);
-    Tally forms[3];
-    for (const Query& q : present) {
-      forms[static_cast<int>(q.form)].add(evaluate(fixture, encodings[e], q, showFailures), false);
-    }
-    for (const Query& q : absent) {
-      forms[static_cast<int>(q.form)].add(evaluate(fixture, encodings[e], q, false), true);
-    }
-    Tally all;
-    for (int f = 0; f < 3; ++f) {
-      all.add(forms[f]);
-      byForm[f].add(forms[f]);
-    }
-    printRow(encodings[e].name, "all", all);
-    total.add(all);
-  }
-  for (int f = 0; f < 3; ++f) printRow("every encoding", kFormNames[f], byForm[f]);
-  printRow("**total**", "all", total);
+  const Tally total =
+      evaluateAll(present, absent, encodings, seed, showFailures, makeRankFixture);
 
   std::printf("\nbest hit is text, by window (units before + after):\n\n| window |");
   for (const Window& w : kWindows) std::printf(" %zu + %zu |", w.before, w.after);
@@ -245,11 +268,14 @@ int main(int argc, char** argv) {
   std::printf("\n| of %zu words |", total.words);
   for (std::size_t w = 0; w < kWindowCount; ++w)
     std::printf(" %zu (%.1f %%) |", total.bestText[w], percent(total.bestText[w], total.words));
+  std::printf("\n");
+  printSummary(total);
+
   std::printf(
-      "\n\nwords whose first hit is noise: %zu; best text hit scores above 0: %zu of %zu; "
-      "best hit elsewhere in the text: %zu, %zu of them on the letters under another capital\n",
-      total.noiseFirst, total.textAboveZero, total.bestText[chosenWindow()], total.bestInOtherText,
-      total.bestOtherCapital);
+      "\nthe same words amid letter soup (tile-like data on 4 to 8 codes of the letters, in the "
+      "filler and beside each run of the script):\n\n");
+  const Tally soup = evaluateAll(present, absent, encodings, seed, showFailures, makeSoupFixture);
+  printSummary(soup);
 
   std::printf(
       "\nkana words of 2 to 5 characters, searched with -phrase and the alphabet of their "
@@ -266,6 +292,13 @@ int main(int argc, char** argv) {
   if (!kanaOnly && best < kMinimumBestIsText) {
     std::printf("\nFAILED: the best hit is text for %.1f %% of the words, below %.1f %%\n", best,
                 kMinimumBestIsText);
+    status = 1;
+  }
+  const double bestSoup = percent(soup.bestText[chosenWindow()], soup.words);
+  if (!kanaOnly && bestSoup < kMinimumSoupBestIsText) {
+    std::printf(
+        "\nFAILED: amid letter soup the best hit is text for %.1f %% of the words, below %.1f %%\n",
+        bestSoup, kMinimumSoupBestIsText);
     status = 1;
   }
   const double bestKana = percent(kana.bestText[chosenWindow()], kana.words);

@@ -243,22 +243,60 @@ void putUnit(std::vector<std::uint8_t>& bytes, std::size_t at, const TextEncodin
   }
 }
 
-}  // namespace
+// Tile-like data in the units of `encoding`: 8x8 tiles whose rows are 4 units (4 bits a pixel,
+// two pixels a byte) or 8 (8 bits a pixel), each row the one above with a few units changed, now
+// and then a row of two codes in turn (a dither); every unit one of `codes`.
+class LetterSoup {
+ public:
+  LetterSoup(const TextEncoding& encoding, std::mt19937_64& random)
+      : encoding_(encoding), random_(random) {}
 
-std::span<const TextEncoding> textEncodings() { return kEncodings; }
+  // Soup over the `units` units from byte `at` of `bytes`, in codes of a span of its own.
+  void write(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t units) {
+    const std::vector<std::uint16_t> codes = pickCodes();
+    const std::size_t row = pick(2) == 0 ? 4 : 8;
+    std::vector<std::uint16_t> line(row);
+    for (std::uint16_t& c : line) c = codes[pick(codes.size())];
+    for (std::size_t u = 0; u < units; u += row) {
+      if (pick(8) == 0) {
+        const std::uint16_t a = codes[pick(codes.size())], b = codes[pick(codes.size())];
+        for (std::size_t x = 0; x < row; ++x) line[x] = x % 2 == 0 ? a : b;
+      } else {
+        for (std::uint16_t& c : line) c = pick(3) == 0 ? codes[pick(codes.size())] : c;
+      }
+      for (std::size_t x = 0; x < row && u + x < units; ++x) {
+        putUnit(bytes, at + (u + x) * encoding_.unitBytes, encoding_, line[x]);
+      }
+    }
+  }
 
-std::vector<std::uint8_t> romLikeFiller(std::uint64_t seed, std::size_t size) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(size);
-  Filler(seed).fill(bytes, size);
-  bytes.resize(size);
-  return bytes;
-}
+ private:
+  // 4 to 8 codes of a span of 16 that starts on a letter of one case, or up to 4 codes before
+  // one: lower case, upper case, or a span that reaches past the case's last letter.
+  std::vector<std::uint16_t> pickCodes() {
+    const std::uint16_t first = pick(2) == 0 ? encoding_.lowerA : encoding_.upperA;
+    const auto start = static_cast<int>(pick(25)) - 4;
+    std::vector<unsigned> offsets(16);
+    for (unsigned k = 0; k < 16; ++k) offsets[k] = k;
+    std::shuffle(offsets.begin(), offsets.end(), random_);
+    std::vector<std::uint16_t> codes;
+    for (std::size_t k = 0; k < 4 + pick(5); ++k) {
+      codes.push_back(static_cast<std::uint16_t>(first + start + static_cast<int>(offsets[k])));
+    }
+    return codes;
+  }
 
-RankFixture makeRankFixture(const TextEncoding& encoding, std::uint64_t seed, std::size_t size,
-                            std::size_t regionCount) {
-  RankFixture fixture;
-  fixture.bytes = romLikeFiller(seed, size);
+  std::size_t pick(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
+
+  const TextEncoding& encoding_;
+  std::mt19937_64& random_;
+};
+
+// The script cut at line ends into `regionCount` runs, each written into `fixture` at a place of
+// its own slice of the file, on a unit boundary; with `soup`, letter soup before and after each.
+void insertScript(RankFixture& fixture, const TextEncoding& encoding, std::uint64_t seed,
+                  std::size_t regionCount, LetterSoup* soup) {
+  const std::size_t size = fixture.bytes.size();
 
   // The script cut at line ends into runs of about equal length.
   const std::string_view script = rankScript();
@@ -282,8 +320,54 @@ RankFixture makeRankFixture(const TextEncoding& encoding, std::uint64_t seed, st
       putUnit(fixture.bytes, begin + i * encoding.unitBytes, encoding,
               encode(encoding, runs[k][i]));
     }
+    if (soup != nullptr) {  // 256 to 1024 bytes on each side, inside the run's slice
+      const std::size_t width = encoding.unitBytes;
+      const std::size_t end = begin + bytes, sliceEnd = std::min(size, (k + 1) * slice);
+      const std::size_t before =
+          std::min<std::size_t>(begin - k * slice, 256 + random() % 769) / width;
+      const std::size_t after =
+          std::min<std::size_t>(sliceEnd - end, 256 + random() % 769) / width;
+      soup->write(fixture.bytes, begin - before * width, before);
+      soup->write(fixture.bytes, end, after);
+    }
     fixture.regions.push_back({begin, std::move(runs[k])});
   }
+}
+
+}  // namespace
+
+std::span<const TextEncoding> textEncodings() { return kEncodings; }
+
+std::vector<std::uint8_t> romLikeFiller(std::uint64_t seed, std::size_t size) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(size);
+  Filler(seed).fill(bytes, size);
+  bytes.resize(size);
+  return bytes;
+}
+
+RankFixture makeRankFixture(const TextEncoding& encoding, std::uint64_t seed, std::size_t size,
+                            std::size_t regionCount) {
+  RankFixture fixture;
+  fixture.bytes = romLikeFiller(seed, size);
+  insertScript(fixture, encoding, seed, regionCount, nullptr);
+  return fixture;
+}
+
+RankFixture makeSoupFixture(const TextEncoding& encoding, std::uint64_t seed, std::size_t size,
+                            std::size_t regionCount) {
+  RankFixture fixture;
+  fixture.bytes = romLikeFiller(seed, size);
+  std::mt19937_64 random(seed ^ 0x5009);
+  LetterSoup soup(encoding, random);
+  const std::size_t width = encoding.unitBytes;
+  for (std::size_t taken = 0; taken < size / 10;) {
+    const std::size_t units = (64 + random() % 961) / width;
+    const std::size_t at = random() % (size - units * width) / width * width;
+    soup.write(fixture.bytes, at, units);
+    taken += units * width;
+  }
+  insertScript(fixture, encoding, seed, regionCount, &soup);
   return fixture;
 }
 

@@ -58,6 +58,13 @@ RankFixture makeRankFixture(const TextEncoding& encoding, std::uint64_t seed, st
 // `size` bytes of that filler alone.
 std::vector<std::uint8_t> romLikeFiller(std::uint64_t seed, std::size_t size);
 
+// What makeRankFixture makes, with letter soup in it: tile-like data whose units take 4 to 8
+// codes of a span of 16 that lies on the letters of `encoding`, of one case a block (lower, upper,
+// or reaching from one into what lies past it), in blocks that take about a tenth of the filler
+// and directly before and after each run of the script, as graphics lie beside text in a game.
+RankFixture makeSoupFixture(const TextEncoding& encoding, std::uint64_t seed, std::size_t size,
+                            std::size_t regionCount);
+
 // The kana lines of a small role-playing game (menus, item names, battle and shop messages, signs,
 // dialogue), in UTF-8, each ending in '\n', words between blanks, with the punctuation, full-width
 // digits and letters that 8-bit Japanese games print.

@@ -105,6 +105,7 @@ void Tally::add(const Outcome& o, bool absentWord) {
   ++words;
   firstText += o.firstIsText;
   noiseFirst += !o.firstIsText;
+  firstTextBestNot += o.firstIsText && !o.bestIsText[chosenWindow()];
   for (std::size_t w = 0; w < kWindowCount; ++w) bestText[w] += o.bestIsText[w];
   textAboveZero += o.bestAboveZero[chosenWindow()] && o.bestIsText[chosenWindow()];
   bestInOtherText += o.bestInOtherText;
@@ -115,6 +116,7 @@ void Tally::add(const Tally& t) {
   words += t.words;
   firstText += t.firstText;
   noiseFirst += t.noiseFirst;
+  firstTextBestNot += t.firstTextBestNot;
   hits += t.hits;
   absent += t.absent;
   absentAboveZero += t.absentAboveZero;

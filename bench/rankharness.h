@@ -65,6 +65,7 @@ struct Tally {
   std::size_t firstText = 0;
   std::size_t bestText[kWindowCount] = {};
   std::size_t noiseFirst = 0;  // words whose first hit is noise
+  std::size_t firstTextBestNot = 0;  // words whose first hit is text and best is not
   std::size_t hits = 0;
   std::size_t absent = 0;  // absent words with a hit
   std::size_t absentAboveZero = 0;

@@ -2,7 +2,8 @@
 // word, or a phrase of letters, kana, marks and punctuation under the class rule with the
 // hiragana and katakana alphabets), any hit's table and any place of the hit in the window, the
 // score of the bytes read through the hit's readings (as "-rank" scores them) is the score of
-// their glyphs read code by code, and neither reads outside the window.
+// their glyphs read code by code, the whole window or a part of it held by the file, and neither
+// reads outside the window.
 //
 // Input: byte 0 picks the rule (bit 0: a phrase) and the string's length (bits 1 to 5, 2 to 33
 // characters); byte 1 where the hit starts in the window, byte 2 its length; then the string,
@@ -59,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   const std::size_t hitBegin = window.empty() ? 0 : input[1] % window.size();
   const std::size_t hitEnd = std::min(window.size(), hitBegin + input[2] % 70);
   if (textScore(window, readings, hitBegin, hitEnd) != textScore(glyphs, hitBegin, hitEnd)) {
+    std::abort();
+  }
+  const HeldUnits held{hitBegin / 2, hitEnd + (window.size() - hitEnd) / 2};
+  if (textScore(window, readings, hitBegin, hitEnd, held) !=
+      textScore(glyphs, hitBegin, hitEnd, held)) {
     std::abort();
   }
   return 0;

@@ -102,8 +102,8 @@ const CliCase kFolderCases[] = {
      .files = kGameFolder,
      .out = kBanner +
             "3: a/b 0x0 (0)  score 0  \".ello\"\n"
-            "1: DATA/EV001.BIN 0x8 (8)  score -331  \".........ello..traveler....\"\n"
-            "2: a-c 0x2 (2)  score -744  \"xx.ello\"\n"
+            "1: DATA/EV001.BIN 0x8 (8)  score -230  \".........ello..traveler....\"\n"
+            "2: a-c 0x2 (2)  score -699  \"xx.ello\"\n"
             "4: データ/イベント.bin 0x4 (4)  score -1450  \".....ello.\"\n"
             "Occurrences: 4\n"},
     {.name = "-rank reports the best hit with its file",
@@ -367,7 +367,7 @@ const CliCase kImageCases[] = {
      .args = {"game.bin", "*ello", "-rank"},
      .files = {{"game.bin", kAcross}},
      .out = kBanner + elloReport('H', 16 + 2045, "", "Sector: 0, byte 0x7FD (2045)\n") +
-            "Hit: 1 of 1 in file order, score -496\n"},
+            "Hit: 1 of 1 in file order, score -443\n"},
     {.name = "a raw image: audio sectors are skipped, with a warning, and break the text",
      .args = {"game.bin", "*ello", "-all"},
      .files = {{"game.bin", kAudioBetween}},

@@ -319,7 +319,7 @@ const CliCase kPointerCases[] = {
      .out = kBanner + "Warning: Without a base \"-rank\" cannot put the hits whose text has "
                       "pointers first: give \"-base\" (the report of one hit finds it).\n" +
             report(kPrincessInput, kPrincessRom, "0x93D (2365)") +
-            "Hit: 1 of 1 in file order, score 2499\n"
+            "Hit: 1 of 1 in file order, score 2927\n"
             "Text: 0x939 (2361) to 0x95B (2395), ended by 00\n"
             "Pointer: 0x2106 (8454) to 0x939 (2361)  16le  base 0x6000  table 0x2100-0x210F, 8 "
             "entries every 2 bytes\n"},
@@ -384,16 +384,16 @@ TEST(QuorvelPointers, ListsAndRanksWithTheirCounts) {
   CliCase ranked{.name = "-rank without -pointers: the better read first",
                  .args = {"rom.bin", "*rincess", "-autocaps", "P", "-all", "-rank"},
                  .files = {{"rom.bin", rom}},
-                 .out = kBanner + "2: 0x1823 (6179)  score 2815  \"n.said.that.the.Princess.is.in.another.c\"\n"
-                        "1: 0x93D (2365)  score 2499  \"..traveler..The.Princess.is.in.another.c\"\n"
+                 .out = kBanner + "2: 0x1823 (6179)  score 3359  \"n.said.that.the.Princess.is.in.another.c\"\n"
+                        "1: 0x93D (2365)  score 2927  \"..traveler..The.Princess.is.in.another.c\"\n"
                         "Occurrences: 2\n"s};
   checkCliCase(ranked);
   CliCase pointed = ranked;
   pointed.name = "-rank with -pointers: the one with a pointer first, scores unchanged";
   pointed.args.insert(pointed.args.end(), {"-pointers", "-base", "6000"});
-  pointed.out = kBanner + "1: 0x93D (2365)  score 2499  pointers 1  "
+  pointed.out = kBanner + "1: 0x93D (2365)  score 2927  pointers 1  "
                 "\"..traveler..The.Princess.is.in.another.c\"\n"
-                "2: 0x1823 (6179)  score 2815  pointers 0  "
+                "2: 0x1823 (6179)  score 3359  pointers 0  "
                 "\"n.said.that.the.Princess.is.in.another.c\"\n"
                 "Occurrences: 2\n"s;
   checkCliCase(pointed);
@@ -401,7 +401,7 @@ TEST(QuorvelPointers, ListsAndRanksWithTheirCounts) {
   best.name = "-rank with -pointers reports the best hit with pointers";
   best.args = {"rom.bin", "*rincess", "-autocaps", "P", "-rank", "-pointers", "-base", "6000"};
   best.out = kBanner + report(kPrincessInput, kPrincessRom, "0x93D (2365)") +
-             "Hit: 1 of 2 in file order, score 2499\n"
+             "Hit: 1 of 2 in file order, score 2927\n"
              "Text: 0x939 (2361) to 0x95B (2395), ended by 00\n"
              "Pointer: 0x2106 (8454) to 0x939 (2361)  16le  base 0x6000  table 0x2100-0x210F, 8 "
              "entries every 2 bytes\n";

@@ -122,14 +122,14 @@ const CliCase kSpellingCases[] = {
      .args = {"game.smc", "princess", "-tbl", "dict.tbl", "-rank", "-disp", "2"},
      .files = {{"game.smc", kGame}, {"dict.tbl", kDictionary}},
      .out = kBanner + report(" 70 72 69 6E 63 65 73 73", " 2F 31 28 2D 22 24 32 32", "0x40 (64)") +
-            "Hit: 2 of 2 in file order, score -681\n"s},
+            "Hit: 2 of 2 in file order, score -596\n"s},
     {.name = "the hits of every spelling ranked from a pipe",
      .args = {"/dev/stdin", "princess", "-tbl", "dict.tbl", "-rank", "-all"},
      .files = {{"dict.tbl", kDictionary}},
      .out = kBanner +
-            "1: 0x11 (17)  score -538  "
+            "1: 0x11 (17)  score -453  "
             "\"...............the princess.is.in.the castle.Princess.\"\n"
-            "2: 0x40 (64)  score -681  \"s.you.kiss.debug.princess.........\"\n"
+            "2: 0x40 (64)  score -596  \"s.you.kiss.debug.princess.........\"\n"
             "Occurrences: 2\n"s,
      .input = kGame,
      .needs = {Need::kDevicePaths}},

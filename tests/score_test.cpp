@@ -1,12 +1,15 @@
 // Tests of the text score: a hit amid text outscores the same hit amid each kind of noise, in
-// English and in Japanese kana, the right AutoCaps table outscores one that reads lower case under
-// the capital, small windows score what their weights add up to, and windows of bytes read
-// through a hit's readings score as their glyphs do.
+// English and in Japanese kana, and amid letter soup (tile data in a narrow range of codes) at
+// every letter case, even where the text's blanks go undecoded; the right AutoCaps table
+// outscores one that reads lower case under the capital; small windows score what their weights
+// and letter pairs add up to; and windows of bytes read through a hit's readings score as their
+// glyphs do.
 #include "rank/score.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -14,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rank/rank.h"
 #include "search/alphabet.h"
 #include "search/compile.h"
 #include "util/utf8.h"
@@ -273,7 +277,8 @@ TEST(TextScore, ReadsTheMarksAndEndsOfKana) {
 }
 
 // The score of a window of bytes through a hit's readings is that of its glyphs, for every kind
-// of search and window: the ranking scores bytes, the reference reads each code.
+// of search and window, the file holding all of it or a part: the ranking scores bytes, the
+// reference reads each code.
 TEST(TextScore, ScoresBytesThroughReadingsAsTheirGlyphs) {
   SCOPED_TRACE(testing::Message() << "random seed " << kSeed);
   auto compiled = [](const char* text, bool phrase, std::vector<CharOrder> alphabets) {
@@ -312,6 +317,187 @@ TEST(TextScore, ScoresBytesThroughReadingsAsTheirGlyphs) {
       const std::size_t hitBegin = bytes.empty() ? 0 : random() % bytes.size();
       const std::size_t hitEnd = std::min(bytes.size(), hitBegin + random() % 8);
       ASSERT_EQ(textScore(bytes, readings, hitBegin, hitEnd), textScore(glyphs, hitBegin, hitEnd));
+      const HeldUnits held{random() % (hitBegin + 1), hitEnd + random() % 40};
+      ASSERT_EQ(textScore(bytes, readings, hitBegin, hitEnd, held),
+                textScore(glyphs, hitBegin, hitEnd, held));
+    }
+  }
+}
+
+// The score "-rank" gives a hit of `search` whose bytes are `hit`, amid `before` and `after`:
+// the window's bytes read through the readings of the table the hit implies.
+std::int32_t scoreOfBytes(const Search& search, std::string_view before, std::string_view hit,
+                          std::string_view after) {
+  const std::string window = std::string(before) + std::string(hit) + std::string(after);
+  const std::vector<std::uint8_t> bytes(window.begin(), window.end());
+  ByteReadings<ScoreReading> readings(search, scoreReadingOf);
+  readings.readWith(hitBasis(search, bytes.data() + before.size()));
+  return textScore(bytes, readings, before.size(), before.size() + hit.size());
+}
+
+// Three hits amid the tile data of a Game Boy Advance game whose text is ASCII, where letter soup
+// used to outscore real text whose blanks, capitals and punctuation a one-case search cannot
+// name. The 16 units on either side of each hit are those the "-all" preview showed ('.' there
+// an undecoded unit), the 16 beyond them of the same kind: graphics of 4 to 8 codes that read
+// ".kssjt..tinlsssnthisnttishkssn..tksj", "opvoqrqrqrqrppopstopvvvvoqrpoqrpvnvv" and
+// "higheiiehihgeiiehigheiiehihgeigeeigh", against "ell....b...aybe.this.time.c..will.be",
+// "e.did.it....ext.stop..the.moon......" and a menu line.
+TEST(TextScore, TextWithUndecodedBlanksOutscoresLetterSoup) {
+  using namespace std::string_literals;
+  const struct {
+    const char* word;
+    std::string soupBefore, soupAfter, textBefore, textAfter;
+  } cases[] = {
+      {"this", "\x7Fjt``ks\x7F\x7Fns``\x7Ftk" "`kssjt\x7F`tinlsssn"s,
+       "nttishkssn\x7F`tksj" "``jnhs\x7F\x7Flt`sskk\x7F"s,
+       "\x02\x05MOTHER:\n\x0C\x01\x0C\x0C\nW" "ell...\nb\x0C\nMaybe "s,
+       " time\nc\x0C\nwill be" "\nbetter!\x0C\0\0\0\0\0\0\0"s},
+      {"stop", "vvvvoqrpoqrpvnvv" "opvoqrqrqrqrppop"s, "vvvvoqrpoqrpvnvv" "opvoqrqrqrqrppop"s,
+       "\x0C\0\0\0\x02\x03\x0CKING:\n\x0C\nW" "e did it!\n\nNext "s,
+       ": the moon!\0\0\0\0\0" "\0\0\0\0\0\0\0\0\0\0\x04\x0C\x05\x02\0\0"s},
+      {"high", "hihgeigeeighhigh" "higheiiehihgeiie"s, "eiiehihgeigeeigh" "higheiiehihgeiie"s,
+       "\0\0Window\0Text speed\0slow\0normal\0"s,
+       "\0Sound\0stereo\0mono\0" "\0\0\0\0\0\0\0\0\0\0\0\0\0"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    ASSERT_EQ(c.soupBefore.size(), kSide);
+    ASSERT_EQ(c.soupAfter.size(), kSide);
+    ASSERT_EQ(c.textBefore.size(), kSide);
+    ASSERT_EQ(c.textAfter.size(), kSide);
+    const Search search = wordSearch(c.word);
+    EXPECT_GT(scoreOfBytes(search, c.textBefore, c.word, c.textAfter),
+              scoreOfBytes(search, c.soupBefore, c.word, c.soupAfter));
+  }
+}
+
+// The letters of a run are no letter soup, as the run has paid for them: a menu line amid the
+// padding of a game whose 'A' is 00, which reads AAAA under a table of capitals, outscores the
+// same hit amid random bytes.
+TEST(TextScore, LettersOfARunAreNoLetterSoup) {
+  SCOPED_TRACE(testing::Message() << "random seed " << kSeed);
+  const auto capitalsFrom00 = [](std::string_view text) {
+    std::string bytes;
+    for (const char c : text) bytes += c == ' ' ? '\x50' : static_cast<char>(c - 'A');
+    return bytes;
+  };
+  const Search search = wordSearch("GAME");
+  const std::string hit = capitalsFrom00("GAME");
+  const std::string padding(kSide - 4, '\0');
+  const std::int32_t menu =
+      scoreOfBytes(search, padding + capitalsFrom00("NEW "), hit, std::string(kSide, '\0'));
+  std::mt19937 random(kSeed);
+  for (int round = 0; round < 100; ++round) {
+    std::string before(kSide, '\0'), after(kSide, '\0');
+    for (char& c : before) c = static_cast<char>(random());
+    for (char& c : after) c = static_cast<char>(random());
+    ASSERT_GT(menu, scoreOfBytes(search, before, hit, after)) << "round " << round;
+  }
+}
+
+// A hit in a file of one short line, whose window is filled out with repeats of its few letters
+// (many letters of few kinds, repeating in the line's period), is scored on the letters the file
+// holds: it reads as text, above 0, and far above the same hit amid letter soup.
+TEST(TextScore, RepeatsThatFillACutWindowAreNoLetterSoup) {
+  const Search search = wordSearch("north");
+  HitScorer scorer(search);
+  const auto scoreIn = [&](std::string_view before, std::string_view after) {
+    const std::string bytes = std::string(before) + "north" + std::string(after);
+    const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    Occurrence occurrence;
+    occurrence.offset = before.size();
+    occurrence.before.assign(at, at + before.size());
+    occurrence.bytes.assign(at + before.size(), at + before.size() + 5);
+    occurrence.after.assign(at + before.size() + 5, at + bytes.size());
+    return scorer.score(occurrence);
+  };
+  const std::int32_t line = scoreIn("go ", "!");
+  EXPECT_GT(line, 0);
+  EXPECT_GT(line, scoreIn("ohrtnothrrtntohrnhtortnohrtnoorh", "ohtrnrtohnhrtonhrtnhortohnrthonr"));
+}
+
+// Tile data whose bytes take 4 to 8 codes of a span of 16: 8x8 tiles of rows of 4 units (4 bits
+// a pixel) or 8 (8 bits a pixel), each row the one above with a few units changed, now and then
+// a row of two codes in turn; `units` of them from `codes`.
+std::string letterSoup(const std::vector<std::uint8_t>& codes, std::size_t units,
+                       std::mt19937& random) {
+  const std::size_t row = random() % 2 == 0 ? 4 : 8;
+  std::vector<std::uint8_t> line(row);
+  for (std::uint8_t& c : line) c = codes[random() % codes.size()];
+  std::string soup;
+  while (soup.size() < units) {
+    if (random() % 8 == 0) {
+      const std::uint8_t a = codes[random() % codes.size()], b = codes[random() % codes.size()];
+      for (std::size_t x = 0; x < row; ++x) line[x] = x % 2 == 0 ? a : b;
+    } else {
+      for (std::uint8_t& c : line) c = random() % 3 == 0 ? codes[random() % codes.size()] : c;
+    }
+    soup.append(line.begin(), line.end());
+  }
+  soup.resize(units);
+  return soup;
+}
+
+// Hits of lower-case, upper-case and capitalised words amid letter soup whose codes are those of
+// the word's letters and a few more in a span of 16 around them (4 to 8 codes in all), as tile
+// data in a narrow range of codes reads under the table the hit implies, rank below every hit of
+// the same search in ASCII text (capitals, blanks and punctuation undecoded where the search
+// leaves them so).
+TEST(TextScore, TextOutscoresLetterSoupAtEveryLetterCase) {
+  SCOPED_TRACE(testing::Message() << "random seed " << kSeed);
+  const std::string prose =
+      "The night is long and the road is dark. ELDER: Long ago a high tower stood over the "
+      "river, and this was its gate. Stop here and rest with us a while, then go north. This is "
+      "the last inn before the pass; its keeper knows the way, so do not stop. HIGH SCORE  STOP "
+      "THE CLOCK  THIS WAY  WITH A LANTERN, SHE WENT HIGH INTO THE HILLS. With a lantern she "
+      "went on. High above, the old road ends. Stop! Who goes there? It is high time we left "
+      "with them. The gate closes at dusk, so hurry along now.";
+  const struct {
+    const char* typed;  // the search
+    char caps;          // with AutoCaps, the capital under the wildcard
+    const char* word;   // the word as the text holds it
+  } searches[] = {
+      {"high", 0, "high"}, {"this", 0, "this"}, {"stop", 0, "stop"}, {"with", 0, "with"},
+      {"HIGH", 0, "HIGH"}, {"THIS", 0, "THIS"}, {"STOP", 0, "STOP"}, {"WITH", 0, "WITH"},
+      {"*igh", 'H', "High"}, {"*his", 'T', "This"}, {"*top", 'S', "Stop"}, {"*ith", 'W', "With"},
+  };
+  std::mt19937 random(kSeed);
+  for (const auto& s : searches) {
+    SCOPED_TRACE(s.typed);
+    const Search search = wordSearch(s.typed, {}, s.caps);
+    const std::string_view word = s.word;
+    std::int32_t lowestText = INT32_MAX;
+    for (std::size_t at = prose.find(word); at != std::string::npos;
+         at = prose.find(word, at + 1)) {
+      ASSERT_GE(at, kSide);
+      ASSERT_LE(at + word.size() + kSide, prose.size());
+      lowestText = std::min(lowestText, scoreOfBytes(search, prose.substr(at - kSide, kSide), word,
+                                                     prose.substr(at + word.size(), kSide)));
+    }
+    ASSERT_NE(lowestText, INT32_MAX) << "the prose holds the word";
+    // The soup's codes: the letters after the wildcard, where the hit's table reads them, and a
+    // few more in a span of 16 that holds them, which may reach past the letters of their case.
+    std::vector<std::uint8_t> letters;
+    for (const char c : word.substr(s.caps != 0 ? 1 : 0)) {
+      if (std::find(letters.begin(), letters.end(), c) == letters.end()) letters.push_back(c);
+    }
+    const auto [low, high] = std::minmax_element(letters.begin(), letters.end());
+    ASSERT_LT(*high - *low, 16);
+    for (int round = 0; round < 200; ++round) {
+      SCOPED_TRACE(testing::Message() << "round " << round);
+      std::vector<std::uint8_t> codes = letters;
+      const std::size_t wanted = 4 + random() % 5;
+      const int spanStart = *high - 15 + static_cast<int>(random() % (16 - (*high - *low)));
+      while (codes.size() < wanted) {
+        const auto code = static_cast<std::uint8_t>(spanStart + random() % 16);
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+      }
+      std::string hit(word);
+      if (s.caps != 0) hit[0] = static_cast<char>(codes[random() % codes.size()]);
+      const std::string before = letterSoup(codes, kSide, random);
+      const std::string after = letterSoup(codes, kSide, random);
+      const std::int32_t soup = scoreOfBytes(search, before, hit, after);
+      ASSERT_GT(lowestText, soup) << before << hit << after;
     }
   }
 }
@@ -323,10 +509,12 @@ Glyph letter(Glyph::Kind kind, char c) {
 Glyph lower(char c) { return letter(Glyph::Kind::kLower, c); }
 Glyph upper(char c) { return letter(Glyph::Kind::kUpper, c); }
 Glyph space() { return {Glyph::Kind::kSymbol, U' ', 0x20}; }
+Glyph symbol(char c) { return letter(Glyph::Kind::kSymbol, c); }
 Glyph unknown(std::uint32_t code) { return {Glyph::Kind::kUnknown, 0, code}; }
 
-// Small windows whose scores are added up by hand from the weights of score.cpp: each unit
-// outside the hit earns its credit, and each run of letters its shape's weight where it ends.
+// Small windows whose scores are added up by hand from the weights of score.cpp and the figures
+// of englishtext-figures.cpp: each unit outside the hit earns its credit and the figure of the
+// pair it ends, and each run of letters its shape's weight where it ends.
 TEST(TextScore, AddsUpTheWeightsOfSmallWindows) {
   struct Case {
     const char* name;
@@ -335,30 +523,53 @@ TEST(TextScore, AddsUpTheWeightsOfSmallWindows) {
     std::int32_t score;
   };
   const Case cases[] = {
-      // a 32, the blank after a word 40, the blank after the hit "he" 40 and its length 8, t 33.
+      // a 32, the blank after a word 40, the blank after the hit "he" 40 and its length 8, t 33;
+      // the pairs: a word ending in a -10, one ending in e 5, one starting with t 6.
       {"letters and blanks",
        {lower('a'), space(), lower('h'), lower('e'), space(), lower('t')},
        2,
        4,
-       32 + 40 + 40 + 8 + 33},
+       32 + 40 + 40 + 8 + 33 - 10 + 5 + 6},
       // Three undecoded units -29 each, the third rising from the two before a run of -48 instead;
-      // the hit "ab" weighs 8 when the undecoded unit after it (-29) ends it.
+      // the hit "ab" weighs 8 when the undecoded unit after it (-29) ends it. No pair is known
+      // beside an undecoded unit.
       {"undecoded units and tile numbers",
        {unknown(0x10), unknown(0x11), unknown(0x12), lower('a'), lower('b'), unknown(0x90)},
        3,
        5,
        -29 - 29 - 48 + 8 - 29},
-      // c 19, a 32, t 33; the code between "cat" and the hit is undecoded (-29), and is learnt as
-      // the separator: after the hit the same code earns 40, and the hit "dog" weighs 8; a 32.
+      // c 19, a 32, t 33 and the pairs ca 11, at 7; the code between "cat" and the hit is
+      // undecoded (-29), and is learnt as the separator: after the hit the same code earns 40 and
+      // is a boundary, the end of a word in g 5, and the hit "dog" weighs 8; a 32, first in a
+      // word 3; t 33, after an a first in a word -5 (at, as a word's first pair).
       {"an undecoded separator learnt",
        {lower('c'), lower('a'), lower('t'), unknown(0x00), lower('d'), lower('o'), lower('g'),
-        unknown(0x00), lower('a')},
+        unknown(0x00), lower('a'), lower('t')},
        4,
        7,
-       19 + 32 + 33 - 29 + 40 + 8 + 32},
+       19 + 32 + 33 + 11 + 7 - 29 + 40 + 5 + 8 + 32 + 3 + 33 - 5},
       // A blank after no letter -29; the hit "To" starts with its capital, 768, weighs 8 for its
-      // length, and the blank after it earns 40.
-      {"the hit's capital", {space(), upper('T'), lower('o'), space()}, 1, 3, -29 + 768 + 8 + 40},
+      // length, and the blank after it earns 40 and -6 for a word ending in o.
+      {"the hit's capital",
+       {space(), upper('T'), lower('o'), space()},
+       1,
+       3,
+       -29 + 768 + 8 + 40 - 6},
+      // A blank after no letter -29; t 33 first in a word 6, h 28 after a t first in a word 32,
+      // e 37 after h 18; the blank after it 40, the end of a word in e 5, and "the" 8; the hit
+      // "go" weighs nothing where the window cuts it off.
+      {"a word's first pair",
+       {space(), lower('t'), lower('h'), lower('e'), space(), lower('g'), lower('o')},
+       5,
+       7,
+       -29 + 33 + 6 + 28 + 32 + 37 + 18 + 40 + 5 + 8},
+      // O 31, F 17 and the pair OF 18, as of; '!' 8 and a boundary, the end of a word in f 5; the
+      // word "OF" 96 for its capital (the window holds not all of it); the hit "GO" 768.
+      {"capitals pair as their lower case, and a symbol is a boundary",
+       {upper('O'), upper('F'), symbol('!'), upper('G'), upper('O')},
+       3,
+       5,
+       31 + 17 + 18 + 8 + 5 + 96 + 768},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

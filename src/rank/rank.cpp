@@ -75,6 +75,9 @@ std::int32_t HitScorer::score(const Occurrence& occurrence) {
       for (std::size_t i = 0; i < afterShown; ++i) take(afterUnit(i));
     }
   };
+  // The units the file holds: those it has before the hit, the hit, those it has after.
+  const HeldUnits held{beforeShown - std::min(beforeShown, beforeUnits),
+                       beforeShown + hitUnits + std::min(afterShown, afterUnits)};
   std::int64_t score = 0;
   if (width == 1) {
     byteReadings_.readWith(basis);
@@ -88,13 +91,13 @@ std::int32_t HitScorer::score(const Occurrence& occurrence) {
       windowBytes_.clear();
       eachUnit([&](const std::uint8_t* at) { windowBytes_.push_back(*at); });
     }
-    score = textScore(windowBytes_, byteReadings_, beforeShown, beforeShown + hitUnits);
+    score = textScore(windowBytes_, byteReadings_, beforeShown, beforeShown + hitUnits, held);
   } else {
     glyphs_.clear();
     eachUnit([&](const std::uint8_t* at) {
       glyphs_.push_back(readCode(search_, basis, unitAt(at, search_.unit)));
     });
-    score = textScore(glyphs_, beforeShown, beforeShown + hitUnits);
+    score = textScore(glyphs_, beforeShown, beforeShown + hitUnits, held);
   }
   if (search_.rule == SearchRule::kClasses && symbolOnMember(search_, basis)) {
     score += kTwoReadingsDebit;

@@ -1,6 +1,7 @@
 // The text score of a hit's window: credit for what decodes, weighted by how often English or
-// Japanese uses it, and for the word separator the table cannot name; debits for the rest and
-// for the runs that fills, tile numbers and graphics leave.
+// Japanese uses it and writes it after what stands before, and for the word separator the table
+// cannot name; debits for the rest, for the runs that fills, tile numbers and graphics leave, and
+// for the letter soup of tile data in a narrow range of codes.
 #include "rank/score.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ class ByteUnits {
   std::size_t size() const { return n_; }
   Entry entry(std::size_t i) const {
     const ScoreReading& r = readings_[b_[i]];
-    return Entry{r.credit, r.flags};
+    return Entry{r.credit, r.flags, r.pair};
   }
   std::uint32_t code(std::size_t i) const { return b_[i]; }
   std::uint8_t kana(std::size_t i) const { return readings_[b_[i]].kana; }
@@ -97,11 +98,13 @@ void addKana(const Units& units, std::size_t n, const std::uint8_t* flags,
 
 // The score of the window `units` (GlyphUnits or ByteUnits), in passes over arrays that each do
 // one thing, most of them without branches (which the compiler turns into vector code): the
-// flags and credit of every unit; the credits, undecoded units and blanks among them; the
-// separators, in the few places one may stand; what Japanese adds, where a unit may be a kana;
-// the runs; the sum outside the hit; the runs of letters, each weighed where it ends.
+// flags, credit and class for the pairs of every unit, and the figure of the pair it ends; the
+// credits, undecoded units and blanks among them; the separators, in the few places one may
+// stand; what Japanese adds, where a unit may be a kana; the second letters of words; the runs;
+// letter soup; the sum outside the hit; the runs of letters, each weighed where it ends.
 template <class Units>
-std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd) {
+std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd,
+                     HeldUnits held) {
   constexpr std::size_t kHeld = kMaxScoredUnits;
   const std::size_t n = std::min(units.size(), kHeld);
   // flags[i + 1] is unit i's; flags[0] and flags[n + 1] stand for nothing.
@@ -116,15 +119,25 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
   codes[1] = 3 * kFar;
   codes[2] = 7 * kFar;
   codes[3] = 15 * kFar;
+  // pairs[kLongestCycle + i] is unit i's class for the letter pairs, pairCredits[i] what it adds
+  // after the unit before; nothing is known before the window, nor after it up to a whole number
+  // of blocks of 16 (which the counts of letters and cycles read).
+  constexpr std::size_t kBefore = kLongestCycle;
+  std::uint8_t pairs[kBefore + kHeld + 16];
+  std::int8_t pairCredits[kHeld];
+  std::fill_n(pairs, kBefore, kPairUnread);
   unsigned any = 0;
   flags[0] = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0, before = kPairUnread; i < n; ++i) {
     const Entry entry = units.entry(i);
     flags[i + 1] = entry.flags;
     entryCredits[i] = entry.credit;
-    codes[i + 4] = static_cast<Code>(units.code(i));
+    pairs[kBefore + i] = entry.pair;
+    pairCredits[i] = kLetterPairs[before][entry.pair];
+    before = entry.pair;
     any |= entry.flags;
   }
+  for (std::size_t i = 0; i < n; ++i) codes[i + 4] = static_cast<Code>(units.code(i));
   flags[n + 1] = 0;
   std::int16_t added[kHeld];
   const bool kanaInReach = (any & kBeyondFlag) != 0;
@@ -142,7 +155,7 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
     const std::int32_t spaceCredit = afterLetter ? kSeparatorAfterWord : kSeparatorElsewhere;
     std::int32_t credit = (f & kUnknownFlag) != 0 ? unknownWeight : entryCredits[i];
     credit = (f & kSpaceFlag) != 0 ? spaceCredit : credit;
-    credits[i] = static_cast<std::int16_t>(credit);
+    credits[i] = static_cast<std::int16_t>(credit + pairCredits[i]);
   }
   // An undecoded code between two letters is a separator where one of the last two such held it:
   // the places where one may stand as bits, and those visited in turn.
@@ -157,7 +170,15 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
     for (std::uint64_t bits = between[word]; bits != 0; bits &= bits - 1) {
       const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
       const std::uint64_t code = units.code(i);
-      if (code == separator0 || code == separator1) credits[i] = kSeparatorAfterWord;
+      if (code == separator0 || code == separator1) {
+        // A boundary between the letters: the word before ends, the letter after starts one.
+        pairs[kBefore + i] = kPairBoundary;
+        const std::uint8_t last = pairs[kBefore + i - 1], next = pairs[kBefore + i + 1];
+        credits[i] =
+            static_cast<std::int16_t>(kSeparatorAfterWord + kLetterPairs[last][kPairBoundary]);
+        credits[i + 1] =
+            static_cast<std::int16_t>(credits[i + 1] + kLetterPairs[kPairBoundary][next]);
+      }
       if (code != separator0) {
         separator1 = separator0;
         separator0 = code;
@@ -167,6 +188,23 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
   if (kanaInReach) {
     for (std::size_t i = 0; i < n; ++i)
       credits[i] = static_cast<std::int16_t>(credits[i] + added[i]);
+  }
+  // The second unit of a word, which follows a letter first in a word: its figure after that
+  // letter first in a word in place of after that letter anywhere; the places as bits.
+  std::uint8_t isSecond[kHeld];
+  for (std::size_t i = 0; i < n; ++i) {
+    isSecond[i] =
+        (pairs[kBefore + i - 2] == kPairBoundary) & (pairs[kBefore + i - 1] < kPairBoundary);
+  }
+  std::uint64_t second[kHeld / 64];
+  packBits(isSecond, n, second);
+  for (std::size_t word = 0; word < (n + 63) / 64; ++word) {
+    for (std::uint64_t bits = second[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+      const std::uint8_t first = pairs[kBefore + i - 1], unit = pairs[kBefore + i];
+      credits[i] = static_cast<std::int16_t>(credits[i] + kLetterPairs[kWordStart + first][unit] -
+                                             kLetterPairs[first][unit]);
+    }
   }
   // A fill or tile numbers: the run's debit for its first units, little for the rest.
   // inRun[i + 2] is whether unit i is in one; the two before the window are not.
@@ -185,6 +223,40 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
     credits[i] = static_cast<std::int16_t>(inRun[i + 2] ? debit : credits[i]);
   }
   std::int32_t score = 0;
+  // Letter soup: many letters of few kinds, the more so where they repeat in a short cycle; the
+  // letters of runs are left out, as the runs have paid, and so are the repeats that fill out a
+  // window the file cuts short. They are counted over whole blocks of 16 units, the repeats of
+  // each lag in a byte (fewer than 256).
+  const std::size_t blocks = (n + 15) / 16;
+  std::uint8_t* const at = pairs + kBefore;
+  const std::size_t heldFrom = std::min(held.begin, n);
+  const std::size_t heldTo = std::min(std::max(held.end, heldFrom), n);
+  std::fill(at, at + heldFrom, kPairUnread);
+  for (std::size_t i = heldFrom; i < heldTo; ++i) at[i] = inRun[i + 2] ? kPairUnread : at[i];
+  std::fill(at + heldTo, at + blocks * 16, kPairUnread);
+  std::uint16_t latin = 0;  // Latin letters, the hit's among them
+  for (std::size_t i = 0; i < blocks * 16; ++i) latin += at[i] < kPairBoundary;
+  std::int32_t distinct = kFewestLetters;
+  if (latin >= kSoupLetters) {
+    std::uint8_t seen[kPairClasses] = {};  // whether a unit of the class is in the window
+    for (std::size_t i = 0; i < n; ++i) seen[at[i]] = 1;
+    distinct = 0;
+    for (std::size_t c = 0; c < kPairBoundary; ++c) distinct += seen[c];
+  }
+  if (distinct < kFewestLetters) {
+    score += kFewLettersDebit * (kFewestLetters - distinct) * latin;
+    std::int32_t mostRepeats = 0;
+    for (std::size_t lag = 2; lag <= kLongestCycle; ++lag) {
+      std::uint8_t repeats = 0;
+      for (std::size_t i = kBefore; i < kBefore + blocks * 16; ++i) {  // the window's units
+        repeats = static_cast<std::uint8_t>(
+            repeats + ((pairs[i] < kPairBoundary) & (pairs[i] == pairs[i - lag])));
+      }
+      mostRepeats = std::max<std::int32_t>(mostRepeats, repeats);
+    }
+    const std::int32_t beyond = mostRepeats - latin / 4;
+    if (beyond > 0) score += kCycleDebit * beyond;
+  }
   const std::size_t hitFrom = std::min(hitBegin, n), hitTo = std::min(std::max(hitEnd, hitFrom), n);
   for (std::size_t i = 0; i < hitFrom; ++i) score += credits[i];
   for (std::size_t i = hitTo; i < n; ++i) score += credits[i];
@@ -219,19 +291,20 @@ std::int32_t scoreOf(const Units units, std::size_t hitBegin, std::size_t hitEnd
 
 }  // namespace
 
-std::int32_t textScore(std::span<const Glyph> window, std::size_t hitBegin, std::size_t hitEnd) {
-  return scoreOf(GlyphUnits(window), hitBegin, hitEnd);
+std::int32_t textScore(std::span<const Glyph> window, std::size_t hitBegin, std::size_t hitEnd,
+                       HeldUnits held) {
+  return scoreOf(GlyphUnits(window), hitBegin, hitEnd, held);
 }
 
 ScoreReading scoreReadingOf(const Glyph& glyph) {
   const Entry entry = entryOf(glyph);
-  return ScoreReading{entry.credit, entry.flags, kanaOf(glyph), 0};
+  return ScoreReading{entry.credit, entry.flags, kanaOf(glyph), entry.pair};
 }
 
 std::int32_t textScore(std::span<const std::uint8_t> window,
                        const ByteReadings<ScoreReading>& readings, std::size_t hitBegin,
-                       std::size_t hitEnd) {
-  return scoreOf(ByteUnits(window, readings), hitBegin, hitEnd);
+                       std::size_t hitEnd, HeldUnits held) {
+  return scoreOf(ByteUnits(window, readings), hitBegin, hitEnd, held);
 }
 
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "rank/englishtext.h"
 #include "rank/kanatext.h"
 #include "search/implied.h"
 
@@ -24,6 +25,11 @@ namespace quorvel::scoring {
 //     u is a separator: a known space or line end, or an undecoded code between two letters
 //              that one of the last two such held; after a letter it earns the separator's
 //              credit, elsewhere the undecoded debit
+//     u is a Latin letter after a letter or a boundary (a separator, a known symbol or digit),
+//              or a boundary after a letter: + how much more often English writes the pair
+//              than a jumble of its letters does, letter case aside, the second letter of a
+//              word by the words that start with the first (englishtext.h): th, he, in, er
+//              much; qr, vv, pv, ks first in a word hardly ever
 //     u - p1 == p1 - p2 in {0, 1}, or u - p2 == p2 - p4 in {0, 1} (a fill, tile numbers, a
 //              tilemap or interleaved planes): the run's debit instead, for the first two units
 //              of such a run; a run goes on as it began, text or not, so the units after those
@@ -36,6 +42,11 @@ namespace quorvel::scoring {
 //   holds all of it and its letters are Latin, its length (one letter other than a or I, or
 //   past 12, a debit) and no vowel among two or more letters a debit
 //
+//   the window's Latin letters, the hit's among them, outside runs and the repeats that fill out
+//   a window the file cuts short: many of few kinds (letter soup) a debit for each, the more the
+//   fewer kinds; and when they are, a debit for each that repeats the letter a few units before
+//   it beyond what English does (a short cycle)
+//
 // The unit weights are log2(P(text) / P(noise)) rounded to eighths: a letter of frequency f in
 // prose that is 75 % letters, against noise that gives each code 1/256; about 17 % of prose is
 // the separator; in noise nearly everything around a hit stays undecoded. Kana text as 8-bit
@@ -46,10 +57,15 @@ namespace quorvel::scoring {
 // The capital's credit is what tells the right AutoCaps table from one that reads lower case
 // under the wildcard: "*etter" with AutoCaps B also hits "letter".
 //
-// For speed: a unit's credit and flags come from one table lookup by kind and character, made
-// at compile time; the next unit's is read ahead for the separator test; the run of letters is
-// kept as a few scalars (its length and the flags of its first, every and later letters), which
-// stay in registers: with a struct instead the loop took a third longer (bench/score_bench.cpp).
+// For speed: a unit's credit, flags and class for the pairs come from one table lookup by kind
+// and character, made at compile time, and its pair's figure from one more, in the same pass
+// (the second letters of words, a few a window, are weighed again in a pass of their own: a
+// choice of row in that pass made the compiler branch on every letter, a third slower);
+// the cycles of letter soup are counted only where the letters are many and of few kinds, in
+// bytes over whole blocks of 16 units; the next unit's is read ahead for the separator test; the
+// run of letters is kept as a few scalars (its length and the flags of its first, every and later
+// letters), which stay in registers: with a struct instead the loop took a third longer
+// (bench/score_bench.cpp).
 
 // 8 * log2(0.75 * 256 * f) for the English letter frequencies f, 'a' to 'z'.
 inline constexpr std::int8_t kLetterWeight[26] = {32,  10, 19, 24, 37, 17,  16, 28,  30,
@@ -71,6 +87,20 @@ inline constexpr std::int32_t kMixedCaseDebit = -48;  // a word neither lower, u
 inline constexpr std::int32_t kCapitalStart = 96;     // a word that starts with a capital
 inline constexpr std::int32_t kHitCapitalStart = 768;  // ... the hit's, as much as a dozen letters
 inline constexpr std::int32_t kNoVowelDebit = -40;
+
+// Letter soup: tile data whose bytes sit in a narrow range of codes decodes as many letters of
+// few kinds, often repeating in the period of its rows. A window of kSoupLetters Latin letters or
+// more (the hit's among them, none of a run) that holds fewer than kFewestLetters distinct ones
+// pays kFewLettersDebit for each letter and each kind short: at 4 kinds, 6 bits a letter, about
+// what a letter of noise in 4 codes is more likely than one in 256. Such a window whose letters
+// repeat the letter `lag` units before (`lag` 2 to kLongestCycle) more than a quarter of them pays
+// kCycleDebit for each repeat beyond, for the lag that repeats most. In English 20 letters hold
+// 10 kinds or more, and a lag repeats about one letter in 15 (bench/README.md, "Ranking").
+inline constexpr std::int32_t kSoupLetters = 20;
+inline constexpr std::int32_t kFewestLetters = 10;
+inline constexpr std::int32_t kFewLettersDebit = -8;
+inline constexpr std::size_t kLongestCycle = 8;
+inline constexpr std::int32_t kCycleDebit = -32;
 
 // The weight of a word of `length` letters that ends inside the window; one-letter words other
 // than "a" and "I" are rare in English and everywhere in noise.
@@ -95,6 +125,8 @@ enum Flag : std::uint8_t {
 struct Entry {
   std::int8_t credit = 0;
   std::uint8_t flags = 0;
+  std::uint8_t pair = kPairUnread;  // its class for the letter pairs (englishtext.h)
+  std::uint8_t unused = 0;          // four bytes, which are read as one
 };
 
 constexpr Entry entryFor(Glyph::Kind kind, char32_t ch) {
@@ -107,21 +139,25 @@ constexpr Entry entryFor(Glyph::Kind kind, char32_t ch) {
     case Glyph::Kind::kUpper: {
       const unsigned cased =
           kLetterFlag | kLatinFlag | (kind == Glyph::Kind::kUpper ? kUpperFlag : 0);
-      if (!lower && !upper) return {kOtherWeight, static_cast<std::uint8_t>(cased)};
+      if (!lower && !upper) return {kOtherWeight, static_cast<std::uint8_t>(cased), kPairUnread};
       const bool single = ch == U'a' || ch == U'A' || ch == U'I';
-      return {kLetterWeight[letter], static_cast<std::uint8_t>(cased | (vowel ? kVowelFlag : 0) |
-                                                               (single ? kSingleFlag : 0))};
+      return {kLetterWeight[letter],
+              static_cast<std::uint8_t>(cased | (vowel ? kVowelFlag : 0) |
+                                        (single ? kSingleFlag : 0)),
+              static_cast<std::uint8_t>(letter)};
     }
     case Glyph::Kind::kOther:
       return {kOtherWeight,
-              static_cast<std::uint8_t>(kLetterFlag | (ch >= 0x80 ? kBeyondFlag : 0))};
-    case Glyph::Kind::kDigit: return {kDigitWeight, 0};
+              static_cast<std::uint8_t>(kLetterFlag | (ch >= 0x80 ? kBeyondFlag : 0)),
+              kPairUnread};
+    case Glyph::Kind::kDigit: return {kDigitWeight, 0, kPairBoundary};
     case Glyph::Kind::kSymbol:
-      if (ch == U' ' || ch == U'\n') return {kSeparatorElsewhere, kSpaceFlag};
-      return {kPunctuationWeight, static_cast<std::uint8_t>(ch >= 0x80 ? kBeyondFlag : 0)};
+      if (ch == U' ' || ch == U'\n') return {kSeparatorElsewhere, kSpaceFlag, kPairBoundary};
+      return {kPunctuationWeight, static_cast<std::uint8_t>(ch >= 0x80 ? kBeyondFlag : 0),
+              kPairBoundary};
     case Glyph::Kind::kUnknown: break;
   }
-  return {kUnknownWeight, kUnknownFlag};
+  return {kUnknownWeight, kUnknownFlag, kPairUnread};
 }
 
 // A row of kSlots entries for each of the eight values a kind's low bits can take (6 and 7 as
