@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,26 +173,50 @@ TEST_P(LzBoth, FirstStepsTellChanceBytesFromStreams) {
   const bool lz11 = GetParam();
   const Bytes stream = testing::compressLz(testing::tileBytes(5000, 4), lz11);
   const Bytes packed(stream.begin() + 4, stream.end());
-  for (const std::uint32_t probe : {1u, 16u, 256u, 5000u}) {
-    for (const std::size_t held : {std::size_t{0}, std::size_t{3}, std::size_t{40}, packed.size()}) {
-      const Bytes start(packed.begin(), packed.begin() + static_cast<long>(held));
-      EXPECT_TRUE(lzStartsSound(start, 5000, lz11, probe)) << probe << " " << held;
-    }
+  for (const std::size_t held : {std::size_t{0}, std::size_t{3}, std::size_t{40}, packed.size()}) {
+    const Bytes start(packed.begin(), packed.begin() + static_cast<long>(held));
+    EXPECT_TRUE(lzStartsSound(start, 5000, lz11)) << held;
   }
   // A first step that is a reference, and one that reaches past a small claim.
-  EXPECT_FALSE(lzStartsSound(Bytes{0x80, 0x20, 0x00}, 5000, lz11, 256));
+  EXPECT_FALSE(lzStartsSound(Bytes{0x80, 0x20, 0x00}, 5000, lz11));
   const Bytes tooLong = testing::writeLz(std::vector<LzStep>{lzLiteral('a'), lzReference(16, 1)},
                                          lz11);
-  EXPECT_FALSE(lzStartsSound(Bytes(tooLong.begin() + 4, tooLong.end()), 16, lz11, 256));
-  EXPECT_TRUE(lzStartsSound(Bytes(tooLong.begin() + 4, tooLong.end()), 17, lz11, 256));
-  // A bad reference past the probe's reach is left to the decode.
+  EXPECT_FALSE(lzStartsSound(Bytes(tooLong.begin() + 4, tooLong.end()), 16, lz11));
+  EXPECT_TRUE(lzStartsSound(Bytes(tooLong.begin() + 4, tooLong.end()), 17, lz11));
+  // A bad reference past the bytes at hand is left to the decode.
   std::vector<LzStep> late;
   for (std::uint8_t byte : letters(300)) late.push_back(lzLiteral(byte));
   late.push_back(lzReference(3, 301));
   const Bytes lateStream = testing::writeLz(late, lz11);
   const Bytes latePacked(lateStream.begin() + 4, lateStream.end());
-  EXPECT_TRUE(lzStartsSound(latePacked, 303, lz11, 256));
-  EXPECT_FALSE(lzStartsSound(latePacked, 303, lz11, 301));
+  EXPECT_TRUE(lzStartsSound(Bytes(latePacked.begin(), latePacked.end() - 3), 303, lz11));
+  EXPECT_FALSE(lzStartsSound(latePacked, 303, lz11));
+}
+
+// The steps taken without writing end as the decode does, on streams, cut streams and chance
+// bytes.
+TEST_P(LzBoth, StepsWithoutWritingEndAsTheDecodeDoes) {
+  const bool lz11 = GetParam();
+  std::mt19937 random(5);
+  std::vector<Bytes> streams;
+  const Bytes stream = testing::compressLz(testing::tileBytes(3000, 8), lz11);
+  for (std::size_t cut = 4; cut <= stream.size(); cut += 7) {
+    streams.emplace_back(stream.begin(), stream.begin() + static_cast<long>(cut));
+  }
+  for (int i = 0; i < 2000; ++i) {
+    Bytes chance = testing::streamHeader(lz11 ? 0x11 : 0x10, 16 + random() % 5000);
+    for (std::size_t n = random() % 200; n > 0; --n) {
+      chance.push_back(static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random()));
+    }
+    streams.push_back(chance);
+  }
+  for (const Bytes& bytes : streams) {
+    const Decoded decoded = decode(bytes);
+    SpanInput in(std::span<const std::uint8_t>(bytes).subspan(4));
+    const DecodeResult steps = checkLz(in, static_cast<std::uint32_t>(decoded.data.size()), lz11);
+    ASSERT_EQ(steps.fault, decoded.result.fault);
+    ASSERT_EQ(steps.packedBytes, decoded.result.packedBytes);
+  }
 }
 
 }  // namespace

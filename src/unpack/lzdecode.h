@@ -20,10 +20,15 @@ namespace quorvel {
 // reference reaches back before the first. Nothing past the stream's last step is read.
 DecodeResult decodeLz(PackedInput& in, std::span<std::uint8_t> out, bool lz11);
 
-// Whether the stream's first steps, as far as `bytes` holds them and at most `probe` bytes of its
-// data, could start a stream of `size` bytes: none reaches back before the start or past the
-// size. Nothing is written; a stream that passes may still fail later.
-bool lzStartsSound(std::span<const std::uint8_t> bytes, std::uint32_t size, bool lz11,
-                   std::uint32_t probe);
+// The decode's steps without writing anything: the same result as decodeLz() for a buffer of
+// `size` bytes, at a cost that does not grow with the length of the references. A chance header
+// whose bytes happen to pass the first steps mostly fails some steps later, after references
+// that may have written thousands of bytes each.
+DecodeResult checkLz(PackedInput& in, std::uint32_t size, bool lz11);
+
+// Whether the stream's first steps, as far as `bytes` holds them, could start a stream of `size`
+// bytes: none reaches back before the start or past the size. A stream that passes may still
+// fail later.
+bool lzStartsSound(std::span<const std::uint8_t> bytes, std::uint32_t size, bool lz11);
 
 }  // namespace quorvel

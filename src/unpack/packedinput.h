@@ -36,6 +36,13 @@ class PackedInput {
     return true;
   }
 
+  // The bytes at hand, for a decoder to read in place where a step's bytes are all among them;
+  // skip() then takes the bytes it read (at most those at hand).
+  std::span<const std::uint8_t> atHand() const {
+    return {next_, static_cast<std::size_t>(end_ - next_)};
+  }
+  void skip(std::size_t count) { next_ += count; }
+
   // The bytes taken so far.
   std::uint64_t taken() const { return before_ + static_cast<std::uint64_t>(next_ - start_); }
 

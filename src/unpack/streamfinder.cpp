@@ -74,7 +74,8 @@ void StreamFinder::look(std::uint64_t offset, const StreamHeader& header) {
       return;
     case StreamType::kLz10:
     case StreamType::kLz11:
-      sound = lzStartsSound(ahead, header.size, header.type == StreamType::kLz11, kLzProbe);
+      sound = lzStartsSound(ahead.first(std::min(ahead.size(), kLzProbe)), header.size,
+                            header.type == StreamType::kLz11);
       break;
     case StreamType::kHuffman4:
     case StreamType::kHuffman8: {
@@ -105,16 +106,25 @@ std::optional<SystemError> StreamFinder::nextBlock() {
     return error;
   }
   const RleSweep::Window window{window_.get(), windowStart_, windowEnd_, size_};
-  for (std::uint64_t offset = start; offset + kStreamHeaderBytes <= end;
-       offset += kStreamAlignment) {
-    const std::uint64_t dataStart = offset + kStreamHeaderBytes;
-    if (sweep_.nextStep() < dataStart) {
-      sweep_.advance(dataStart, window, outcomes_);
+  const std::uint8_t* const bytes = window_.get();
+  std::uint64_t offset = start;
+  while (offset + kStreamHeaderBytes <= end) {
+    if (sweep_.nextStep() < offset + kStreamHeaderBytes) {
+      sweep_.advance(offset + kStreamHeaderBytes, window, outcomes_);
       takeOutcomes();
     }
-    if (const auto header = readStreamHeader(window_.get() + (offset - start))) {
-      look(offset, *header);
+    // The words below the sweep's next step need nothing of it: they are only looked at for a
+    // known type, most of them in this loop alone.
+    const std::uint64_t last = std::min(end, sweep_.nextStep()) - kStreamHeaderBytes + 1;
+    const std::uint8_t* const stop = bytes + (last - start);
+    const std::uint8_t* const at = findStreamType(bytes + (offset - start), stop);
+    if (at == stop) {
+      offset = (last + kStreamAlignment - 1) / kStreamAlignment * kStreamAlignment;
+      continue;
     }
+    offset = start + static_cast<std::uint64_t>(at - bytes);
+    if (const auto header = readStreamHeader(at)) look(offset, *header);
+    offset += kStreamAlignment;
   }
   looked_ = end;
   if (end == size_) {
@@ -138,8 +148,18 @@ std::optional<SystemError> StreamFinder::decode(const Candidate& candidate,
     dataRoom_ = data_ ? room : 0;
     if (!data_) return systemError("Allocating space for a stream's data", ENOMEM);
   }
+  const std::uint64_t dataStart = candidate.offset + kStreamHeaderBytes;
+  if (candidate.type == StreamType::kLz11) {
+    // A reference of LZ11 may yield 64 KiB from 4 bytes: a chance header that fails late would
+    // write far more than it reads. Its steps are taken without writing first (an LZ10 decode
+    // writes at most 9 bytes a byte it reads, and a chance header rarely passes its first look).
+    input_.startAt(dataStart);
+    const DecodeResult steps = checkLz(input_, candidate.size, true);
+    if (input_.failure()) return *input_.failure();
+    if (!steps.ok()) return std::nullopt;
+  }
   ++counts_.decoded;
-  input_.startAt(candidate.offset + kStreamHeaderBytes);
+  input_.startAt(dataStart);
   const std::span<std::uint8_t> out(data_.get(), candidate.size);
   const DecodeResult result = decodeStream(candidate.type, input_, out, rules_);
   if (input_.failure()) return *input_.failure();

@@ -7,8 +7,8 @@
 // Most headers are chance bytes, so each is turned away as early as it can be: an LZ header by
 // its first steps in the block at hand (a reference before the start, mostly), a Huffman header
 // by its tree, and RLE headers, which chance bytes decode far more often, all together by the
-// sweep of rlesweep.h as the blocks go by. Only the headers left are decoded whole, when their
-// turn comes: a decode that fails then costs the steps it took.
+// sweep of rlesweep.h as the blocks go by. The headers left are looked at again when their turn
+// comes: an LZ11 one's steps are taken whole without writing, and only a stream is decoded.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +51,8 @@ class StreamFinder {
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
   // The bytes past a block that its look at headers may read.
   static constexpr std::size_t kMargin = 1024;
-  // The data an LZ header's first look covers.
-  static constexpr std::uint32_t kLzProbe = 256;
+  // The packed bytes an LZ header's first look covers.
+  static constexpr std::size_t kLzProbe = 512;
 
   // Reads `source`, which must outlive the finder, in blocks of `blockSize` bytes (a multiple of
   // 4; smaller ones for tests).

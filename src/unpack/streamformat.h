@@ -2,6 +2,7 @@
 // and what a decode of one hands back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -29,6 +30,15 @@ struct StreamHeader {
   StreamType type = StreamType::kLz10;
   std::uint32_t size = 0;  // unpacked, in bytes
 };
+
+// Whether `byte` is a known type.
+constexpr bool isStreamType(std::uint8_t byte) {
+  return byte == 0x10 || byte == 0x11 || byte == 0x24 || byte == 0x28 || byte == 0x30;
+}
+
+// The first of the words from `from` on, a word every 4 bytes, whose first byte is a known type
+// and lies below `to`; `to` when there is none.
+const std::uint8_t* findStreamType(const std::uint8_t* from, const std::uint8_t* to);
 
 // The header in `bytes` (4 of them): a known type and a size from kMinStreamSize on; none
 // otherwise.
