@@ -101,6 +101,20 @@ TEST(HuffmanDecode, TreesTheBiosCannotDecode) {
   }
 }
 
+// Two nodes that point to one pair of places and read them the other way round: place 4 is a
+// unit to the node at 3 and a node to the node at 2, whose children as a node lie far past the
+// table. Checking place 4 once, as a unit, let the decode read past the table (found by
+// fuzzing).
+TEST(HuffmanDecode, APlaceReadAsANodeIsCheckedAsANode) {
+  // Root 0x00: nodes at 2 and 3. Place 2 (0x40): node 4, unit 5. Place 3 (0x80, its pair from
+  // 3 & ~1 = 2): unit 4, node 5. Place 4 as a node (0xFF): children at 4 + 63 * 2 + 2. Place 5
+  // as a node (0xC1): units at 8 and 9.
+  const Bytes stream = {0x28, 4, 0, 0, 0x07, 0x00, 0x40, 0x80, 0xFF, 0xC1, 0, 0,
+                        'A',  'B', 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x00};
+  EXPECT_EQ(decode(stream, StreamRules::kBios).result.fault, DecodeFault::kBadTree);
+  EXPECT_FALSE(decode(stream, StreamRules::kEncoded).result.ok());
+}
+
 TEST(HuffmanDecode, ShapesNoEncoderWrites) {
   const Bytes word = {0x00, 0x00, 0x00, 0x60};
   struct Case {

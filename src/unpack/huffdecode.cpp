@@ -17,9 +17,11 @@ inline std::size_t firstChild(std::size_t place, std::uint8_t node) {
 // Checks the tree of `table` (T and the table, `tableBytes` of them, all at hand).
 DecodeFault checkTree(const std::uint8_t* table, std::size_t tableBytes, bool fourBit,
                       StreamRules rules) {
-  // Each node is checked once: in a table that lets two nodes point to the same children, the
-  // paths through it may be far more than its nodes.
-  std::bitset<kHuffmanTreeRoom> reached;
+  // Each place is checked once for each way it is read: in a table that lets two nodes point to
+  // the same children, the paths through it may be far more than its places, and one parent may
+  // read as a node what another reads as a unit.
+  std::bitset<kHuffmanTreeRoom> asNode;
+  std::bitset<kHuffmanTreeRoom> asUnit;
   std::array<std::uint16_t, kHuffmanTreeRoom> pending;
   std::size_t count = 0;
   pending[count++] = 1;
@@ -31,17 +33,19 @@ DecodeFault checkTree(const std::uint8_t* table, std::size_t tableBytes, bool fo
     if (child + 1 >= tableBytes) return DecodeFault::kBadTree;
     for (std::size_t side = 0; side < 2; ++side) {
       const std::size_t at = child + side;
-      if (reached[at]) {
-        if (rules == StreamRules::kEncoded) return DecodeFault::kNotEncoded;
-        continue;
-      }
-      reached[at] = true;
-      ++nodes;
       const bool unit = (node & (0x80u >> side)) != 0;
+      if (asNode[at] || asUnit[at]) {
+        if (rules == StreamRules::kEncoded) return DecodeFault::kNotEncoded;
+        if (unit ? asUnit[at] : asNode[at]) continue;
+      } else {
+        ++nodes;
+      }
       if (!unit) {
+        asNode[at] = true;
         pending[count++] = static_cast<std::uint16_t>(at);
-      } else if (fourBit && table[at] > 0x0F) {
-        return DecodeFault::kBadTree;
+      } else {
+        asUnit[at] = true;
+        if (fourBit && table[at] > 0x0F) return DecodeFault::kBadTree;
       }
     }
   }

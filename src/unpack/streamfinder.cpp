@@ -31,7 +31,7 @@ StreamFinder::StreamFinder(ByteSource& source, StreamRules rules, std::size_t bl
                                                              kStreamAlignment)),
       size_(source.size()),
       sweep_(rules),
-      input_(source, kDecodeBlock) {}
+      input_(source, std::min(blockSize_, kDecodeBlock)) {}
 
 std::optional<SystemError> StreamFinder::fillWindow(std::uint64_t start, std::uint64_t end) {
   if (!window_) {

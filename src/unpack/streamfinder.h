@@ -55,7 +55,7 @@ class StreamFinder {
   static constexpr std::size_t kLzProbe = 512;
 
   // Reads `source`, which must outlive the finder, in blocks of `blockSize` bytes (a multiple of
-  // 4; smaller ones for tests).
+  // 4; smaller ones for tests), and a stream's bytes for its decode in blocks of 256 KiB at most.
   explicit StreamFinder(ByteSource& source, StreamRules rules = StreamRules::kEncoded,
                         std::size_t blockSize = kBlockSize);
 
