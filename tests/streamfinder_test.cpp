@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/streamencode.h"
 #include "unpack/streamdecode.h"
 
@@ -275,6 +278,32 @@ TEST(StreamFinder, StreamsInsideOthers) {
     EXPECT_EQ(found[0].type, StreamType::kRle);
     EXPECT_EQ(found[0].packedBytes, outer.size());
     EXPECT_EQ(found[1], (Found{8, StreamType::kLz10, inner.size(), text}));
+  }
+}
+
+// The example of the README: a stream of each kind, every other header a chance one, under
+// either rules.
+TEST(StreamFinder, TheExampleRomHoldsAStreamOfEachKind) {
+  platform::OwnedFile file(std::fopen(QUORVEL_SOURCE_DIR "/examples/gba.gba", "rb"));
+  ASSERT_NE(file, nullptr);
+  FileSource source(file.get(), 4096);
+  // "Princess" in the example's encoding: 'P' 10, 'r' 2C, ...
+  const Bytes princess = {0x10, 0x2C, 0x23, 0x28, 0x1D, 0x1F, 0x2D, 0x2D};
+  for (const StreamRules rules : {StreamRules::kEncoded, StreamRules::kBios}) {
+    StreamFinder::Counts counts;
+    const std::vector<Found> found = finderFind(source, rules, StreamFinder::kBlockSize, &counts);
+    ASSERT_EQ(found.size(), 4u);
+    const StreamType types[] = {StreamType::kLz10, StreamType::kLz11, StreamType::kRle,
+                                StreamType::kHuffman8};
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].type, types[i]);
+      EXPECT_GE(found[i].offset, 0x800u);
+      EXPECT_NE(std::search(found[i].data.begin(), found[i].data.end(), princess.begin(),
+                            princess.end()),
+                found[i].data.end())
+          << i;
+    }
+    EXPECT_GE(counts.headers, 9u);
   }
 }
 
