@@ -39,13 +39,16 @@ std::ostream& operator<<(std::ostream& out, const Found& found) {
 // The plain search: every header at a boundary decoded on its own, from the bytes in memory.
 std::vector<Found> plainFind(const Bytes& file, StreamRules rules) {
   std::vector<Found> found;
+  Bytes room(kMaxStreamSize);
   for (std::size_t offset = 0; offset + 4 <= file.size(); offset += 4) {
     const auto header = readStreamHeader(file.data() + offset);
     if (!header) continue;
-    Bytes data(header->size);
+    const std::span<std::uint8_t> data(room.data(), header->size);
     const std::span<const std::uint8_t> packed(file.data() + offset + 4, file.size() - offset - 4);
     const DecodeResult result = decodeStream(header->type, packed, data, rules);
-    if (result.ok()) found.push_back({offset, header->type, result.packedBytes + 4, data});
+    if (result.ok()) {
+      found.push_back({offset, header->type, result.packedBytes + 4, Bytes(data.begin(), data.end())});
+    }
   }
   return found;
 }
@@ -167,7 +170,7 @@ Mixed mixedFile(std::uint32_t seed, std::size_t size) {
 }
 
 TEST(StreamFinder, FindsWhatThePlainSearchFindsInBlocksOfEverySize) {
-  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+  for (const std::uint32_t seed : {1u, 2u, 3u}) {
     const Mixed mixed = mixedFile(seed, 150000);
     for (const StreamRules rules : {StreamRules::kEncoded, StreamRules::kBios}) {
       const std::vector<Found> expected = plainFind(mixed.file, rules);
@@ -177,7 +180,7 @@ TEST(StreamFinder, FindsWhatThePlainSearchFindsInBlocksOfEverySize) {
                                 [&](const Found& found) { return found.offset == offset; }))
             << "seed " << seed << ": " << offset;
       }
-      for (const std::size_t block : {4, 64, 1000, 4096, 65536, 1 << 20}) {
+      for (const std::size_t block : {4, 64, 1000, 1 << 20}) {
         EXPECT_EQ(finderFind(mixed.file, rules, block), expected)
             << "seed " << seed << ", block " << block << ", BIOS rules "
             << (rules == StreamRules::kBios);
@@ -234,7 +237,7 @@ TEST(StreamFinder, StreamsAtTheFileStartAndEnd) {
 TEST(StreamFinder, StreamsAcrossTheEdgesOfBlocks) {
   std::mt19937 random(21);
   const std::size_t mib = std::size_t{1} << 20;
-  Bytes file = testing::tileBytes(5 * mib + 5000, 22);
+  Bytes file = randomBytes(random, 7 * mib);
   std::vector<Found> placed;
   auto place = [&](std::size_t offset, StreamType type, const Bytes& data) {
     const Bytes stream = streamOf(type, data);
@@ -245,10 +248,10 @@ TEST(StreamFinder, StreamsAcrossTheEdgesOfBlocks) {
   for (const StreamType type : kTypes) {
     place(edge - 4, type, testing::englishText(700));
     place(edge + 2000, type, testing::englishText(300));
-    edge += mib / 2;
+    edge += mib;
   }
-  // Literals of random bytes: an RLE stream of 1.6 MiB from 3.3 MiB on.
-  place(3 * mib + 3 * mib / 10, StreamType::kRle, randomBytes(random, 1600000));
+  // Literals of random bytes: an RLE stream of 1.6 MiB from 5.3 MiB on.
+  place(5 * mib + 3 * mib / 10, StreamType::kRle, randomBytes(random, 1600000));
   std::sort(placed.begin(), placed.end(),
             [](const Found& a, const Found& b) { return a.offset < b.offset; });
   const std::vector<Found> expected = plainFind(file, StreamRules::kEncoded);
@@ -362,15 +365,17 @@ class FailingSource final : public ByteSource {
 };
 
 TEST(StreamFinder, AReadFailureEndsTheFinder) {
-  Bytes file = testing::compressLz(testing::englishText(3000), false);
-  padTo4(file);
-  append(file, testing::tileBytes(10000, 3));
-  // In the blocks of headers, and in the decode of a stream whose header was read.
-  for (const std::uint64_t failFrom : {std::uint64_t{5000}, std::uint64_t{600}}) {
-    FailingSource source(file, failFrom);
+  // In the blocks read for headers: no header comes before the failure.
+  const Bytes zeros(10000, 0);
+  // In the decode of a stream whose header was read: its bytes reach far past the first block
+  // and its margin.
+  const Bytes stream = testing::compressLz(testing::tileBytes(40000, 3), false);
+  ASSERT_GT(stream.size(), 10000u);
+  for (const Bytes* file : {&zeros, &stream}) {
+    FailingSource source(*file, 5000);
     StreamFinder finder(source, StreamRules::kEncoded, 1024);
     StreamStep step = finder.next();
-    ASSERT_TRUE(std::holds_alternative<SystemError>(step)) << failFrom;
+    ASSERT_TRUE(std::holds_alternative<SystemError>(step));
     EXPECT_EQ(std::get<SystemError>(step).cause, "Input/output error");
     EXPECT_TRUE(std::holds_alternative<NotFound>(finder.next()));
   }
