@@ -1,10 +1,13 @@
 // Benchmarks of the stream finder over a GBA-like ROM of 32 MiB (gbarom.h) beside the relative
-// scan of the same bytes, and of each decoder. Every finder case checks that it found each
-// stream the ROM was made with, and fails with "stream missed" otherwise.
+// scan of the same bytes, in stretches on threads, and of each decoder. Every finder case checks
+// its answer: each stream the ROM was made with found ("stream missed" otherwise), or in
+// stretches the streams of one finder.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gbarom.h"
@@ -83,6 +86,51 @@ void runFinder(benchmark::State& state, StreamRules rules, bool scan) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gba.bytes.size()));
 }
 
+// The finder in stretches of 4 MiB on `threads` threads, each stretch's streams scanned as
+// "-unpack" scans them: what a search that takes the stretches as parts on threads pays. The
+// streams found in all stretches must be those found by one finder.
+void runStretches(benchmark::State& state, unsigned threads) {
+  const GbaRom& gba = rom();
+  const ScanPattern pattern = makeScanPattern(wordSearch("*rincess"));
+  constexpr std::uint64_t kStretch = std::uint64_t{2} << 20;
+  const std::size_t stretches = (gba.bytes.size() + kStretch - 1) / kStretch;
+  std::uint64_t expected = 0;
+  {
+    MemorySource source(gba.bytes);
+    StreamFinder finder(source);
+    while (std::holds_alternative<FoundStream>(finder.next())) ++expected;
+  }
+  for (auto _ : state) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> found{0};
+    std::atomic<std::uint64_t> hits{0};
+    auto work = [&] {
+      for (std::size_t k; (k = next.fetch_add(1)) < stretches;) {
+        MemorySource source(gba.bytes);
+        StreamFinder finder(source, StreamRules::kEncoded, {k * kStretch, (k + 1) * kStretch});
+        for (;;) {
+          StreamStep step = finder.next();
+          const auto* stream = std::get_if<FoundStream>(&step);
+          if (stream == nullptr) break;
+          found.fetch_add(1);
+          hits.fetch_add(scanAll(pattern, stream->data));
+        }
+      }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool) thread.join();
+    if (found.load() != expected) {
+      state.SkipWithError("streams differ from one finder's");
+      return;
+    }
+    benchmark::DoNotOptimize(hits.load());
+  }
+  state.counters["found"] = static_cast<double>(expected);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gba.bytes.size()));
+}
+
 // The relative scan of the whole ROM, for scale: what the search without "-unpack" scans.
 void runScan(benchmark::State& state) {
   const GbaRom& gba = rom();
@@ -128,6 +176,13 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("finder_and_scan/gba32", runFinder, StreamRules::kEncoded, true)
       ->Unit(benchmark::kMillisecond);
+  for (const unsigned threads : {1u, 2u, 4u, 8u}) {
+    benchmark::RegisterBenchmark(
+        ("finder_in_stretches/gba32/threads:" + std::to_string(threads)).c_str(), runStretches,
+        threads)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
   benchmark::RegisterBenchmark("finder_bios_rules/gba32", runFinder, StreamRules::kBios, false)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);

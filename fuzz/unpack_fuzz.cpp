@@ -7,11 +7,13 @@
 //    data (all of the claimed size) and the same count of packed bytes read;
 //  - the same decode read through blocks of a few bytes at a time agrees with it, and so do the
 //    LZ steps taken without writing;
-//  - the finder, in blocks of any size, hands out exactly the streams the reference decoders
-//    find at each boundary, in file order, with the same type, packed bytes and data.
+//  - the finder, in blocks of any size, of the whole file or of two stretches of it one after
+//    the other, hands out exactly the streams the reference decoders find at each boundary, in
+//    file order, with the same type, packed bytes and data.
 //
 // Input: byte 0 picks the rules (bit 0), the finder's block (bits 1 to 3) and the block of the
-// reads in pieces (bits 4 to 7); the rest is the file. The top byte of each header's size is
+// reads in pieces (bits 4 to 7); the rest is the file, whose first two bytes also pick where the
+// stretches are cut. The top byte of each header's size is
 // taken as 0 (the file is changed so), so that no decode is larger than 64 KiB.
 #include <cstdint>
 #include <cstdlib>
@@ -254,20 +256,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  // The whole file, and the file in two stretches cut where its first word says.
   quorvel::MemorySource source(file);
-  quorvel::StreamFinder finder(source, rules, block);
-  std::vector<Stream> found;
-  for (;;) {
-    quorvel::StreamStep step = finder.next();
-    const auto* stream = std::get_if<quorvel::FoundStream>(&step);
-    if (stream == nullptr) {
-      check(std::holds_alternative<quorvel::NotFound>(step));
-      break;
+  const std::uint64_t cut = file.size() >= 4 ? (file[0] | file[1] << 8) % (file.size() + 1) : 0;
+  using Stretch = quorvel::HeaderStretch;
+  for (const auto& stretches :
+       {std::vector<Stretch>{Stretch{}}, std::vector<Stretch>{{0, cut}, {cut, UINT64_MAX}}}) {
+    std::vector<Stream> found;
+    for (const Stretch& stretch : stretches) {
+      quorvel::StreamFinder finder(source, rules, stretch, block);
+      for (;;) {
+        quorvel::StreamStep step = finder.next();
+        const auto* stream = std::get_if<quorvel::FoundStream>(&step);
+        if (stream == nullptr) {
+          check(std::holds_alternative<quorvel::NotFound>(step));
+          break;
+        }
+        check(stream->data.size() ==
+              quorvel::readStreamHeader(file.data() + stream->offset)->size);
+        found.push_back({stream->offset, stream->type, stream->packedBytes,
+                         Bytes(stream->data.begin(), stream->data.end())});
+      }
     }
-    check(stream->data.size() == quorvel::readStreamHeader(file.data() + stream->offset)->size);
-    found.push_back({stream->offset, stream->type, stream->packedBytes,
-                     Bytes(stream->data.begin(), stream->data.end())});
+    check(found == expected);
   }
-  check(found == expected);
   return 0;
 }

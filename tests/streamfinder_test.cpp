@@ -54,9 +54,10 @@ std::vector<Found> plainFind(const Bytes& file, StreamRules rules) {
 }
 
 std::vector<Found> finderFind(ByteSource& source, StreamRules rules, std::size_t block,
-                              StreamFinder::Counts* counts = nullptr) {
+                              StreamFinder::Counts* counts = nullptr,
+                              HeaderStretch stretch = {}) {
   std::vector<Found> found;
-  StreamFinder finder(source, rules, block);
+  StreamFinder finder(source, rules, stretch, block);
   for (;;) {
     StreamStep step = finder.next();
     if (auto* stream = std::get_if<FoundStream>(&step)) {
@@ -185,6 +186,16 @@ TEST(StreamFinder, FindsWhatThePlainSearchFindsInBlocksOfEverySize) {
             << "seed " << seed << ", block " << block << ", BIOS rules "
             << (rules == StreamRules::kBios);
       }
+      // In stretches, cut at and off the boundaries, one of them empty: together the same.
+      MemorySource source(mixed.file);
+      std::vector<Found> together;
+      const std::uint64_t cuts[] = {0, 4097, 30000, 30000, 77778, 120000, UINT64_MAX};
+      for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+        const std::vector<Found> part =
+            finderFind(source, rules, 1000, nullptr, {cuts[i], cuts[i + 1]});
+        together.insert(together.end(), part.begin(), part.end());
+      }
+      EXPECT_EQ(together, expected) << "seed " << seed << " in stretches";
     }
   }
 }
@@ -259,6 +270,18 @@ TEST(StreamFinder, StreamsAcrossTheEdgesOfBlocks) {
     EXPECT_TRUE(std::find(expected.begin(), expected.end(), stream) != expected.end()) << stream;
   }
   EXPECT_EQ(finderFind(file, StreamRules::kEncoded, StreamFinder::kBlockSize), expected);
+  // In stretches cut inside a stream (the first's header lies before it) and inside the RLE
+  // stream of 1.6 MiB, whose sweep reads on past the stretch.
+  MemorySource source(file);
+  std::vector<Found> together;
+  const std::uint64_t cuts[] = {0, mib - 2, 5 * mib + mib / 2, UINT64_MAX};
+  for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+    const std::vector<Found> part = finderFind(source, StreamRules::kEncoded,
+                                               StreamFinder::kBlockSize, nullptr,
+                                               {cuts[i], cuts[i + 1]});
+    together.insert(together.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(together, expected);
 }
 
 // A stream inside another's bytes: an LZ10 stream carried whole by the literals of an RLE one,
@@ -373,7 +396,7 @@ TEST(StreamFinder, AReadFailureEndsTheFinder) {
   ASSERT_GT(stream.size(), 10000u);
   for (const Bytes* file : {&zeros, &stream}) {
     FailingSource source(*file, 5000);
-    StreamFinder finder(source, StreamRules::kEncoded, 1024);
+    StreamFinder finder(source, StreamRules::kEncoded, {}, 1024);
     StreamStep step = finder.next();
     ASSERT_TRUE(std::holds_alternative<SystemError>(step));
     EXPECT_EQ(std::get<SystemError>(step).cause, "Input/output error");
@@ -391,7 +414,7 @@ TEST(StreamFinder, TheWatchCountsAndStops) {
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> read{0};
   MemorySource source(file);
-  StreamFinder finder(source, StreamRules::kEncoded, 4096);
+  StreamFinder finder(source, StreamRules::kEncoded, {}, 4096);
   finder.watch({&stop, &read});
   ASSERT_TRUE(std::holds_alternative<FoundStream>(finder.next()));
   stop = true;
@@ -401,7 +424,7 @@ TEST(StreamFinder, TheWatchCountsAndStops) {
   EXPECT_LT(more, 7u);
   EXPECT_LT(read.load(), file.size());
 
-  StreamFinder whole(source, StreamRules::kEncoded, 4096);
+  StreamFinder whole(source, StreamRules::kEncoded, {}, 4096);
   std::atomic<std::uint64_t> wholeRead{0};
   whole.watch({nullptr, &wholeRead});
   std::size_t found = 0;

@@ -24,12 +24,16 @@ static_assert(StreamFinder::kMargin >= kStreamHeaderBytes + kHuffmanTreeRoom,
 
 }  // namespace
 
-StreamFinder::StreamFinder(ByteSource& source, StreamRules rules, std::size_t blockSize)
+StreamFinder::StreamFinder(ByteSource& source, StreamRules rules, HeaderStretch stretch,
+                           std::size_t blockSize)
     : source_(source),
       rules_(rules),
       blockSize_(std::max<std::size_t>(kStreamAlignment, blockSize / kStreamAlignment *
                                                              kStreamAlignment)),
       size_(source.size()),
+      headersTo_(std::min(stretch.to, size_)),
+      looked_(std::min(size_, (std::min(stretch.from, UINT64_MAX - kStreamAlignment) +
+                               kStreamAlignment - 1) / kStreamAlignment * kStreamAlignment)),
       sweep_(rules),
       input_(source, std::min(blockSize_, kDecodeBlock)) {}
 
@@ -107,15 +111,18 @@ std::optional<SystemError> StreamFinder::nextBlock() {
   }
   const RleSweep::Window window{window_.get(), windowStart_, windowEnd_, size_};
   const std::uint8_t* const bytes = window_.get();
+  // Past the stretch, blocks are read only for the sweep of the headers in it.
+  const std::uint64_t headersEnd = std::max(start, std::min(end, headersTo_));
   std::uint64_t offset = start;
-  while (offset + kStreamHeaderBytes <= end) {
+  while (offset + kStreamHeaderBytes <= end && offset < headersEnd) {
     if (sweep_.nextStep() < offset + kStreamHeaderBytes) {
       sweep_.advance(offset + kStreamHeaderBytes, window, outcomes_);
       takeOutcomes();
     }
     // The words below the sweep's next step need nothing of it: they are only looked at for a
     // known type, most of them in this loop alone.
-    const std::uint64_t last = std::min(end, sweep_.nextStep()) - kStreamHeaderBytes + 1;
+    const std::uint64_t last =
+        std::min(std::min(end, sweep_.nextStep()) - kStreamHeaderBytes + 1, headersEnd);
     const std::uint8_t* const stop = bytes + (last - start);
     const std::uint8_t* const at = findStreamType(bytes + (offset - start), stop);
     if (at == stop) {
@@ -129,11 +136,15 @@ std::optional<SystemError> StreamFinder::nextBlock() {
   looked_ = end;
   if (end == size_) {
     sweep_.advance(UINT64_MAX, window, outcomes_);
-    takeOutcomes();
     ended_ = true;
+  } else {
+    // The next window starts at `end`: every step below it is taken now.
+    sweep_.advance(end, window, outcomes_);
+    ended_ = end >= headersTo_ && sweep_.waiting() == 0;
   }
-  if (watch_.bytesRead != nullptr) {
-    watch_.bytesRead->fetch_add(end - start, std::memory_order_relaxed);
+  takeOutcomes();
+  if (watch_.bytesRead != nullptr && headersEnd > start) {
+    watch_.bytesRead->fetch_add(headersEnd - start, std::memory_order_relaxed);
   }
   return std::nullopt;
 }

@@ -34,6 +34,14 @@ struct FoundStream {
   std::span<const std::uint8_t> data;  // unpacked: valid until the next call of next()
 };
 
+// The stretch of a file whose headers a finder looks at: streams that start in it, whose bytes
+// may reach past it. Finders of stretches that follow each other find together what one finder
+// of the whole file finds, in the same order; each may run on a thread of its own.
+struct HeaderStretch {
+  std::uint64_t from = 0;  // rounded up to a boundary
+  std::uint64_t to = UINT64_MAX;
+};
+
 // A stream; NotFound after the last one; or the failure to read the file.
 using StreamStep = std::variant<FoundStream, NotFound, SystemError>;
 
@@ -57,14 +65,14 @@ class StreamFinder {
   // Reads `source`, which must outlive the finder, in blocks of `blockSize` bytes (a multiple of
   // 4; smaller ones for tests), and a stream's bytes for its decode in blocks of 256 KiB at most.
   explicit StreamFinder(ByteSource& source, StreamRules rules = StreamRules::kEncoded,
-                        std::size_t blockSize = kBlockSize);
+                        HeaderStretch stretch = {}, std::size_t blockSize = kBlockSize);
 
   // The stream after the last one handed out. After a failure, or when the watch's flag tells it
   // to stop, every call gives NotFound.
   StreamStep next();
 
   // Watches the finder from now on: its flag stops it, its count counts the bytes looked at for
-  // headers (the file's bytes once; decodes read some again).
+  // headers (the stretch's bytes once; the sweep past it and decodes read some again).
   void watch(const ScanWatch& watch) { watch_ = watch; }
 
   const Counts& counts() const { return counts_; }
@@ -89,13 +97,14 @@ class StreamFinder {
   StreamRules rules_;
   std::size_t blockSize_;
   std::uint64_t size_;
+  std::uint64_t headersTo_;  // the end of the stretch, within the file
   // The file from windowStart_ to windowEnd_: the block whose headers are looked at, and the
   // margin after it.
   std::unique_ptr<std::uint8_t[]> window_;
   std::uint64_t windowStart_ = 0;
   std::uint64_t windowEnd_ = 0;
-  std::uint64_t looked_ = 0;  // the headers below it have been looked at
-  bool ended_ = false;        // every header has been looked at, or the finder stopped
+  std::uint64_t looked_;  // the blocks below it have been read, their headers looked at
+  bool ended_ = false;    // every header has been told apart, or the finder stopped
   RleSweep sweep_;
   std::vector<RleSweep::Outcome> outcomes_;
   // The headers not yet handed out or dropped, in file order; the first has id firstId_.
