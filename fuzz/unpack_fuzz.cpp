@@ -7,6 +7,8 @@
 //    data (all of the claimed size) and the same count of packed bytes read;
 //  - the same decode read through blocks of a few bytes at a time agrees with it, and so do the
 //    LZ steps taken without writing;
+//  - the look for a known type at every word finds, from each of the first four bytes of the
+//    file on, the word the plain loop finds;
 //  - the finder, in blocks of any size, of the whole file or of two stretches of it one after
 //    the other, hands out exactly the streams the reference decoders find at each boundary, in
 //    file order, with the same type, packed bytes and data.
@@ -25,6 +27,7 @@
 #include "unpack/lzdecode.h"
 #include "unpack/streamdecode.h"
 #include "unpack/streamfinder.h"
+#include "unpack/typescan.h"
 
 namespace {
 
@@ -222,6 +225,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pieces = 1 + (data[0] >> 4);
   Bytes file(data + 1, data + size);
   for (std::size_t at = 0; at + 4 <= file.size(); at += 4) file[at + 3] = 0;
+
+  for (std::size_t start = 0; start < 4 && start < file.size(); ++start) {
+    const std::uint8_t* const end = file.data() + file.size();
+    for (std::size_t at = start; at < file.size();) {
+      const std::uint8_t* const found = quorvel::findStreamTypePlain(file.data() + at, end);
+      check(quorvel::findStreamType(file.data() + at, end) == found);
+      if (found == end) break;
+      at = static_cast<std::size_t>(found - file.data()) + 4;
+    }
+  }
 
   std::vector<Stream> expected;
   for (std::size_t at = 0; at + 4 <= file.size(); at += 4) {

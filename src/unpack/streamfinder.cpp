@@ -10,6 +10,7 @@
 #include "unpack/huffdecode.h"
 #include "unpack/lzdecode.h"
 #include "unpack/streamdecode.h"
+#include "unpack/typescan.h"
 
 namespace quorvel {
 namespace {

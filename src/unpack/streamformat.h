@@ -2,7 +2,6 @@
 // and what a decode of one hands back.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -36,13 +35,16 @@ constexpr bool isStreamType(std::uint8_t byte) {
   return byte == 0x10 || byte == 0x11 || byte == 0x24 || byte == 0x28 || byte == 0x30;
 }
 
-// The first of the words from `from` on, a word every 4 bytes, whose first byte is a known type
-// and lies below `to`; `to` when there is none.
-const std::uint8_t* findStreamType(const std::uint8_t* from, const std::uint8_t* to);
-
 // The header in `bytes` (4 of them): a known type and a size from kMinStreamSize on; none
 // otherwise.
-std::optional<StreamHeader> readStreamHeader(const std::uint8_t* bytes);
+inline std::optional<StreamHeader> readStreamHeader(const std::uint8_t* bytes) {
+  const std::uint8_t type = bytes[0];
+  if (!isStreamType(type)) return std::nullopt;
+  const std::uint32_t size = bytes[1] | (std::uint32_t{bytes[2]} << 8) |
+                             (std::uint32_t{bytes[3]} << 16);
+  if (size < kMinStreamSize) return std::nullopt;
+  return StreamHeader{static_cast<StreamType>(type), size};
+}
 
 // How reports name a type: "LZ10", "LZ11", "RLE" or "Huffman".
 std::string_view streamTypeName(StreamType type);
