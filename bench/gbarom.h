@@ -41,8 +41,8 @@ class GbaRomMaker {
         case 2: stream(streamType(true), tiles(between(1024, 16384))); break;
         case 3: samples(between(8192, 65536)); break;
         case 4: append(map(between(2048, 16384))); break;
-        case 5: append(testing::englishText(between(1024, 8192))); break;
-        case 6: stream(streamType(false), testing::englishText(between(1024, 8192))); break;
+        case 5: append(testing::englishWords(between(1024, 8192), seed())); break;
+        case 6: stream(streamType(false), testing::englishWords(between(1024, 8192), seed())); break;
         default: palette(); break;
       }
       while (rom_.bytes.size() % 4 != 0) rom_.bytes.push_back(0);
@@ -58,6 +58,7 @@ class GbaRomMaker {
   }
 
  private:
+  std::uint32_t seed() { return static_cast<std::uint32_t>(random_()); }
   std::size_t between(std::size_t low, std::size_t high) {
     return low + random_() % (high - low + 1);
   }

@@ -139,11 +139,12 @@ void runScan(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gba.bytes.size()));
 }
 
-// A decoder over 4 MiB of text or tiles; bytes counted are the unpacked ones.
+// A decoder over 4 MiB of text (words drawn at random) or tiles; bytes counted are the unpacked
+// ones.
 void runDecoder(benchmark::State& state, std::uint8_t type, bool text) {
   const std::size_t size = std::size_t{4} << 20;
   const std::vector<std::uint8_t> data =
-      text ? testing::englishText(size) : testing::tileBytes(size, 7);
+      text ? testing::englishWords(size, 7) : testing::tileBytes(size, 7);
   std::vector<std::uint8_t> stream;
   switch (type) {
     case 0x10: stream = testing::compressLz(data, false); break;

@@ -3,6 +3,7 @@
 #include "unpack/lzdecode.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace quorvel {
 namespace {
@@ -78,6 +79,15 @@ inline DecodeFault lzGroup(Bytes& bytes, std::uint8_t* out, std::uint32_t size,
                            std::uint32_t& at) {
   std::uint8_t flags = 0;
   if (!bytes.take(flags)) return DecodeFault::kTruncated;
+  if constexpr (std::is_same_v<Bytes, HeldBytes>) {
+    // Eight literals, common in data that packs badly: one copy.
+    if (flags == 0 && size - at >= 8) {
+      if constexpr (kWrite) std::memcpy(out + at, bytes.next, 8);
+      bytes.next += 8;
+      at += 8;
+      return DecodeFault::kNone;
+    }
+  }
   for (int step = 0; step < 8 && at < size; ++step, flags = static_cast<std::uint8_t>(flags << 1)) {
     std::uint8_t first = 0;
     if (!bytes.take(first)) return DecodeFault::kTruncated;

@@ -258,6 +258,30 @@ Bytes englishText(std::size_t size) {
   return out;
 }
 
+Bytes englishWords(std::size_t size, std::uint32_t seed) {
+  static constexpr std::string_view kWords[] = {
+      "the",    "princess", "king",   "castle", "sword",  "you",    "have",  "found", "a",
+      "key",    "door",     "north",  "south",  "village", "old",   "man",   "says",  "to",
+      "of",     "and",      "is",     "in",     "not",    "here",   "will",  "we",    "must",
+      "go",     "save",     "world",  "dark",   "light",  "tower",  "gold",  "coins", "shop",
+      "buy",    "sell",     "potion", "magic",  "spell",  "enemy",  "appears", "fled", "level",
+      "up",     "brave",    "knight", "thank",  "for",    "playing", "rest", "inn",   "night",
+      "morning", "forest",  "river",  "bridge", "stone",  "crown",  "queen", "lost",  "long"};
+  std::mt19937 random(seed);
+  Bytes out;
+  bool start = true;
+  while (out.size() < size) {
+    std::string_view word = kWords[random() % std::size(kWords)];
+    out.push_back(static_cast<std::uint8_t>(start ? word[0] - 'a' + 'A' : word[0]));
+    out.insert(out.end(), word.begin() + 1, word.end());
+    start = random() % 8 == 0;
+    out.push_back(start ? '.' : ' ');
+    if (start) out.push_back(' ');
+  }
+  out.resize(size);
+  return out;
+}
+
 Bytes tileBytes(std::size_t size, std::uint32_t seed) {
   std::mt19937 random(seed);
   Bytes out;

@@ -62,6 +62,10 @@ std::optional<Bytes> compressHuffman(std::span<const std::uint8_t> data, bool fo
 // Bytes of English text, `size` of them, from a fixed list of sentences.
 Bytes englishText(std::size_t size);
 
+// Bytes of English-like text, `size` of them: sentences of words drawn from a list of common
+// ones by a generator of seed `seed`, so that text repeats words but not whole sentences.
+Bytes englishWords(std::size_t size, std::uint32_t seed);
+
 // Tile-like bytes: 4-bit pixels in runs, rows repeated, a few colours.
 Bytes tileBytes(std::size_t size, std::uint32_t seed);
 
