@@ -42,7 +42,9 @@ class GbaRomMaker {
         case 3: samples(between(8192, 65536)); break;
         case 4: append(map(between(2048, 16384))); break;
         case 5: append(testing::englishWords(between(1024, 8192), seed())); break;
-        case 6: stream(streamType(false), testing::englishWords(between(1024, 8192), seed())); break;
+        case 6:
+          stream(streamType(false), testing::englishWords(between(1024, 8192), seed()));
+          break;
         default: palette(); break;
       }
       while (rom_.bytes.size() % 4 != 0) rom_.bytes.push_back(0);
@@ -95,16 +97,15 @@ class GbaRomMaker {
 
   // Thumb code: the high bytes of common instructions, a pool of words after each function.
   void code(std::size_t bytes) {
-    static constexpr std::uint8_t kOps[] = {0x1C, 0x1D, 0x20, 0x21, 0x22, 0x23, 0x28, 0x29, 0x30,
-                                            0x31, 0x34, 0x38, 0x3A, 0x40, 0x42, 0x46, 0x47, 0x48,
-                                            0x49, 0x4A, 0x4B, 0x60, 0x61, 0x68, 0x69, 0x6A, 0x70,
-                                            0x78, 0x80, 0x88, 0xB0, 0xB4, 0xB5, 0xBC, 0xBD, 0xD0,
-                                            0xD1, 0xDB, 0xE0, 0xE7, 0xF0, 0xF7, 0xF8, 0xFF};
+    static constexpr std::uint8_t kOps[] = {
+        0x1C, 0x1D, 0x20, 0x21, 0x22, 0x23, 0x28, 0x29, 0x30, 0x31, 0x34, 0x38, 0x3A, 0x40, 0x42,
+        0x46, 0x47, 0x48, 0x49, 0x4A, 0x4B, 0x60, 0x61, 0x68, 0x69, 0x6A, 0x70, 0x78, 0x80, 0x88,
+        0xB0, 0xB4, 0xB5, 0xBC, 0xBD, 0xD0, 0xD1, 0xDB, 0xE0, 0xE7, 0xF0, 0xF7, 0xF8, 0xFF};
     const std::size_t end = rom_.bytes.size() + bytes;
     while (rom_.bytes.size() < end) {
       for (std::size_t i = between(8, 120); i > 0; --i) {
         put16(static_cast<std::uint16_t>(kOps[random_() % std::size(kOps)] << 8 |
-                                          (random_() & 0xFF)));
+                                         (random_() & 0xFF)));
       }
       while (rom_.bytes.size() % 4 != 0) put16(0x46C0);  // nop
       for (std::size_t i = between(1, 8); i > 0; --i) {
@@ -193,8 +194,8 @@ class GbaRomMaker {
         packed = std::move(*huffman);
       }
     }
-    rom_.streams.push_back({rom_.bytes.size(), type, packed.size(),
-                            static_cast<std::uint32_t>(data.size())});
+    rom_.streams.push_back(
+        {rom_.bytes.size(), type, packed.size(), static_cast<std::uint32_t>(data.size())});
     append(packed);
   }
 

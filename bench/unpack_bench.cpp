@@ -195,8 +195,8 @@ int main(int argc, char** argv) {
                                 Decoder{"huffman8", 0x28}, Decoder{"huffman4", 0x24}}) {
     for (const bool text : {true, false}) {
       benchmark::RegisterBenchmark(
-          (std::string("decode_") + decoder.name + (text ? "/text" : "/tiles")).c_str(),
-          runDecoder, decoder.type, text)
+          (std::string("decode_") + decoder.name + (text ? "/text" : "/tiles")).c_str(), runDecoder,
+          decoder.type, text)
           ->Unit(benchmark::kMillisecond);
     }
   }

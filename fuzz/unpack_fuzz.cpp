@@ -258,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorvel::SourceInput pieced(source, pieces);
     pieced.startAt(0);
     Bytes again(header->size);
-    const quorvel::DecodeResult inPieces = quorvel::decodeStream(header->type, pieced, again, rules);
+    const quorvel::DecodeResult inPieces =
+        quorvel::decodeStream(header->type, pieced, again, rules);
     check(inPieces.ok() == result.ok() && inPieces.packedBytes == result.packedBytes);
     if (result.ok()) check(again == out);
     if (header->type == StreamType::kLz10 || header->type == StreamType::kLz11) {
@@ -285,8 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           check(std::holds_alternative<quorvel::NotFound>(step));
           break;
         }
-        check(stream->data.size() ==
-              quorvel::readStreamHeader(file.data() + stream->offset)->size);
+        check(stream->data.size() == quorvel::readStreamHeader(file.data() + stream->offset)->size);
         found.push_back({stream->offset, stream->type, stream->packedBytes,
                          Bytes(stream->data.begin(), stream->data.end())});
       }

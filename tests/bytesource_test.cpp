@@ -36,7 +36,8 @@ TEST(SourceInput, ReadsOnAcrossItsBlocksFromAnyStart) {
         ASSERT_TRUE(input.copy(rest.data(), rest.size())) << block << " " << start;
       }
       got.insert(got.end(), rest.begin(), rest.end());
-      EXPECT_EQ(got, std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(start), bytes.end()))
+      EXPECT_EQ(got,
+                std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(start), bytes.end()))
           << block << " " << start;
       EXPECT_EQ(input.taken() - before, bytes.size() - start);
       EXPECT_FALSE(input.take(byte));

@@ -52,8 +52,8 @@ TEST(HuffmanDecode, ReadsTheFormatsBits) {
 // place 3, has its children at (3 & ~1) + 0 * 2 + 2 = 4 and 5: 'B' and 'C'. Codes A 0, B 10,
 // C 11: "ABCA" is 0 10 11 0.
 TEST(HuffmanDecode, WalksNodesBelowTheRoot) {
-  const Bytes stream = {0x28, 4, 0, 0, 0x03, 0x80, 'A', 0xC0, 'B', 'C', 0x00, 0x00,
-                        0x00, 0x00, 0x00, 0x58};
+  const Bytes stream = {0x28, 4,   0,    0,    0x03, 0x80, 'A',  0xC0,
+                        'B',  'C', 0x00, 0x00, 0x00, 0x00, 0x00, 0x58};
   const Decoded decoded = decode(stream);
   EXPECT_EQ(decoded.result.fault, DecodeFault::kNone);
   EXPECT_EQ(decoded.data, (Bytes{'A', 'B', 'C', 'A'}));
@@ -109,8 +109,8 @@ TEST(HuffmanDecode, APlaceReadAsANodeIsCheckedAsANode) {
   // Root 0x00: nodes at 2 and 3. Place 2 (0x40): node 4, unit 5. Place 3 (0x80, its pair from
   // 3 & ~1 = 2): unit 4, node 5. Place 4 as a node (0xFF): children at 4 + 63 * 2 + 2. Place 5
   // as a node (0xC1): units at 8 and 9.
-  const Bytes stream = {0x28, 4, 0, 0, 0x07, 0x00, 0x40, 0x80, 0xFF, 0xC1, 0, 0,
-                        'A',  'B', 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x00};
+  const Bytes stream = {0x28, 4,   0, 0, 0x07, 0x00, 0x40, 0x80, 0xFF, 0xC1, 0,    0,
+                        'A',  'B', 0, 0, 0,    0,    0,    0,    0x00, 0x00, 0x00, 0x00};
   EXPECT_EQ(decode(stream, StreamRules::kBios).result.fault, DecodeFault::kBadTree);
   EXPECT_FALSE(decode(stream, StreamRules::kEncoded).result.ok());
 }
@@ -128,7 +128,8 @@ TEST(HuffmanDecode, ShapesNoEncoderWrites) {
        concat({{0x28, 4, 0, 0, 0x07, 0x00, 0xC1, 0xC1, 0, 0, 'A', 'B', 0, 0, 0, 0, 0, 0, 0, 0},
                word})},
       // A table of 8 bytes holding a tree of 4: more than the padding to the boundary.
-      {"a table larger than its tree", concat({{0x28, 4, 0, 0, 0x03, 0xC0, 'A', 'B', 0, 0, 0, 0}, word})},
+      {"a table larger than its tree",
+       concat({{0x28, 4, 0, 0, 0x03, 0xC0, 'A', 'B', 0, 0, 0, 0}, word})},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(decode(test.stream, StreamRules::kBios).result.fault, DecodeFault::kNone)

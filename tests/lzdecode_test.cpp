@@ -16,9 +16,9 @@ namespace quorvel {
 namespace {
 
 using testing::Bytes;
-using testing::LzStep;
 using testing::lzLiteral;
 using testing::lzReference;
+using testing::LzStep;
 
 // What `steps` mean, written out plainly.
 Bytes expand(const std::vector<LzStep>& steps) {
@@ -50,7 +50,8 @@ Decoded decode(const Bytes& stream) {
 
 Bytes letters(std::size_t count) {
   Bytes out;
-  for (std::size_t i = 0; i < count; ++i) out.push_back(static_cast<std::uint8_t>('a' + i * 7 % 26));
+  for (std::size_t i = 0; i < count; ++i)
+    out.push_back(static_cast<std::uint8_t>('a' + i * 7 % 26));
   return out;
 }
 
@@ -60,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, LzBoth, ::testing::Values(false, true),
 
 TEST_P(LzBoth, RoundTripsTextAndTiles) {
   const bool lz11 = GetParam();
-  for (const Bytes& data : {testing::englishText(16), testing::englishText(5000),
-                            testing::tileBytes(16, 1), testing::tileBytes(70000, 2),
-                            Bytes(40000, 0x00)}) {
+  for (const Bytes& data :
+       {testing::englishText(16), testing::englishText(5000), testing::tileBytes(16, 1),
+        testing::tileBytes(70000, 2), Bytes(40000, 0x00)}) {
     const Bytes stream = testing::compressLz(data, lz11);
     if (data.size() > 1000) {
       ASSERT_LT(stream.size(), data.size()) << "the encoder found no matches";
@@ -112,11 +113,10 @@ TEST_P(LzBoth, ReferencesAtTheirLimits) {
 TEST_P(LzBoth, ReferenceBeforeTheStartIsNoStream) {
   const bool lz11 = GetParam();
   // At the start nothing lies behind; after 5 bytes, a distance of 5 is the first byte.
-  const std::vector<LzStep> first = {lzReference(3, 1), lzLiteral('a'), lzLiteral('b'),
-                                     lzLiteral('c'), lzLiteral('d'), lzLiteral('e'),
-                                     lzLiteral('f'), lzLiteral('g'), lzLiteral('h'),
-                                     lzLiteral('i'), lzLiteral('j'), lzLiteral('k'),
-                                     lzLiteral('l'), lzLiteral('m')};
+  const std::vector<LzStep> first = {
+      lzReference(3, 1), lzLiteral('a'), lzLiteral('b'), lzLiteral('c'), lzLiteral('d'),
+      lzLiteral('e'),    lzLiteral('f'), lzLiteral('g'), lzLiteral('h'), lzLiteral('i'),
+      lzLiteral('j'),    lzLiteral('k'), lzLiteral('l'), lzLiteral('m')};
   EXPECT_EQ(decode(testing::writeLz(first, lz11)).result.fault, DecodeFault::kBeforeStart);
   std::vector<LzStep> steps;
   for (std::uint8_t byte : letters(5)) steps.push_back(lzLiteral(byte));
@@ -179,8 +179,8 @@ TEST_P(LzBoth, FirstStepsTellChanceBytesFromStreams) {
   }
   // A first step that is a reference, and one that reaches past a small claim.
   EXPECT_FALSE(lzStartsSound(Bytes{0x80, 0x20, 0x00}, 5000, lz11));
-  const Bytes tooLong = testing::writeLz(std::vector<LzStep>{lzLiteral('a'), lzReference(16, 1)},
-                                         lz11);
+  const Bytes tooLong =
+      testing::writeLz(std::vector<LzStep>{lzLiteral('a'), lzReference(16, 1)}, lz11);
   EXPECT_FALSE(lzStartsSound(Bytes(tooLong.begin() + 4, tooLong.end()), 16, lz11));
   EXPECT_TRUE(lzStartsSound(Bytes(tooLong.begin() + 4, tooLong.end()), 17, lz11));
   // A bad reference past the bytes at hand is left to the decode.

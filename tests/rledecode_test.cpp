@@ -32,7 +32,8 @@ Decoded decode(const Bytes& stream, StreamRules rules = StreamRules::kEncoded) {
 testing::RleStep run(std::uint32_t length, std::uint8_t byte) { return {true, length, byte, {}}; }
 testing::RleStep literals(std::size_t count, std::uint8_t first = 'a') {
   Bytes bytes;
-  for (std::size_t i = 0; i < count; ++i) bytes.push_back(static_cast<std::uint8_t>(first + i % 26));
+  for (std::size_t i = 0; i < count; ++i)
+    bytes.push_back(static_cast<std::uint8_t>(first + i % 26));
   return {false, 0, 0, bytes};
 }
 
@@ -56,7 +57,8 @@ TEST(RleDecode, RoundTripsTextTilesAndRunsAtTheirLimits) {
   }
   inputs.push_back(runs);
   // Literals at the limit of a step and past it.
-  for (const std::size_t length : {127, 128, 129, 256, 257}) inputs.push_back(literals(length).literals);
+  for (const std::size_t length : {127, 128, 129, 256, 257})
+    inputs.push_back(literals(length).literals);
   for (const Bytes& data : inputs) {
     const Bytes stream = testing::compressRle(data);
     for (const StreamRules rules : {StreamRules::kEncoded, StreamRules::kBios}) {
@@ -69,9 +71,8 @@ TEST(RleDecode, RoundTripsTextTilesAndRunsAtTheirLimits) {
 }
 
 TEST(RleDecode, StepsAtTheirLimits) {
-  const std::vector<testing::RleStep> steps = {run(3, 'a'),        literals(1, 'b'),
-                                               run(130, 'c'),      literals(128, 'd'),
-                                               run(130, 'e'),      run(130, 'e'),
+  const std::vector<testing::RleStep> steps = {run(3, 'a'),        literals(1, 'b'),  run(130, 'c'),
+                                               literals(128, 'd'), run(130, 'e'),     run(130, 'e'),
                                                literals(128, 'f'), literals(128, 'g')};
   const Bytes stream = testing::writeRle(steps);
   const Decoded decoded = decode(stream);

@@ -47,15 +47,15 @@ std::vector<Found> plainFind(const Bytes& file, StreamRules rules) {
     const std::span<const std::uint8_t> packed(file.data() + offset + 4, file.size() - offset - 4);
     const DecodeResult result = decodeStream(header->type, packed, data, rules);
     if (result.ok()) {
-      found.push_back({offset, header->type, result.packedBytes + 4, Bytes(data.begin(), data.end())});
+      found.push_back(
+          {offset, header->type, result.packedBytes + 4, Bytes(data.begin(), data.end())});
     }
   }
   return found;
 }
 
 std::vector<Found> finderFind(ByteSource& source, StreamRules rules, std::size_t block,
-                              StreamFinder::Counts* counts = nullptr,
-                              HeaderStretch stretch = {}) {
+                              StreamFinder::Counts* counts = nullptr, HeaderStretch stretch = {}) {
   std::vector<Found> found;
   StreamFinder finder(source, rules, stretch, block);
   for (;;) {
@@ -82,7 +82,9 @@ void padTo4(Bytes& file, std::uint8_t byte = 0) {
   while (file.size() % 4 != 0) file.push_back(byte);
 }
 
-void append(Bytes& file, const Bytes& bytes) { file.insert(file.end(), bytes.begin(), bytes.end()); }
+void append(Bytes& file, const Bytes& bytes) {
+  file.insert(file.end(), bytes.begin(), bytes.end());
+}
 
 Bytes randomBytes(std::mt19937& random, std::size_t count) {
   Bytes out(count);
@@ -135,8 +137,9 @@ Mixed mixedFile(std::uint32_t seed, std::size_t size) {
         break;
       case 3:
       case 4: {
-        const Bytes data = random() % 2 == 0 ? testing::englishText(length)
-                                             : testing::tileBytes(length, static_cast<std::uint32_t>(random()));
+        const Bytes data = random() % 2 == 0
+                               ? testing::englishText(length)
+                               : testing::tileBytes(length, static_cast<std::uint32_t>(random()));
         const StreamType type = kTypes[random() % std::size(kTypes)];
         Bytes stream = streamOf(type, data);
         if (random() % 5 == 0) {
@@ -155,11 +158,13 @@ Mixed mixedFile(std::uint32_t seed, std::size_t size) {
         break;
       }
       case 7:
-        append(file, testing::streamHeader(random() % 2 == 0 ? 0x10 : 0x11, 16 + random() % 100000));
+        append(file,
+               testing::streamHeader(random() % 2 == 0 ? 0x10 : 0x11, 16 + random() % 100000));
         append(file, randomBytes(random, random() % 64));
         break;
       case 8:
-        append(file, testing::streamHeader(random() % 2 == 0 ? 0x24 : 0x28, 16 + random() % 100000));
+        append(file,
+               testing::streamHeader(random() % 2 == 0 ? 0x24 : 0x28, 16 + random() % 100000));
         append(file, randomBytes(random, random() % 64));
         break;
       default:
@@ -216,7 +221,8 @@ TEST(StreamFinder, SweepsRleHeadersInRandomBytes) {
         EXPECT_GT(expected.size(), 50u);
       }
       for (const std::size_t block : {64, 4096, 1 << 20}) {
-        EXPECT_EQ(finderFind(file, rules, block), expected) << "seed " << seed << ", block " << block;
+        EXPECT_EQ(finderFind(file, rules, block), expected)
+            << "seed " << seed << ", block " << block;
       }
     }
   }
@@ -276,9 +282,8 @@ TEST(StreamFinder, StreamsAcrossTheEdgesOfBlocks) {
   std::vector<Found> together;
   const std::uint64_t cuts[] = {0, mib - 2, 5 * mib + mib / 2, UINT64_MAX};
   for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
-    const std::vector<Found> part = finderFind(source, StreamRules::kEncoded,
-                                               StreamFinder::kBlockSize, nullptr,
-                                               {cuts[i], cuts[i + 1]});
+    const std::vector<Found> part = finderFind(
+        source, StreamRules::kEncoded, StreamFinder::kBlockSize, nullptr, {cuts[i], cuts[i + 1]});
     together.insert(together.end(), part.begin(), part.end());
   }
   EXPECT_EQ(together, expected);
@@ -288,13 +293,14 @@ TEST(StreamFinder, StreamsAcrossTheEdgesOfBlocks) {
 // both found, in the order of their headers.
 TEST(StreamFinder, StreamsInsideOthers) {
   Bytes text;
-  for (int i = 0; i < 20; ++i) append(text, Bytes{'T', 'h', 'e', ' ', 'P', 'r', 'i', 'n', 'c', 'e', 's', 's', '.', ' '});
+  for (int i = 0; i < 20; ++i)
+    append(text, Bytes{'T', 'h', 'e', ' ', 'P', 'r', 'i', 'n', 'c', 'e', 's', 's', '.', ' '});
   const Bytes inner = testing::compressLz(text, false);
   Bytes literals = {0, 0, 0};  // the inner stream at a boundary: 4 + 1 + 3
   append(literals, inner);
   ASSERT_LE(literals.size(), 128u);  // one step of literals
-  const Bytes outer = testing::writeRle(std::vector<testing::RleStep>{
-      {false, 0, 0, literals}, {true, 100, '=', {}}});
+  const Bytes outer = testing::writeRle(
+      std::vector<testing::RleStep>{{false, 0, 0, literals}, {true, 100, '=', {}}});
   Bytes file = outer;
   padTo4(file);
   for (const StreamRules rules : {StreamRules::kEncoded, StreamRules::kBios}) {
@@ -324,9 +330,9 @@ TEST(StreamFinder, TheExampleRomHoldsAStreamOfEachKind) {
     for (std::size_t i = 0; i < found.size(); ++i) {
       EXPECT_EQ(found[i].type, types[i]);
       EXPECT_GE(found[i].offset, 0x800u);
-      EXPECT_NE(std::search(found[i].data.begin(), found[i].data.end(), princess.begin(),
-                            princess.end()),
-                found[i].data.end())
+      EXPECT_NE(
+          std::search(found[i].data.begin(), found[i].data.end(), princess.begin(), princess.end()),
+          found[i].data.end())
           << i;
     }
     EXPECT_GE(counts.headers, 9u);
@@ -377,7 +383,8 @@ class FailingSource final : public ByteSource {
   FailingSource(const Bytes& bytes, std::uint64_t failFrom) : bytes_(bytes), failFrom_(failFrom) {}
   std::uint64_t size() const override { return bytes_.size(); }
   std::optional<SystemError> read(std::uint64_t offset, std::span<std::uint8_t> into) override {
-    if (offset + into.size() > failFrom_) return SystemError{"Copying ROM into RAM", "Input/output error"};
+    if (offset + into.size() > failFrom_)
+      return SystemError{"Copying ROM into RAM", "Input/output error"};
     std::memcpy(into.data(), bytes_.data() + offset, into.size());
     return std::nullopt;
   }

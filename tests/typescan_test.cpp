@@ -20,7 +20,8 @@ TEST(TypeScan, TheKernelFindsWhatThePlainLoopFinds) {
     std::vector<std::uint8_t> bytes(4 + random() % 300);
     for (auto& byte : bytes) byte = kNear[5 + random() % 11];
     // A few types, none at all in some rounds.
-    for (std::size_t n = random() % 4; n > 0; --n) bytes[random() % bytes.size()] = kNear[random() % 5];
+    for (std::size_t n = random() % 4; n > 0; --n)
+      bytes[random() % bytes.size()] = kNear[random() % 5];
     for (std::size_t start = 0; start < 4 && start < bytes.size(); ++start) {
       const std::uint8_t* from = bytes.data() + start;
       for (std::size_t length = 0; start + length <= bytes.size(); length += 1 + random() % 7) {

@@ -52,8 +52,8 @@ bool SourceInput::more() {
       return false;
     }
   }
-  const auto length = static_cast<std::size_t>(
-      std::min<std::uint64_t>(blockSize_, source_.size() - from));
+  const auto length =
+      static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, source_.size() - from));
   if (auto error = source_.read(from, {block_.get(), length})) {
     failure_ = std::move(*error);
     filled_ = 0;

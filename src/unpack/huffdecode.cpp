@@ -59,8 +59,7 @@ DecodeFault checkTree(const std::uint8_t* table, std::size_t tableBytes, bool fo
 
 }  // namespace
 
-DecodeFault checkHuffmanTree(std::span<const std::uint8_t> bytes, bool fourBit,
-                             StreamRules rules) {
+DecodeFault checkHuffmanTree(std::span<const std::uint8_t> bytes, bool fourBit, StreamRules rules) {
   if (bytes.empty()) return DecodeFault::kTruncated;
   // The bitstream at header + 4 + (T + 1) * 2 is on the boundary when T is odd.
   if ((bytes[0] & 1) == 0) return DecodeFault::kBadTree;

@@ -23,8 +23,7 @@ inline constexpr std::size_t kHuffmanTreeRoom = 512;
 // bitstream after it starts on a four-byte boundary; under kEncoded also no node is reached
 // twice and the table holds nothing but the tree, padded to the boundary. kTruncated when
 // `bytes` ends inside the table.
-DecodeFault checkHuffmanTree(std::span<const std::uint8_t> bytes, bool fourBit,
-                             StreamRules rules);
+DecodeFault checkHuffmanTree(std::span<const std::uint8_t> bytes, bool fourBit, StreamRules rules);
 
 // Decodes the data after a Huffman header from `in` into `out`, whose size is the size the
 // header claims: sound when the tree is one checkHuffmanTree takes and the words hold the codes

@@ -75,8 +75,7 @@ inline void copyBack(std::uint8_t* to, std::uint32_t distance, std::uint32_t len
 // A flag byte and the steps it marks, up to eight, writing to `out` when kWrite; `at` is the
 // bytes yielded so far.
 template <bool kWrite, bool kLz11, class Bytes>
-inline DecodeFault lzGroup(Bytes& bytes, std::uint8_t* out, std::uint32_t size,
-                           std::uint32_t& at) {
+inline DecodeFault lzGroup(Bytes& bytes, std::uint8_t* out, std::uint32_t size, std::uint32_t& at) {
   std::uint8_t flags = 0;
   if (!bytes.take(flags)) return DecodeFault::kTruncated;
   if constexpr (std::is_same_v<Bytes, HeldBytes>) {

@@ -125,8 +125,7 @@ void RleSweep::step(std::uint64_t place, const Window& window, std::vector<Outco
   put(end, index);
 }
 
-void RleSweep::advance(std::uint64_t limit, const Window& window,
-                       std::vector<Outcome>& outcomes) {
+void RleSweep::advance(std::uint64_t limit, const Window& window, std::vector<Outcome>& outcomes) {
   while (next_ < limit) {
     place_ = next_;
     step(next_, window, outcomes);

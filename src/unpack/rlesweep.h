@@ -88,9 +88,9 @@ class RleSweep {
   StreamRules rules_;
   std::vector<Group> groups_;
   std::vector<std::uint32_t> free_;
-  std::array<std::uint32_t, kSlots> slots_{};          // a group's index, at its place % kSlots
-  std::array<std::uint64_t, kSlots / 64> taken_{};     // which slots hold a group
-  std::uint64_t place_ = 0;  // no step below it is left
+  std::array<std::uint32_t, kSlots> slots_{};       // a group's index, at its place % kSlots
+  std::array<std::uint64_t, kSlots / 64> taken_{};  // which slots hold a group
+  std::uint64_t place_ = 0;                         // no step below it is left
   std::uint64_t next_ = UINT64_MAX;
   std::uint64_t waiting_ = 0;
 };

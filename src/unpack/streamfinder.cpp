@@ -29,12 +29,13 @@ StreamFinder::StreamFinder(ByteSource& source, StreamRules rules, HeaderStretch 
                            std::size_t blockSize)
     : source_(source),
       rules_(rules),
-      blockSize_(std::max<std::size_t>(kStreamAlignment, blockSize / kStreamAlignment *
-                                                             kStreamAlignment)),
+      blockSize_(
+          std::max<std::size_t>(kStreamAlignment, blockSize / kStreamAlignment * kStreamAlignment)),
       size_(source.size()),
       headersTo_(std::min(stretch.to, size_)),
-      looked_(std::min(size_, (std::min(stretch.from, UINT64_MAX - kStreamAlignment) +
-                               kStreamAlignment - 1) / kStreamAlignment * kStreamAlignment)),
+      looked_(std::min(
+          size_, (std::min(stretch.from, UINT64_MAX - kStreamAlignment) + kStreamAlignment - 1) /
+                     kStreamAlignment * kStreamAlignment)),
       sweep_(rules),
       input_(source, std::min(blockSize_, kDecodeBlock)) {}
 
@@ -53,7 +54,8 @@ std::optional<SystemError> StreamFinder::fillWindow(std::uint64_t start, std::ui
   windowStart_ = start;
   windowEnd_ = end;
   if (from < end) {
-    return source_.read(from, {window_.get() + (from - start), static_cast<std::size_t>(end - from)});
+    return source_.read(from,
+                        {window_.get() + (from - start), static_cast<std::size_t>(end - from)});
   }
   return std::nullopt;
 }
@@ -154,8 +156,8 @@ std::optional<SystemError> StreamFinder::decode(const Candidate& candidate,
                                                 std::optional<FoundStream>& found) {
   if (candidate.size > dataRoom_) {
     // Grown to the largest stream so far, not at once to the largest there may be.
-    const std::size_t room = std::max<std::size_t>(candidate.size, std::min<std::size_t>(
-                                                                       kMaxStreamSize, 2 * dataRoom_));
+    const std::size_t room =
+        std::max<std::size_t>(candidate.size, std::min<std::size_t>(kMaxStreamSize, 2 * dataRoom_));
     data_.reset(new (std::nothrow) std::uint8_t[room]);
     dataRoom_ = data_ ? room : 0;
     if (!data_) return systemError("Allocating space for a stream's data", ENOMEM);
@@ -177,8 +179,8 @@ std::optional<SystemError> StreamFinder::decode(const Candidate& candidate,
   if (input_.failure()) return *input_.failure();
   if (result.ok()) {
     ++counts_.found;
-    found = FoundStream{candidate.offset, candidate.type, kStreamHeaderBytes + result.packedBytes,
-                        out};
+    found =
+        FoundStream{candidate.offset, candidate.type, kStreamHeaderBytes + result.packedBytes, out};
   }
   return std::nullopt;
 }

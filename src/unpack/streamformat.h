@@ -40,8 +40,8 @@ constexpr bool isStreamType(std::uint8_t byte) {
 inline std::optional<StreamHeader> readStreamHeader(const std::uint8_t* bytes) {
   const std::uint8_t type = bytes[0];
   if (!isStreamType(type)) return std::nullopt;
-  const std::uint32_t size = bytes[1] | (std::uint32_t{bytes[2]} << 8) |
-                             (std::uint32_t{bytes[3]} << 16);
+  const std::uint32_t size =
+      bytes[1] | (std::uint32_t{bytes[2]} << 8) | (std::uint32_t{bytes[3]} << 16);
   if (size < kMinStreamSize) return std::nullopt;
   return StreamHeader{static_cast<StreamType>(type), size};
 }

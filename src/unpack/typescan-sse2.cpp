@@ -30,8 +30,9 @@ const std::uint8_t* findStreamType(const std::uint8_t* from, const std::uint8_t*
     // The first bytes of the 16 words in order (each at most 255: no saturation).
     const __m128i types = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
     const __m128i known = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(types, lz10), _mm_cmpeq_epi8(types, lz11)),
-                     _mm_or_si128(_mm_cmpeq_epi8(types, huffman4), _mm_cmpeq_epi8(types, huffman8))),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(types, lz10), _mm_cmpeq_epi8(types, lz11)),
+            _mm_or_si128(_mm_cmpeq_epi8(types, huffman4), _mm_cmpeq_epi8(types, huffman8))),
         _mm_cmpeq_epi8(types, rle));
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(known));
     if (mask != 0) return from + at + 4 * static_cast<std::size_t>(std::countr_zero(mask));

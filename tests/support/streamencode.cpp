@@ -66,7 +66,8 @@ std::vector<LzStep> lzSteps(std::span<const std::uint8_t> data, bool lz11) {
   // The places of each pair of bytes seen, latest last: the candidates of a match.
   std::vector<std::vector<std::uint32_t>> seen(65536);
   auto remember = [&](std::size_t at) {
-    if (at + 1 < data.size()) seen[data[at] << 8 | data[at + 1]].push_back(static_cast<std::uint32_t>(at));
+    if (at + 1 < data.size())
+      seen[data[at] << 8 | data[at + 1]].push_back(static_cast<std::uint32_t>(at));
   };
   std::size_t at = 0;
   while (at < data.size()) {
@@ -79,7 +80,8 @@ std::vector<LzStep> lzSteps(std::span<const std::uint8_t> data, bool lz11) {
       for (auto it = places.rbegin(); it != places.rend() && at - *it <= 4096 && tried < 256;
            ++it, ++tried) {
         std::size_t length = 0;
-        while (length < longest && at + length < data.size() && data[*it + length] == data[at + length]) {
+        while (length < longest && at + length < data.size() &&
+               data[*it + length] == data[at + length]) {
           ++length;
         }
         if (length > bestLength) {
@@ -108,7 +110,8 @@ Bytes compressLz(std::span<const std::uint8_t> data, bool lz11) {
 
 Bytes writeRle(std::span<const RleStep> steps, std::optional<std::uint32_t> size) {
   std::uint32_t yielded = 0;
-  for (const RleStep& step : steps) yielded += step.run ? step.length : static_cast<std::uint32_t>(step.literals.size());
+  for (const RleStep& step : steps)
+    yielded += step.run ? step.length : static_cast<std::uint32_t>(step.literals.size());
   Bytes out = streamHeader(0x30, size.value_or(yielded));
   for (const RleStep& step : steps) {
     if (step.run) {
@@ -116,7 +119,8 @@ Bytes writeRle(std::span<const RleStep> steps, std::optional<std::uint32_t> size
       out.push_back(static_cast<std::uint8_t>(0x80 | (step.length - 3)));
       out.push_back(step.byte);
     } else {
-      if (step.literals.empty() || step.literals.size() > 128) throw std::invalid_argument("literals");
+      if (step.literals.empty() || step.literals.size() > 128)
+        throw std::invalid_argument("literals");
       out.push_back(static_cast<std::uint8_t>(step.literals.size() - 1));
       out.insert(out.end(), step.literals.begin(), step.literals.end());
     }
@@ -260,13 +264,13 @@ Bytes englishText(std::size_t size) {
 
 Bytes englishWords(std::size_t size, std::uint32_t seed) {
   static constexpr std::string_view kWords[] = {
-      "the",    "princess", "king",   "castle", "sword",  "you",    "have",  "found", "a",
-      "key",    "door",     "north",  "south",  "village", "old",   "man",   "says",  "to",
-      "of",     "and",      "is",     "in",     "not",    "here",   "will",  "we",    "must",
-      "go",     "save",     "world",  "dark",   "light",  "tower",  "gold",  "coins", "shop",
-      "buy",    "sell",     "potion", "magic",  "spell",  "enemy",  "appears", "fled", "level",
-      "up",     "brave",    "knight", "thank",  "for",    "playing", "rest", "inn",   "night",
-      "morning", "forest",  "river",  "bridge", "stone",  "crown",  "queen", "lost",  "long"};
+      "the",     "princess", "king",   "castle", "sword",   "you",     "have",    "found", "a",
+      "key",     "door",     "north",  "south",  "village", "old",     "man",     "says",  "to",
+      "of",      "and",      "is",     "in",     "not",     "here",    "will",    "we",    "must",
+      "go",      "save",     "world",  "dark",   "light",   "tower",   "gold",    "coins", "shop",
+      "buy",     "sell",     "potion", "magic",  "spell",   "enemy",   "appears", "fled",  "level",
+      "up",      "brave",    "knight", "thank",  "for",     "playing", "rest",    "inn",   "night",
+      "morning", "forest",   "river",  "bridge", "stone",   "crown",   "queen",   "lost",  "long"};
   std::mt19937 random(seed);
   Bytes out;
   bool start = true;
