@@ -9,6 +9,12 @@
 // by its tree, and RLE headers, which chance bytes decode far more often, all together by the
 // sweep of rlesweep.h as the blocks go by. The headers left are looked at again when their turn
 // comes: an LZ11 one's steps are taken whole without writing, and only a stream is decoded.
+//
+// Memory: a block and its margin, the decoder's block, the data of the largest stream so far,
+// and 32 bytes or so for each header not yet handed out. Those pile up only while an RLE header
+// waits for the sweep, which runs at most 32 MiB past it (16 MiB claimed, at two packed bytes a
+// byte under the BIOS's rules; about 16 MiB under the default rules): a few thousand headers in
+// a GBA-like ROM, some millions only in a file made of RLE headers.
 #pragma once
 
 #include <cstdint>
