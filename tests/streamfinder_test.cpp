@@ -313,6 +313,28 @@ TEST(StreamFinder, StreamsInsideOthers) {
   }
 }
 
+// A chance RLE header before a real RLE stream, whose first step takes three bytes and the real
+// stream's header as literals and whose next steps are the real stream's: both are streams, and
+// both are found.
+TEST(StreamFinder, AFalseStreamRunsOverARealOne) {
+  Bytes data(10, '=');
+  append(data, testing::englishText(300));
+  const Bytes real = testing::compressRle(data);  // its first step a run of '='
+  Bytes file = testing::streamHeader(0x30, static_cast<std::uint32_t>(7 + data.size()));
+  append(file, {0x06, 0xAA, 0xBB, 0xCC});
+  append(file, real);
+  padTo4(file);
+  for (const StreamRules rules : {StreamRules::kEncoded, StreamRules::kBios}) {
+    const std::vector<Found> found = finderFind(file, rules, 64);
+    ASSERT_EQ(found.size(), 2u);
+    Bytes falseData = {0xAA, 0xBB, 0xCC};
+    append(falseData, Bytes(real.begin(), real.begin() + 4));
+    append(falseData, data);
+    EXPECT_EQ(found[0], (Found{0, StreamType::kRle, 8 + real.size(), falseData}));
+    EXPECT_EQ(found[1], (Found{8, StreamType::kRle, real.size(), data}));
+  }
+}
+
 // The example of the README: a stream of each kind, every other header a chance one, under
 // either rules.
 TEST(StreamFinder, TheExampleRomHoldsAStreamOfEachKind) {
