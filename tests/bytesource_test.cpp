@@ -1,8 +1,9 @@
 // Tests of the finder's sources of bytes and the decoder's reader of them: bytes read across
 // its blocks whatever their size, starts inside the block at hand and outside it, the end of the
-// source, and a file that shrank.
+// source, a stretch of a source, a file that shrank and a pipe.
 #include "unpack/bytesource.h"
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,6 +48,24 @@ TEST(SourceInput, ReadsOnAcrossItsBlocksFromAnyStart) {
   }
 }
 
+TEST(SubSource, ReadsItsStretchOfTheSource) {
+  const std::vector<std::uint8_t> bytes = counting(3000);
+  MemorySource source(bytes);
+  SubSource part(source, 1000, 1500);
+  EXPECT_EQ(part.size(), 1500u);
+  std::vector<std::uint8_t> into(10);
+  EXPECT_FALSE(part.read(1490, into));
+  EXPECT_EQ(into, std::vector<std::uint8_t>(bytes.begin() + 2490, bytes.begin() + 2500));
+  // A reader of it ends where the stretch does.
+  SourceInput input(part, 64);
+  input.startAt(1400);
+  std::vector<std::uint8_t> rest(100);
+  EXPECT_TRUE(input.copy(rest.data(), rest.size()));
+  EXPECT_EQ(rest, std::vector<std::uint8_t>(bytes.begin() + 2400, bytes.begin() + 2500));
+  std::uint8_t byte = 0;
+  EXPECT_FALSE(input.take(byte));
+}
+
 TEST(FileSource, AFileThatShrankIsAFailure) {
   platform::OwnedFile file(std::tmpfile());
   ASSERT_NE(file, nullptr);
@@ -68,6 +87,21 @@ TEST(FileSource, AFileThatShrankIsAFailure) {
   EXPECT_FALSE(input.copy(out.data(), out.size()));
   ASSERT_TRUE(input.failure());
   EXPECT_EQ(input.failure()->cause, "File shrank while being read");
+}
+
+TEST(FileSource, APipeCannotBeReadByOffset) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "0123456789", 10), 10);
+  close(ends[1]);
+  platform::OwnedFile file(fdopen(ends[0], "rb"));
+  ASSERT_NE(file, nullptr);
+  FileSource source(file.get(), 10);
+  std::vector<std::uint8_t> into(4);
+  const auto error = source.read(0, into);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->prefix, "Copying ROM into RAM");
+  EXPECT_EQ(error->cause, "Illegal seek");
 }
 
 }  // namespace

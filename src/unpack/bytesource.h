@@ -34,7 +34,8 @@ class MemorySource final : public ByteSource {
 };
 
 // A file read by offset, past its stream's buffer (platform::readFileAt): it stays the caller's,
-// and `size` is its length when the run opened it. A file that is shorter now is a failure.
+// and `size` is its length when the run opened it. A file that is shorter now is a failure, and
+// so is one that cannot be read by offset (a pipe). Finders on several threads may share one.
 class FileSource final : public ByteSource {
  public:
   FileSource(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {}
@@ -43,6 +44,24 @@ class FileSource final : public ByteSource {
 
  private:
   std::FILE* file_;
+  std::uint64_t size_;
+};
+
+// The bytes of `source` from `start` on, `size` of them (all within it), as a source of their
+// own: a file of a disc image's file system, say, whose streams count their offsets from the
+// file's start.
+class SubSource final : public ByteSource {
+ public:
+  SubSource(ByteSource& source, std::uint64_t start, std::uint64_t size)
+      : source_(source), start_(start), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  std::optional<SystemError> read(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    return source_.read(start_ + offset, into);
+  }
+
+ private:
+  ByteSource& source_;
+  std::uint64_t start_;
   std::uint64_t size_;
 };
 
