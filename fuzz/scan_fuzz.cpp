@@ -4,7 +4,8 @@
 // big-endian), codes pinned by a table, table entries of several characters that spell parts of
 // the string, and occurrence number:
 //  - every scan implementation this processor runs, and scanBlock, give the reference scan's
-//    answer for the string as written: the same offset or none, and the same count left;
+//    answer for the string as written: the same offset or none, and the same count left, on the
+//    kernels of the kinds of test the search holds and on those of every kind;
 //  - every set kernel, and scanSet, give the plain set scan's answer for all the spellings
 //    together: the same offset and spelling or none, and the same count left, over any number of
 //    starts.
@@ -92,10 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   std::uint64_t expectedLeft = number;
   const auto expected = scanReference(search, data.data(), data.size(), expectedLeft);
   const ScanPattern pattern = makeScanPattern(search);
+  ScanPattern everyKind = pattern;
+  everyKind.mix = TestMix::kParted;
   for (const ScanImplementation& implementation : scanImplementations()) {
-    std::uint64_t left = number;
-    const auto found = scanBlockWith(implementation, pattern, data.data(), data.size(), left);
-    check(found == expected && left == expectedLeft);
+    for (const ScanPattern* run : {&pattern, static_cast<const ScanPattern*>(&everyKind)}) {
+      std::uint64_t left = number;
+      const auto found = scanBlockWith(implementation, *run, data.data(), data.size(), left);
+      check(found == expected && left == expectedLeft);
+    }
   }
   std::uint64_t left = number;
   const auto found = scanBlock(pattern, data.data(), data.size(), left);

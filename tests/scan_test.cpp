@@ -127,18 +127,30 @@ Answer referenceAnswer(const Search& search, const std::uint8_t* data, std::size
   return {offset, remaining};
 }
 
+// The names of the mixes, for messages.
+const char* mixName(TestMix mix) {
+  return mix == TestMix::kRelative ? "relative" : mix == TestMix::kPinned ? "pinned" : "parted";
+}
+
 // Holds every implementation and scanBlock against the reference on one block; returns the
-// reference's answer.
+// reference's answer. Each implementation runs the kernels of the pattern's mix and, where that
+// is narrower, those of every kind too, which any pattern may run on.
 Answer expectAllAgree(const Search& search, const std::uint8_t* data, std::size_t size,
                       std::uint64_t remaining, const std::string& what) {
   const Answer expected = referenceAnswer(search, data, size, remaining);
   const ScanPattern pattern = makeScanPattern(search);
+  ScanPattern everyKind = pattern;
+  everyKind.mix = TestMix::kParted;
+  const ScanPattern* const runs[] = {&pattern, &everyKind};
   for (const ScanImplementation& implementation : scanImplementations()) {
-    std::uint64_t left = remaining;
-    const auto offset = scanBlockWith(implementation, pattern, data, size, left);
-    EXPECT_EQ((Answer{offset, left}), expected)
-        << implementation.name << ", " << what << ", size " << size << ", remaining "
-        << remaining;
+    for (const ScanPattern* run : runs) {
+      if (run == &everyKind && pattern.mix == TestMix::kParted) continue;
+      std::uint64_t left = remaining;
+      const auto offset = scanBlockWith(implementation, *run, data, size, left);
+      EXPECT_EQ((Answer{offset, left}), expected)
+          << implementation.name << " (" << mixName(run->mix) << "), " << what << ", size "
+          << size << ", remaining " << remaining;
+    }
   }
   std::uint64_t left = remaining;
   const auto offset = scanBlock(pattern, data, size, left);
@@ -371,13 +383,16 @@ bool testsHold(const ScanPattern& pattern, const std::uint8_t* at) {
   return true;
 }
 
-// The kernels on lists of tests made up at random, of every kind, against the definitions: every
-// hot loop a pair of kinds picks (inequalities alone among them, which no search compiles to),
-// over blocks of few byte values where most tests hold somewhere. The kernels take the tests
-// sorted by kind, as makeScanPattern sorts them.
+// The kernels on lists of tests made up at random against the definitions: every hot loop a pair
+// of kinds picks in each mix (inequalities alone among them, which no search compiles to), over
+// blocks of few byte values where most tests hold somewhere. Each list is of the kinds of one mix
+// in turn (differences and equalities; with an absolute test; every kind), and runs on the
+// kernels of its mix and on those of every kind. The kernels take the tests sorted by kind, as
+// makeScanPattern sorts them.
 TEST(ScanKernels, RunEveryKindOfTest) {
   const std::uint8_t dataBytes[] = {0x00, 0x01, 0x02, 0x80, 0xFF};
-  for (unsigned seed = 1; seed <= 2000; ++seed) {
+  std::size_t mixes[3] = {};
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     ScanPattern pattern;
@@ -385,9 +400,18 @@ TEST(ScanKernels, RunEveryKindOfTest) {
     pattern.cells = 2 + random() % 6;
     pattern.length = pattern.cells * pattern.unit.bytes;
     pattern.testCount = 1 + random() % 4;
+    const TestMix mix = static_cast<TestMix>(seed / 3 % 3);
     for (std::size_t i = 0; i < pattern.testCount; ++i) {
       PairTest& t = pattern.tests[i];
-      t.kind = static_cast<TestKind>(random() % 4);
+      switch (mix) {
+        case TestMix::kRelative:
+          t.kind = random() % 2 == 0 ? TestKind::kDifference : TestKind::kEqual;
+          break;
+        case TestMix::kPinned:
+          t.kind = i == 0 ? TestKind::kAbsolute : static_cast<TestKind>(random() % 3);
+          break;
+        case TestMix::kParted: t.kind = static_cast<TestKind>(random() % 4); break;
+      }
       t.high = static_cast<std::uint8_t>(random() % pattern.cells);
       t.low = static_cast<std::uint8_t>(random() % pattern.cells);
       if (t.kind == TestKind::kDifference) t.value = static_cast<std::uint16_t>(1 + random() % 2);
@@ -396,6 +420,11 @@ TEST(ScanKernels, RunEveryKindOfTest) {
     }
     std::stable_sort(pattern.tests, pattern.tests + pattern.testCount,
                      [](const PairTest& x, const PairTest& y) { return x.kind < y.kind; });
+    pattern.mix = testMixOf(pattern);
+    ASSERT_TRUE(pattern.mix == mix || mix == TestMix::kParted);
+    ++mixes[static_cast<std::size_t>(pattern.mix)];
+    ScanPattern everyKind = pattern;
+    everyKind.mix = TestMix::kParted;
     std::vector<std::uint8_t> block(pattern.length + random() % 200);
     for (std::uint8_t& b : block) b = dataBytes[random() % 3 + (random() % 4 == 0 ? 2 : 0)];
     std::vector<std::size_t> expected;
@@ -403,19 +432,24 @@ TEST(ScanKernels, RunEveryKindOfTest) {
       if (testsHold(pattern, block.data() + s)) expected.push_back(s);
     }
     for (const ScanImplementation& implementation : scanImplementations()) {
-      for (std::uint64_t n = 1; n <= expected.size() + 1; ++n) {
-        std::uint64_t left = n;
-        const std::size_t found = implementation.kernel(pattern, block.data(), block.size(), left);
-        if (n <= expected.size()) {
-          EXPECT_EQ(found, expected[n - 1]) << implementation.name << ", occurrence " << n;
-          EXPECT_EQ(left, 0u) << implementation.name;
-        } else {
-          EXPECT_EQ(found, kNoOccurrence) << implementation.name;
-          EXPECT_EQ(left, 1u) << implementation.name;
+      for (const ScanPattern* run : {&pattern, &everyKind}) {
+        SCOPED_TRACE(std::string(implementation.name) + " (" + mixName(run->mix) + ")");
+        for (std::uint64_t n = 1; n <= expected.size() + 1; ++n) {
+          std::uint64_t left = n;
+          const std::size_t found = implementation.kernel(*run, block.data(), block.size(), left);
+          if (n <= expected.size()) {
+            EXPECT_EQ(found, expected[n - 1]) << "occurrence " << n;
+            EXPECT_EQ(left, 0u);
+          } else {
+            EXPECT_EQ(found, kNoOccurrence);
+            EXPECT_EQ(left, 1u);
+          }
         }
       }
     }
   }
+  // Every mix came up often.
+  for (const std::size_t count : mixes) EXPECT_GT(count, 300u);
 }
 
 // The search of `text` (UTF-8) as a phrase: every case of the class rule.
@@ -699,6 +733,42 @@ TEST(ScanBlock, AgreesWithTheReferenceOnRandomPhrases) {
     for (std::uint8_t& b : block) b = dataBytes[random() % std::size(dataBytes)];
     expectAllAgree(std::get<Search>(search), block.data(), block.size(), 1 + random() % 8,
                    "phrase \"" + text + "\"");
+  }
+}
+
+// Each search runs on the kernels of the kinds of test it holds and no more: a plain word's loop
+// has none of the tests that only a table's codes or "-anyorder" bring. (A search on kernels wider
+// than it needs still finds what it should, only slower, which no other test sees.)
+TEST(MakeScanPattern, PicksTheKernelsOfTheKindsItHolds) {
+  Notices notices;
+  auto pinned = [&](const std::string& text, bool phrase, const Pins& pins) {
+    SearchRequest request{text, kBytes, std::nullopt, phrase, {}, pins, false, {}};
+    return std::get<Search>(compileSearch(request, notices));
+  };
+  struct Case {
+    std::string what;
+    Search search;
+    TestMix mix;
+  };
+  const Case cases[] = {
+      {"a word", wordSearch("qwertyuiop", kBytes), TestMix::kRelative},
+      {"a leading wildcard", wordSearch("*rincess", kBytes), TestMix::kRelative},
+      {"equal letters", wordSearch("aaaaaaaa", kBytes), TestMix::kRelative},
+      {"wildcards alone", wordSearch("**", kBytes), TestMix::kRelative},
+      {"16-bit units", wordSearch("princess", kBig), TestMix::kRelative},
+      {"a phrase of letters", phraseSearch("Princess", kBytes), TestMix::kRelative},
+      {"a pinned word", pinned("princess", false, {{U'p', 0x30}}), TestMix::kPinned},
+      {"a pinned phrase of letters", pinned("Princess", true, {{U'P', 0x30}}), TestMix::kPinned},
+      {"a phrase with a symbol", phraseSearch("The Princess", kBytes), TestMix::kParted},
+      {"a pinned phrase with a symbol", pinned("The Princess", true, {{U' ', 0}}),
+       TestMix::kParted},
+      {"any order", anyOrderSearch("KONAMI INDUSTRY", kBytes), TestMix::kParted},
+      {"any order, pinned", anyOrderSearch("abcabc", kLittle, {{U'a', 7}}), TestMix::kParted},
+  };
+  for (const Case& c : cases) {
+    const ScanPattern pattern = makeScanPattern(c.search);
+    EXPECT_EQ(mixName(pattern.mix), std::string(mixName(c.mix))) << c.what;
+    EXPECT_EQ(pattern.mix, testMixOf(pattern)) << c.what;
   }
 }
 

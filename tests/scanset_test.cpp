@@ -363,5 +363,43 @@ TEST(ScanSet, OfOneSearchScansAsScanBlock) {
   }
 }
 
+// A set of one spelling on the kernels of the kinds of test it holds: differences only, with a
+// code a table fixes, and the equalities and inequalities of "-anyorder". Every start of even
+// offset is an occurrence, or every start.
+TEST(ScanSet, OfOneSearchScansOnTheKernelsOfItsTests) {
+  struct Case {
+    const char* what;
+    bool anyOrder;
+    Pins pins;
+    TestMix mix;
+  };
+  const Case cases[] = {
+      {"aba", false, {}, TestMix::kRelative},
+      {"aba", false, {{U'a', 0x05}}, TestMix::kPinned},
+      {"abab", true, {}, TestMix::kParted},
+  };
+  std::vector<std::uint8_t> block(100);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = i % 2 == 0 ? 0x05 : 0x06;
+  for (const Case& c : cases) {
+    SearchRequest request;
+    request.text = c.what;
+    request.unit = {1, false};
+    request.pins = c.pins;
+    request.anyOrder = c.anyOrder;
+    Notices notices;
+    const auto compiled = compileSpellings(request, notices);
+    ASSERT_TRUE(std::holds_alternative<std::vector<Search>>(compiled)) << c.what;
+    const std::vector<Search>& spellings = std::get<std::vector<Search>>(compiled);
+    ASSERT_EQ(spellings.size(), 1u);
+    const ScanSet set(makeScanPattern(spellings[0]));
+    ASSERT_EQ(set.patterns[0].mix, c.mix) << c.what;
+    for (const std::size_t starts : {0, 1, 40, 97, 98, 100}) {
+      for (const std::uint64_t remaining : {1, 20, 40, 99}) {
+        expectAllAgree(spellings, set, block.data(), starts, block.size(), remaining, c.what);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -45,6 +45,10 @@ struct Avx2 {
   static Reg zero() { return _mm256_setzero_si256(); }
   static bool none(Reg a) { return _mm256_testz_si256(a, a) != 0; }
   static std::uint32_t bits(Reg a) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
+  // The lanes set in bits(): -mavx2 brings the processor's instruction for it.
+  static unsigned count(std::uint32_t bits) {
+    return static_cast<unsigned>(__builtin_popcount(bits));
+  }
 };
 
 }  // namespace

@@ -27,6 +27,18 @@
 //   test leaves about W/256 lanes on random bytes, which would mispredict often; two leave
 //   almost none. The kinds of these two are fixed per search, so the hot loop is built once for
 //   each combination and chosen before it starts.
+// - The kernel is built once for each mix of kinds a pattern can hold (TestMix): a plain word's
+//   differences and equalities, those with a table's absolute tests, and every kind with the
+//   inequalities of "-anyorder". Its hot loops are only those of the first two kinds the mix
+//   allows, and the later tests branch only between the kinds it holds, so that a word pays
+//   nothing for the kinds other searches need.
+// - Each hot loop is a function of its own (never inlined), and the helpers of a step are always
+//   inlined into it: the loops of every pair of kinds inlined into one function had GCC keep the
+//   data pointers on the stack and pass each loaded vector through memory, half as many
+//   instructions again a step. The steps go by a pointer up to an end whole steps away, the one
+//   induction variable a step needs, and the last starts of a block are run once, out of the hot
+//   loops. Callgrind, a word absent from 32 MiB of random bytes with AVX2: 18.6 M instructions in
+//   one function, 11.8 M with a loop each, 10.7 M by pointer (12.2 M before "-anyorder").
 // - The final mask is the exact set of candidates, so a block in which every start is one (a run
 //   of 00 against "aaaaaaaa") costs a fixed amount per step: no per-start work.
 // - The last partial step reloads the final W starts and masks off the lanes already counted; a
@@ -61,7 +73,7 @@ namespace {
 // for d > 0; notEqual8, the lanes where x != y; equal16, differ16, notEqual16: the same on 16-bit
 // lanes; swap16, the two bytes of each 16-bit lane exchanged; pick(even, odd); both (and), either
 // (or); zero (no lane set), none (whether no lane is set); bits (one bit per byte lane, lane 0 in
-// bit 0).
+// bit 0); count (the bits set in a value of bits).
 
 // Units of one byte: lane j of a load at s + h is the unit at cell h of start s + j.
 struct Bytes {
@@ -71,8 +83,8 @@ struct Bytes {
     return V::broadcast8(static_cast<std::uint8_t>(value));
   }
   template <class V, TestKind kKind>
-  static typename V::Reg hits(const std::uint8_t* at, std::size_t high, std::size_t low,
-                              typename V::Reg value) {
+  [[gnu::always_inline]] static typename V::Reg hits(const std::uint8_t* at, std::size_t high,
+                                                     std::size_t low, typename V::Reg value) {
     const typename V::Reg x = V::load(at + high);
     if constexpr (kKind == TestKind::kAbsolute) {
       return V::equal8(x, value);
@@ -90,8 +102,9 @@ struct Bytes {
   // An absolute test or a difference in one form, with no branch: sat_sub(x, y & keep) == value,
   // where keep is no lane for an absolute test (x - 0 == value) and every lane for a difference.
   template <class V>
-  static typename V::Reg relative(const std::uint8_t* at, std::size_t high, std::size_t low,
-                                  typename V::Reg value, typename V::Reg keep) {
+  [[gnu::always_inline]] static typename V::Reg relative(const std::uint8_t* at, std::size_t high,
+                                                         std::size_t low, typename V::Reg value,
+                                                         typename V::Reg keep) {
     return V::differ8(V::load(at + high), V::both(V::load(at + low), keep), value);
   }
 };
@@ -109,8 +122,8 @@ struct Words {
     return V::broadcast16(value);
   }
   template <class V, TestKind kKind>
-  static typename V::Reg hits(const std::uint8_t* at, std::size_t high, std::size_t low,
-                              typename V::Reg value) {
+  [[gnu::always_inline]] static typename V::Reg hits(const std::uint8_t* at, std::size_t high,
+                                                     std::size_t low, typename V::Reg value) {
     typename V::Reg xEven = V::load(at + high);
     typename V::Reg xOdd = V::load(at + high + 1);
     if constexpr (kKind == TestKind::kAbsolute) {
@@ -135,8 +148,9 @@ struct Words {
   }
   // As Bytes::relative; here both units are in their natural order, so `value` is too.
   template <class V>
-  static typename V::Reg relative(const std::uint8_t* at, std::size_t high, std::size_t low,
-                                  typename V::Reg value, typename V::Reg keep) {
+  [[gnu::always_inline]] static typename V::Reg relative(const std::uint8_t* at, std::size_t high,
+                                                         std::size_t low, typename V::Reg value,
+                                                         typename V::Reg keep) {
     typename V::Reg xEven = V::load(at + high);
     typename V::Reg xOdd = V::load(at + high + 1);
     typename V::Reg yEven = V::load(at + low);
@@ -152,7 +166,7 @@ struct Words {
   }
 };
 
-template <class V, class U>
+template <class V, class U, TestMix kMix>
 struct Kernel {
   using Reg = typename V::Reg;
   static constexpr std::size_t kWidth = V::kWidth;
@@ -172,13 +186,15 @@ struct Kernel {
     return U::template hits<V, kKind>(at, t.high, t.low, t.value);
   }
 
+  // A test of any kind the mix holds.
   [[gnu::always_inline]] static Reg hitsOf(const std::uint8_t* at, const Test& t) {
-    switch (t.kind) {
-      case TestKind::kAbsolute: return hits<TestKind::kAbsolute>(at, t);
-      case TestKind::kEqual: return hits<TestKind::kEqual>(at, t);
-      case TestKind::kNotEqual: return hits<TestKind::kNotEqual>(at, t);
-      case TestKind::kDifference: break;
+    if constexpr (kMix != TestMix::kRelative) {
+      if (t.kind == TestKind::kAbsolute) return hits<TestKind::kAbsolute>(at, t);
     }
+    if constexpr (kMix == TestMix::kParted) {
+      if (t.kind == TestKind::kNotEqual) return hits<TestKind::kNotEqual>(at, t);
+    }
+    if (t.kind == TestKind::kEqual) return hits<TestKind::kEqual>(at, t);
     return hits<TestKind::kDifference>(at, t);
   }
 
@@ -188,67 +204,89 @@ struct Kernel {
   std::size_t count;
   Test tests[kMaxTests];
 
-  // Narrows the hits of the first two tests at `at` by the others, counts them down and gives the
-  // start of the one that brings the count to 0, or kNoOccurrence. Lanes below `from` are not
-  // counted.
-  [[gnu::always_inline]] std::size_t finishStep(std::size_t at, Reg firstTwo,
+  // Narrows the hits of the first two tests of the step at `at` by the others, counts them down
+  // and gives the start of the one that brings the count to 0, or kNoOccurrence. Lanes below
+  // `from` are not counted.
+  [[gnu::always_inline]] std::size_t finishStep(const std::uint8_t* at, Reg firstTwo,
                                                 std::size_t from = 0) {
     std::uint32_t bits = V::bits(firstTwo) & (~std::uint32_t{0} << from);
     for (std::size_t i = 2; bits != 0 && i < count; ++i) {
-      bits &= V::bits(hitsOf(data + at, tests[i]));
+      bits &= V::bits(hitsOf(at, tests[i]));
     }
     if (bits == 0) return kNoOccurrence;
-    const unsigned n = static_cast<unsigned>(__builtin_popcount(bits));
+    const unsigned n = V::count(bits);
     if (n < left) {
       left -= n;
       return kNoOccurrence;
     }
     for (std::uint64_t skip = left - 1; skip > 0; --skip) bits &= bits - 1;
     left = 0;
-    return at + static_cast<std::size_t>(__builtin_ctz(bits));
+    return static_cast<std::size_t>(at - data) + static_cast<std::size_t>(__builtin_ctz(bits));
   }
 
   template <TestKind kKind0, TestKind kKind1>
-  [[gnu::always_inline]] Reg firstTwo(std::size_t at) const {
-    return V::both(hits<kKind0>(data + at, tests[0]), hits<kKind1>(data + at, tests[1]));
+  [[gnu::always_inline]] Reg firstTwo(const std::uint8_t* at) const {
+    return V::both(hits<kKind0>(at, tests[0]), hits<kKind1>(at, tests[1]));
   }
 
+  // The steps go by a pointer to their first start, which is all a step needs (counted by offset,
+  // the loop kept both), up to an end that is whole pairs of steps away; the rest is runTail's.
   template <TestKind kKind0, TestKind kKind1>
-  std::size_t run() {
-    std::size_t s = 0;
-    for (; s + 2 * kWidth <= starts; s += 2 * kWidth) {
-      const Reg a = firstTwo<kKind0, kKind1>(s);
-      const Reg b = firstTwo<kKind0, kKind1>(s + kWidth);
+  [[gnu::noinline]] std::size_t run() {
+    const std::uint8_t* at = data;
+    const std::uint8_t* const pairsEnd = data + (starts - starts % (2 * kWidth));
+    for (; at != pairsEnd; at += 2 * kWidth) {
+      const Reg a = firstTwo<kKind0, kKind1>(at);
+      const Reg b = firstTwo<kKind0, kKind1>(at + kWidth);
       if (V::none(V::either(a, b))) continue;
-      if (const std::size_t found = finishStep(s, a); found != kNoOccurrence) return found;
-      if (const std::size_t found = finishStep(s + kWidth, b); found != kNoOccurrence) return found;
+      if (const std::size_t found = finishStep(at, a); found != kNoOccurrence) return found;
+      if (const std::size_t found = finishStep(at + kWidth, b); found != kNoOccurrence) {
+        return found;
+      }
     }
-    for (; s + kWidth <= starts; s += kWidth) {
-      const std::size_t found = finishStep(s, firstTwo<kKind0, kKind1>(s));
-      if (found != kNoOccurrence) return found;
-    }
-    if (s < starts) {
-      const std::size_t last = starts - kWidth;
-      return finishStep(last, firstTwo<kKind0, kKind1>(last), s - last);
-    }
-    return kNoOccurrence;
+    return runTail(at);
   }
 
-  // The hot loop for the kinds of the first two tests, which fall in the order of TestKind.
+  // The starts from `at` on, fewer than two steps: a whole step, then the last starts in a step
+  // that ends at the last start (at least one step is whole). Once a block, so its first two
+  // tests branch on their kinds, and one copy serves every hot loop.
+  [[gnu::noinline]] std::size_t runTail(const std::uint8_t* at) {
+    const std::uint8_t* const end = data + starts;
+    if (end - at >= static_cast<std::ptrdiff_t>(kWidth)) {
+      const std::size_t found =
+          finishStep(at, V::both(hitsOf(at, tests[0]), hitsOf(at, tests[1])));
+      if (found != kNoOccurrence) return found;
+      at += kWidth;
+    }
+    if (at == end) return kNoOccurrence;
+    const std::uint8_t* const last = end - kWidth;
+    return finishStep(last, V::both(hitsOf(last, tests[0]), hitsOf(last, tests[1])),
+                      static_cast<std::size_t>(at - last));
+  }
+
+  // The hot loop for the kinds of the first two tests, which fall in the order of TestKind; only
+  // those of the kinds the mix holds are built.
   std::size_t runForKinds() {
     constexpr TestKind kA = TestKind::kAbsolute, kD = TestKind::kDifference,
                        kE = TestKind::kEqual, kN = TestKind::kNotEqual;
     const TestKind first = tests[0].kind;
     const TestKind second = tests[1].kind;
-    if (first == kA) {
-      if (second == kN) return run<kA, kN>();
+    if constexpr (kMix == TestMix::kPinned) {
+      // It has an absolute test, and those come first.
       return second == kA ? run<kA, kA>() : second == kD ? run<kA, kD>() : run<kA, kE>();
+    } else {
+      if constexpr (kMix == TestMix::kParted) {
+        if (second == kN) {
+          return first == kA ? run<kA, kN>() : first == kD ? run<kD, kN>()
+                             : first == kE ? run<kE, kN>() : run<kN, kN>();
+        }
+        if (first == kA) {
+          return second == kA ? run<kA, kA>() : second == kD ? run<kA, kD>() : run<kA, kE>();
+        }
+      }
+      if (first == kD) return second == kD ? run<kD, kD>() : run<kD, kE>();
+      return run<kE, kE>();
     }
-    if (first == kD) {
-      return second == kD ? run<kD, kD>() : second == kE ? run<kD, kE>() : run<kD, kN>();
-    }
-    if (first == kE) return second == kE ? run<kE, kE>() : run<kE, kN>();
-    return run<kN, kN>();
   }
 };
 
@@ -292,7 +330,7 @@ inline bool distinctAt(const ScanPattern& pattern, const std::uint8_t* at) {
   return true;
 }
 
-template <class V, class U>
+template <class V, class U, TestMix kMix>
 std::size_t scanUnits(const ScanPattern& pattern, const std::uint8_t* data, std::size_t size,
                       std::uint64_t& remaining) {
   const std::size_t starts = size - pattern.length + 1;
@@ -303,7 +341,7 @@ std::size_t scanUnits(const ScanPattern& pattern, const std::uint8_t* data, std:
     return kNoOccurrence;
   }
 
-  Kernel<V, U> kernel;
+  Kernel<V, U, kMix> kernel;
   kernel.data = data;
   kernel.starts = starts;
   kernel.left = remaining;
@@ -320,12 +358,25 @@ std::size_t scanUnits(const ScanPattern& pattern, const std::uint8_t* data, std:
   return found;
 }
 
+// The kernel built for the pattern's mix of tests.
+template <class V, class U>
+std::size_t scanMix(const ScanPattern& pattern, const std::uint8_t* data, std::size_t size,
+                    std::uint64_t& remaining) {
+  if (pattern.mix == TestMix::kRelative) {
+    return scanUnits<V, U, TestMix::kRelative>(pattern, data, size, remaining);
+  }
+  if (pattern.mix == TestMix::kPinned) {
+    return scanUnits<V, U, TestMix::kPinned>(pattern, data, size, remaining);
+  }
+  return scanUnits<V, U, TestMix::kParted>(pattern, data, size, remaining);
+}
+
 template <class V>
 std::size_t scanWith(const ScanPattern& pattern, const std::uint8_t* data, std::size_t size,
                      std::uint64_t& remaining) {
-  if (pattern.unit.bytes == 1) return scanUnits<V, Bytes>(pattern, data, size, remaining);
-  if (pattern.unit.bigEndian) return scanUnits<V, Words<true>>(pattern, data, size, remaining);
-  return scanUnits<V, Words<false>>(pattern, data, size, remaining);
+  if (pattern.unit.bytes == 1) return scanMix<V, Bytes>(pattern, data, size, remaining);
+  if (pattern.unit.bigEndian) return scanMix<V, Words<true>>(pattern, data, size, remaining);
+  return scanMix<V, Words<false>>(pattern, data, size, remaining);
 }
 
 }  // namespace

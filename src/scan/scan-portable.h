@@ -67,6 +67,13 @@ struct Portable {
   static std::uint32_t bits(Reg a) {
     return static_cast<std::uint32_t>(((a & kHigh8) * 0x0002040810204081) >> 56);
   }
+  // The lanes set in bits(): added in pairs, fours and eights, where the builtin would call
+  // libgcc on a processor without an instruction for it.
+  static unsigned count(std::uint32_t bits) {
+    bits -= (bits >> 1) & 0x55;
+    bits = (bits & 0x33) + ((bits >> 2) & 0x33);
+    return (bits + (bits >> 4)) & 0x0F;
+  }
 };
 
 }  // namespace

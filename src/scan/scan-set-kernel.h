@@ -40,7 +40,7 @@ namespace {
 
 template <class V, class U>
 struct SetKernel {
-  using K = Kernel<V, U>;
+  using K = Kernel<V, U, TestMix::kParted>;  // the trie's tests are of every kind
   using Test = typename K::Test;
   static constexpr std::size_t kWidth = V::kWidth;
   static constexpr std::uint32_t kLanes =
@@ -198,7 +198,7 @@ struct SetKernel {
       }
     }
     if (found == 0) return kNoOccurrence;
-    const unsigned n = static_cast<unsigned>(__builtin_popcount(found));
+    const unsigned n = V::count(found);
     if (n < left) {
       left -= n;
       return kNoOccurrence;

@@ -40,6 +40,14 @@ struct Sse2 {
   static Reg zero() { return _mm_setzero_si128(); }
   static bool none(Reg a) { return _mm_movemask_epi8(a) == 0; }
   static std::uint32_t bits(Reg a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
+  // The lanes set in bits(), in a few operations: SSE2 has no instruction for it, and the builtin
+  // would call libgcc.
+  static unsigned count(std::uint32_t bits) {
+    bits -= (bits >> 1) & 0x5555;
+    bits = (bits & 0x3333) + ((bits >> 2) & 0x3333);
+    bits = (bits + (bits >> 4)) & 0x0F0F;
+    return (bits + (bits >> 8)) & 0x1F;
+  }
 };
 
 }  // namespace

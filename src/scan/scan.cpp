@@ -195,7 +195,17 @@ ScanPattern makeScanPattern(const Search& search) {
     });
     if (unequal != end) std::rotate(pattern.tests + 1, unequal, unequal + 1);
   }
+  pattern.mix = testMixOf(pattern);
   return pattern;
+}
+
+TestMix testMixOf(const ScanPattern& pattern) {
+  TestMix mix = TestMix::kRelative;
+  for (std::size_t i = 0; i < pattern.testCount; ++i) {
+    if (pattern.tests[i].kind == TestKind::kNotEqual) return TestMix::kParted;
+    if (pattern.tests[i].kind == TestKind::kAbsolute) mix = TestMix::kPinned;
+  }
+  return mix;
 }
 
 std::optional<std::size_t> scanBlockWith(const ScanImplementation& implementation,

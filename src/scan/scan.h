@@ -28,6 +28,13 @@ struct PairTest {
   std::uint16_t value = 0;
 };
 
+// The kinds of test a pattern holds, each mix with kernels built for it alone, so that a search
+// pays only for the kinds it has:
+//   kRelative  differences and equalities: a word, a phrase of letters alone
+//   kPinned    those and at least one absolute test: codes a table fixes
+//   kParted    every kind, inequalities too: "-anyorder", a phrase with symbols among letters
+enum class TestMix : std::uint8_t { kRelative, kPinned, kParted };
+
 // A search compiled for the kernels. Each test is one unit equation; the tests together say
 // what the neighbour rule or the class rule asks, except that symbols differ from each other and
 // from members, which is checked on the few candidates that pass the tests.
@@ -42,6 +49,9 @@ struct ScanPattern {
   // differ (they let the kernel drop the runs of one code that every equality passes).
   std::size_t testCount = 0;
   PairTest tests[kMaxTests] = {};
+  // The kernels that run the tests: makeScanPattern sets the narrowest mix that holds them all;
+  // a pattern made otherwise runs on those for every kind unless it sets testMixOf(*this).
+  TestMix mix = TestMix::kParted;
   // The cells that must hold units different from each other's: symbols (by number), members
   // and table entries whose key is one unit. Empty when nothing is to be checked after the tests.
   std::size_t distinctCount = 0;
@@ -51,6 +61,9 @@ struct ScanPattern {
 };
 
 ScanPattern makeScanPattern(const Search& search);
+
+// The narrowest mix that holds every test of `pattern`.
+TestMix testMixOf(const ScanPattern& pattern);
 
 // Tries every start offset s with s + length <= size, in rising order. Each occurrence found
 // counts `remaining` down by one (it must be at least 1 on entry); the one that brings it to 0 is
@@ -71,8 +84,10 @@ bool isOccurrence(const Search& search, const std::uint8_t* at);
 // units c and d (unsigned bytes or 16-bit codes). Nothing wraps and wildcards mean nothing here.
 int checkRelativity(signed char a, signed char b, std::uint32_t c, std::uint32_t d);
 
-// A kernel has the contract of scanBlock for patterns with at least one test and blocks of at
-// least `length` bytes, ignores the distinctness of symbols, and returns kNoOccurrence for none.
+// A kernel has the contract of scanBlock for blocks of at least `length` bytes and patterns with
+// at least one test, absolute ones first and the first two in the order of their kinds (as
+// makeScanPattern puts them), and a mix that holds them (kParted holds any); it ignores the
+// distinctness of symbols and returns kNoOccurrence for none.
 inline constexpr std::size_t kNoOccurrence = SIZE_MAX;
 using ScanKernel = std::size_t (*)(const ScanPattern& pattern, const std::uint8_t* data,
                                    std::size_t size, std::uint64_t& remaining);
