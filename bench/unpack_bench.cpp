@@ -44,7 +44,7 @@ void runFinder(benchmark::State& state, StreamRules rules, bool scan) {
   std::uint64_t unpacked = 0;
   StreamFinder::Counts counts;
   for (auto _ : state) {
-    MemorySource source(gba.bytes);
+    MemorySpace source(gba.bytes);
     StreamFinder finder(source, rules);
     streams = 0;
     unpacked = 0;
@@ -96,7 +96,7 @@ void runStretches(benchmark::State& state, unsigned threads) {
   const std::size_t stretches = (gba.bytes.size() + kStretch - 1) / kStretch;
   std::uint64_t expected = 0;
   {
-    MemorySource source(gba.bytes);
+    MemorySpace source(gba.bytes);
     StreamFinder finder(source);
     while (std::holds_alternative<FoundStream>(finder.next())) ++expected;
   }
@@ -106,7 +106,7 @@ void runStretches(benchmark::State& state, unsigned threads) {
     std::atomic<std::uint64_t> hits{0};
     auto work = [&] {
       for (std::size_t k; (k = next.fetch_add(1)) < stretches;) {
-        MemorySource source(gba.bytes);
+        MemorySpace source(gba.bytes);
         StreamFinder finder(source, StreamRules::kEncoded, {k * kStretch, (k + 1) * kStretch});
         for (;;) {
           StreamStep step = finder.next();

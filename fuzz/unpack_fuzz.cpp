@@ -23,7 +23,7 @@
 #include <set>
 #include <vector>
 
-#include "unpack/bytesource.h"
+#include "unpack/spaceinput.h"
 #include "unpack/lzdecode.h"
 #include "unpack/streamdecode.h"
 #include "unpack/streamfinder.h"
@@ -254,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       expected.push_back({at, header->type, reference.packed + 4, reference.data});
     }
     // Read in pieces of a few bytes.
-    quorvel::MemorySource source(packed);
+    quorvel::MemorySpace source(packed);
     quorvel::SourceInput pieced(source, pieces);
     pieced.startAt(0);
     Bytes again(header->size);
@@ -271,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // The whole file, and the file in two stretches cut where its first word says.
-  quorvel::MemorySource source(file);
+  quorvel::MemorySpace source(file);
   const std::uint64_t cut = file.size() >= 4 ? (file[0] | file[1] << 8) % (file.size() + 1) : 0;
   using Stretch = quorvel::HeaderStretch;
   for (const auto& stretches :

@@ -54,7 +54,7 @@ std::vector<Found> plainFind(const Bytes& file, StreamRules rules) {
   return found;
 }
 
-std::vector<Found> finderFind(ByteSource& source, StreamRules rules, std::size_t block,
+std::vector<Found> finderFind(const ByteSpace& source, StreamRules rules, std::size_t block,
                               StreamFinder::Counts* counts = nullptr, HeaderStretch stretch = {}) {
   std::vector<Found> found;
   StreamFinder finder(source, rules, stretch, block);
@@ -74,7 +74,7 @@ std::vector<Found> finderFind(ByteSource& source, StreamRules rules, std::size_t
 
 std::vector<Found> finderFind(const Bytes& file, StreamRules rules, std::size_t block,
                               StreamFinder::Counts* counts = nullptr) {
-  MemorySource source(file);
+  MemorySpace source(file);
   return finderFind(source, rules, block, counts);
 }
 
@@ -192,7 +192,7 @@ TEST(StreamFinder, FindsWhatThePlainSearchFindsInBlocksOfEverySize) {
             << (rules == StreamRules::kBios);
       }
       // In stretches, cut at and off the boundaries, one of them empty: together the same.
-      MemorySource source(mixed.file);
+      MemorySpace source(mixed.file);
       std::vector<Found> together;
       const std::uint64_t cuts[] = {0, 4097, 30000, 30000, 77778, 120000, UINT64_MAX};
       for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
@@ -278,7 +278,7 @@ TEST(StreamFinder, StreamsAcrossTheEdgesOfBlocks) {
   EXPECT_EQ(finderFind(file, StreamRules::kEncoded, StreamFinder::kBlockSize), expected);
   // In stretches cut inside a stream (the first's header lies before it) and inside the RLE
   // stream of 1.6 MiB, whose sweep reads on past the stretch.
-  MemorySource source(file);
+  MemorySpace source(file);
   std::vector<Found> together;
   const std::uint64_t cuts[] = {0, mib - 2, 5 * mib + mib / 2, UINT64_MAX};
   for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
@@ -340,7 +340,7 @@ TEST(StreamFinder, AFalseStreamRunsOverARealOne) {
 TEST(StreamFinder, TheExampleRomHoldsAStreamOfEachKind) {
   platform::OwnedFile file(std::fopen(QUORVEL_SOURCE_DIR "/examples/gba.gba", "rb"));
   ASSERT_NE(file, nullptr);
-  FileSource source(file.get(), 4096);
+  FileSpace source(file.get(), 0, 4096);
   // "Princess" in the example's encoding: 'P' 10, 'r' 2C, ...
   const Bytes princess = {0x10, 0x2C, 0x23, 0x28, 0x1D, 0x1F, 0x2D, 0x2D};
   for (const StreamRules rules : {StreamRules::kEncoded, StreamRules::kBios}) {
@@ -400,15 +400,14 @@ TEST(StreamFinder, TheLargestClaim) {
 }
 
 // A source whose reads fail from `failFrom` on.
-class FailingSource final : public ByteSource {
+class FailingSource final : public ByteSpace {
  public:
   FailingSource(const Bytes& bytes, std::uint64_t failFrom) : bytes_(bytes), failFrom_(failFrom) {}
   std::uint64_t size() const override { return bytes_.size(); }
-  std::optional<SystemError> read(std::uint64_t offset, std::span<std::uint8_t> into) override {
-    if (offset + into.size() > failFrom_)
-      return SystemError{"Copying ROM into RAM", "Input/output error"};
-    std::memcpy(into.data(), bytes_.data() + offset, into.size());
-    return std::nullopt;
+  Status readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const override {
+    if (offset + count > failFrom_) return SystemError{"Copying ROM into RAM", "Input/output error"};
+    std::memcpy(into, bytes_.data() + offset, count);
+    return {};
   }
 
  private:
@@ -442,7 +441,7 @@ TEST(StreamFinder, TheWatchCountsAndStops) {
   }
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> read{0};
-  MemorySource source(file);
+  MemorySpace source(file);
   StreamFinder finder(source, StreamRules::kEncoded, {}, 4096);
   finder.watch({&stop, &read});
   ASSERT_TRUE(std::holds_alternative<FoundStream>(finder.next()));

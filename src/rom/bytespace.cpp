@@ -1,6 +1,8 @@
 // A stretch of a file read by offset.
 #include "rom/bytespace.h"
 
+#include <algorithm>
+
 #include "platform/platform.h"
 
 namespace quorvel {
@@ -14,6 +16,14 @@ Status FileSpace::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t c
   if (std::get<std::size_t>(read) < count) {
     return SystemError{"Copying ROM into RAM", "File shrank while being read"};
   }
+  return {};
+}
+
+Status MemorySpace::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const {
+  if (offset > bytes_.size() || count > bytes_.size() - offset) {
+    return SystemError{"Copying ROM into RAM", "File shrank while being read"};
+  }
+  std::copy_n(bytes_.data() + offset, count, into);
   return {};
 }
 

@@ -1,10 +1,11 @@
-// Bytes read by offset: a file, a stretch of one (a file of a disc image), or the user data of a
-// disc's raw sectors. What the text around a hit and the pointer search read, on several threads
-// at once.
+// Bytes read by offset: a file, a stretch of one (a file of a disc image), the user data of a
+// disc's raw sectors, or bytes in memory. What the text around a hit, the pointer search and the
+// finder of compressed streams read, on several threads at once.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "util/result.h"
 
@@ -32,6 +33,36 @@ class FileSpace : public ByteSpace {
 
  private:
   std::FILE* file_;
+  std::uint64_t start_;
+  std::uint64_t size_;
+};
+
+// Bytes held in memory, which stay the caller's.
+class MemorySpace : public ByteSpace {
+ public:
+  explicit MemorySpace(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  std::uint64_t size() const override { return bytes_.size(); }
+  Status readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const override;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// Bytes [start, start + size) of `space` (all within it), as a space of their own: a file of a
+// disc image's file system, whose offsets count from the file's start.
+class SubSpace : public ByteSpace {
+ public:
+  SubSpace(const ByteSpace& space, std::uint64_t start, std::uint64_t size)
+      : space_(space), start_(start), size_(size) {}
+
+  std::uint64_t size() const override { return size_; }
+  Status readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const override {
+    return space_.readAt(start_ + offset, into, count);
+  }
+
+ private:
+  const ByteSpace& space_;
   std::uint64_t start_;
   std::uint64_t size_;
 };

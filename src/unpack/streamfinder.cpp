@@ -25,7 +25,7 @@ static_assert(StreamFinder::kMargin >= kStreamHeaderBytes + kHuffmanTreeRoom,
 
 }  // namespace
 
-StreamFinder::StreamFinder(ByteSource& source, StreamRules rules, HeaderStretch stretch,
+StreamFinder::StreamFinder(const ByteSpace& source, StreamRules rules, HeaderStretch stretch,
                            std::size_t blockSize)
     : source_(source),
       rules_(rules),
@@ -54,8 +54,9 @@ std::optional<SystemError> StreamFinder::fillWindow(std::uint64_t start, std::ui
   windowStart_ = start;
   windowEnd_ = end;
   if (from < end) {
-    return source_.read(from,
-                        {window_.get() + (from - start), static_cast<std::size_t>(end - from)});
+    Status read = source_.readAt(from, window_.get() + (from - start),
+                                 static_cast<std::size_t>(end - from));
+    if (!read.ok()) return std::move(read).error();
   }
   return std::nullopt;
 }

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "rom/romscan.h"
-#include "unpack/bytesource.h"
+#include "unpack/spaceinput.h"
 #include "unpack/rlesweep.h"
 #include "unpack/streamformat.h"
 #include "util/message.h"
@@ -70,7 +70,7 @@ class StreamFinder {
 
   // Reads `source`, which must outlive the finder, in blocks of `blockSize` bytes (a multiple of
   // 4; smaller ones for tests), and a stream's bytes for its decode in blocks of 256 KiB at most.
-  explicit StreamFinder(ByteSource& source, StreamRules rules = StreamRules::kEncoded,
+  explicit StreamFinder(const ByteSpace& source, StreamRules rules = StreamRules::kEncoded,
                         HeaderStretch stretch = {}, std::size_t blockSize = kBlockSize);
 
   // The stream after the last one handed out. After a failure, or when the watch's flag tells it
@@ -99,7 +99,7 @@ class StreamFinder {
   void takeOutcomes();
   std::optional<SystemError> decode(const Candidate& candidate, std::optional<FoundStream>& found);
 
-  ByteSource& source_;
+  const ByteSpace& source_;
   StreamRules rules_;
   std::size_t blockSize_;
   std::uint64_t size_;

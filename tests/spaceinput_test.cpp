@@ -1,7 +1,7 @@
-// Tests of the finder's sources of bytes and the decoder's reader of them: bytes read across
-// its blocks whatever their size, starts inside the block at hand and outside it, the end of the
-// source, a stretch of a source, a file that shrank and a pipe.
-#include "unpack/bytesource.h"
+// Tests of the spaces of bytes the stream finder reads and the decoder's reader of them: bytes
+// read across its blocks whatever their size, starts inside the block at hand and outside it, the
+// end of the space, a stretch of a space, a file that shrank and a pipe.
+#include "unpack/spaceinput.h"
 
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> counting(std::size_t size) {
 
 TEST(SourceInput, ReadsOnAcrossItsBlocksFromAnyStart) {
   const std::vector<std::uint8_t> bytes = counting(1000);
-  MemorySource source(bytes);
+  MemorySpace source(bytes);
   for (const std::size_t block : {1, 7, 64, 1000, 4096}) {
     SourceInput input(source, block);
     // Starts in increasing order, as the finder makes them, and one back.
@@ -48,13 +48,13 @@ TEST(SourceInput, ReadsOnAcrossItsBlocksFromAnyStart) {
   }
 }
 
-TEST(SubSource, ReadsItsStretchOfTheSource) {
+TEST(SubSpace, ReadsItsStretchOfTheSpace) {
   const std::vector<std::uint8_t> bytes = counting(3000);
-  MemorySource source(bytes);
-  SubSource part(source, 1000, 1500);
+  MemorySpace source(bytes);
+  SubSpace part(source, 1000, 1500);
   EXPECT_EQ(part.size(), 1500u);
   std::vector<std::uint8_t> into(10);
-  EXPECT_FALSE(part.read(1490, into));
+  EXPECT_TRUE(part.readAt(1490, into.data(), into.size()).ok());
   EXPECT_EQ(into, std::vector<std::uint8_t>(bytes.begin() + 2490, bytes.begin() + 2500));
   // A reader of it ends where the stretch does.
   SourceInput input(part, 64);
@@ -66,20 +66,20 @@ TEST(SubSource, ReadsItsStretchOfTheSource) {
   EXPECT_FALSE(input.take(byte));
 }
 
-TEST(FileSource, AFileThatShrankIsAFailure) {
+TEST(FileSpace, AFileThatShrankIsAFailure) {
   platform::OwnedFile file(std::tmpfile());
   ASSERT_NE(file, nullptr);
   const std::vector<std::uint8_t> bytes = counting(5000);
   ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
   ASSERT_EQ(std::fflush(file.get()), 0);
-  FileSource source(file.get(), 6000);
+  FileSpace source(file.get(), 0, 6000);
   std::vector<std::uint8_t> into(100);
-  EXPECT_FALSE(source.read(4900, into));
+  EXPECT_TRUE(source.readAt(4900, into.data(), into.size()).ok());
   EXPECT_EQ(into, std::vector<std::uint8_t>(bytes.begin() + 4900, bytes.end()));
-  const auto error = source.read(4950, into);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->prefix, "Copying ROM into RAM");
-  EXPECT_EQ(error->cause, "File shrank while being read");
+  const Status error = source.readAt(4950, into.data(), into.size());
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().prefix, "Copying ROM into RAM");
+  EXPECT_EQ(error.error().cause, "File shrank while being read");
   // The reader hands on the failure and ends its bytes there.
   SourceInput input(source, 64);
   input.startAt(4990);
@@ -89,19 +89,19 @@ TEST(FileSource, AFileThatShrankIsAFailure) {
   EXPECT_EQ(input.failure()->cause, "File shrank while being read");
 }
 
-TEST(FileSource, APipeCannotBeReadByOffset) {
+TEST(FileSpace, APipeCannotBeReadByOffset) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   ASSERT_EQ(write(ends[1], "0123456789", 10), 10);
   close(ends[1]);
   platform::OwnedFile file(fdopen(ends[0], "rb"));
   ASSERT_NE(file, nullptr);
-  FileSource source(file.get(), 10);
+  FileSpace source(file.get(), 0, 10);
   std::vector<std::uint8_t> into(4);
-  const auto error = source.read(0, into);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->prefix, "Copying ROM into RAM");
-  EXPECT_EQ(error->cause, "Illegal seek");
+  const Status error = source.readAt(0, into.data(), into.size());
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().prefix, "Copying ROM into RAM");
+  EXPECT_EQ(error.error().cause, "Illegal seek");
 }
 
 }  // namespace

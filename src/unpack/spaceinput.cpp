@@ -1,31 +1,13 @@
-// The finder's sources of bytes, and the decoder's reader of them.
-#include "unpack/bytesource.h"
+// The decoder's reader of a space of bytes.
+#include "unpack/spaceinput.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <new>
-#include <variant>
-
-#include "platform/platform.h"
 
 namespace quorvel {
 
-std::optional<SystemError> MemorySource::read(std::uint64_t offset, std::span<std::uint8_t> into) {
-  std::memcpy(into.data(), bytes_.data() + offset, into.size());
-  return std::nullopt;
-}
-
-std::optional<SystemError> FileSource::read(std::uint64_t offset, std::span<std::uint8_t> into) {
-  const auto got = platform::readFileAt(file_, offset, into.data(), into.size());
-  if (const int* error = std::get_if<int>(&got)) return systemError("Copying ROM into RAM", *error);
-  if (std::get<std::size_t>(got) < into.size()) {
-    return SystemError{"Copying ROM into RAM", "File shrank while being read"};
-  }
-  return std::nullopt;
-}
-
-SourceInput::SourceInput(ByteSource& source, std::size_t blockSize)
+SourceInput::SourceInput(const ByteSpace& source, std::size_t blockSize)
     : source_(source), blockSize_(blockSize) {}
 
 void SourceInput::startAt(std::uint64_t offset) {
@@ -54,8 +36,8 @@ bool SourceInput::more() {
   }
   const auto length =
       static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, source_.size() - from));
-  if (auto error = source_.read(from, {block_.get(), length})) {
-    failure_ = std::move(*error);
+  if (Status read = source_.readAt(from, block_.get(), length); !read.ok()) {
+    failure_ = std::move(read).error();
     filled_ = 0;
     return false;
   }
