@@ -81,6 +81,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       options.rank = true;
     } else if (arg == "-anyorder") {
       options.anyOrder = true;
+    } else if (arg == "-unpack") {
+      options.unpack = true;
     } else if (arg == "-phrase") {
       options.phrase = true;
     } else if (arg == "-alphabet") {

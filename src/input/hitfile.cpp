@@ -14,7 +14,7 @@ SystemError changed() { return SystemError{"Copying ROM into RAM", "File changed
 
 // A file of a disc's file system in a plain image: its extents of logical blocks, read as they
 // are.
-class PlainDiscFileSpace : public ByteSpace {
+class PlainDiscFileSpace : public DiscFileSpace {
  public:
   PlainDiscFileSpace(std::FILE* file, const PartRange& range, std::int64_t firstBlock,
                      std::vector<DiscFiles::Extent> extents)
@@ -48,7 +48,34 @@ class PlainDiscFileSpace : public ByteSpace {
     return {};
   }
 
+  DiscBytePlace placeOf(std::uint64_t offset) const override {
+    for (const DiscFiles::Extent& extent : extents_) {
+      if (extent.fileOffset <= offset && offset < extent.fileOffset + extent.bytes) {
+        const std::uint64_t inExtent = offset - extent.fileOffset;
+        return {imageOffsetOf(extent, inExtent), std::nullopt, extent.block + inExtent / kBlockBytes,
+                static_cast<std::uint32_t>(inExtent % kBlockBytes)};
+      }
+    }
+    return {range_.end, std::nullopt, 0, 0};
+  }
+
+  void forEachPiece(std::uint64_t from, std::uint64_t to, const Piece& piece) const override {
+    for (const DiscFiles::Extent& extent : extents_) {
+      const std::uint64_t start = std::max(from, extent.fileOffset);
+      const std::uint64_t end = std::min(to, extent.fileOffset + extent.bytes);
+      if (start >= end) continue;
+      const std::uint64_t at = imageOffsetOf(extent, start - extent.fileOffset);
+      piece(at, at + (end - start));
+    }
+  }
+
  private:
+  std::uint64_t imageOffsetOf(const DiscFiles::Extent& extent, std::uint64_t inExtent) const {
+    const std::int64_t block = static_cast<std::int64_t>(extent.block) - firstBlock_;
+    return range_.start + static_cast<std::uint64_t>(std::max<std::int64_t>(block, 0)) * kBlockBytes +
+           inExtent;
+  }
+
   std::FILE* file_;
   PartRange range_;
   std::int64_t firstBlock_;
@@ -59,13 +86,16 @@ class PlainDiscFileSpace : public ByteSpace {
 // A file of a disc's file system in a raw image: the user data of its sectors, each of them
 // counting in the file what the offsets of hits count (2,048 bytes, or the 2,324 of a Mode 2
 // Form 2 sector), found from the sectors' headers when the file is opened.
-class RawDiscFileSpace : public ByteSpace {
+class RawDiscFileSpace : public DiscFileSpace {
  public:
   // A sector's user data, and where it stands in the file.
   struct Sector {
     std::uint64_t fileOffset = 0;
     std::uint64_t dataAt = 0;  // offset of the user data in the image
     std::uint32_t size = 0;
+    std::uint64_t number = 0;  // as the reports count sectors
+    SectorKind kind = SectorKind::kMode1;
+    std::uint64_t block = 0;   // its logical block
   };
 
   RawDiscFileSpace(std::FILE* file, std::vector<Sector> sectors, std::uint64_t size)
@@ -103,7 +133,9 @@ class RawDiscFileSpace : public ByteSpace {
                 kBlockBytes, extent.bytes > counted ? extent.bytes - counted : 0));
           }
           if (bytes == 0) continue;
-          sectors.push_back({offset, at + s * kRawSectorBytes + layout.dataStart, bytes});
+          sectors.push_back({offset, at + s * kRawSectorBytes + layout.dataStart, bytes,
+                             range.firstSector + static_cast<std::uint64_t>(first) + k + s,
+                             layout.kind, extent.block + k + s});
           offset += bytes;
         }
       }
@@ -134,13 +166,55 @@ class RawDiscFileSpace : public ByteSpace {
     return {};
   }
 
+  DiscBytePlace placeOf(std::uint64_t offset) const override {
+    const Sector* held = sectorOf(offset);
+    if (held == nullptr) return {UINT64_MAX, std::nullopt, 0, 0};
+    const auto inSector = static_cast<std::uint32_t>(offset - held->fileOffset);
+    const std::uint64_t at = held->dataAt + inSector;
+    return {at, SectorPlace{at, held->number, inSector, held->kind}, held->block, inSector};
+  }
+
+  void forEachPiece(std::uint64_t from, std::uint64_t to, const Piece& piece) const override {
+    auto sector = std::upper_bound(sectors_.begin(), sectors_.end(), from,
+                                   [](std::uint64_t at, const Sector& s) { return at < s.fileOffset; });
+    if (sector != sectors_.begin()) --sector;
+    for (; sector != sectors_.end() && sector->fileOffset < to; ++sector) {
+      const std::uint64_t start = std::max(from, sector->fileOffset);
+      const std::uint64_t end = std::min(to, sector->fileOffset + sector->size);
+      if (start < end) piece(sector->dataAt + (start - sector->fileOffset),
+                             sector->dataAt + (end - sector->fileOffset));
+    }
+  }
+
  private:
+  const Sector* sectorOf(std::uint64_t offset) const {
+    auto sector = std::upper_bound(sectors_.begin(), sectors_.end(), offset,
+                                   [](std::uint64_t at, const Sector& s) { return at < s.fileOffset; });
+    if (sector == sectors_.begin()) return nullptr;
+    const Sector& held = *(sector - 1);
+    return offset - held.fileOffset < held.size ? &held : nullptr;
+  }
+
   std::FILE* file_;
   std::vector<Sector> sectors_;  // by their offset in the file
   std::uint64_t size_;
 };
 
 }  // namespace
+
+Result<std::unique_ptr<DiscFileSpace>> openDiscFile(const Input& input, std::FILE* image,
+                                                    const std::string* path) {
+  const InputDisc& disc = *input.disc;
+  const PartRange& range = input.parts[disc.part].ranges[disc.range];
+  std::vector<DiscFiles::Extent> extents = disc.system.files.extentsOf(path);
+  if (range.raw) {
+    auto opened = RawDiscFileSpace::open(image, range, disc.firstBlock, extents);
+    if (!opened.ok()) return std::move(opened).error();
+    return std::unique_ptr<DiscFileSpace>(std::move(opened).value());
+  }
+  return std::unique_ptr<DiscFileSpace>(
+      std::make_unique<PlainDiscFileSpace>(image, range, disc.firstBlock, std::move(extents)));
+}
 
 std::variant<HitFile, Warning, SystemError> hitFile(const Input& input, const HitPlace& place) {
   if (input.disc && !place.file) {
@@ -152,16 +226,9 @@ std::variant<HitFile, Warning, SystemError> hitFile(const Input& input, const Hi
   PartFile& part = std::get<PartFile>(opened);
   HitFile file;
   if (place.file) {
-    const InputDisc& disc = *input.disc;
-    const PartRange& range = input.parts[disc.part].ranges[disc.range];
-    const std::vector<DiscFiles::Extent> extents = disc.system.files.extentsOf(place.file->path);
-    if (range.raw) {
-      auto opened = RawDiscFileSpace::open(part.file, range, disc.firstBlock, extents);
-      if (!opened.ok()) return std::move(opened).error();
-      file.bytes = std::move(opened).value();
-    } else {
-      file.bytes = std::make_unique<PlainDiscFileSpace>(part.file, range, disc.firstBlock, extents);
-    }
+    auto opened = openDiscFile(input, part.file, place.file->path);
+    if (!opened.ok()) return std::move(opened).error();
+    file.bytes = std::move(opened).value();
     file.hitOffset = place.file->offset;
   } else {
     file.bytes = std::make_unique<FileSpace>(part.file, 0, part.size);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -14,6 +16,31 @@
 #include "util/message.h"
 
 namespace quorvel {
+
+// Where a byte of a disc's file lies in the image: its offset in the part's file, in a raw image
+// its sector, and its logical block and byte of the block's user data.
+struct DiscBytePlace {
+  std::uint64_t imageOffset = 0;
+  std::optional<SectorPlace> sector;
+  std::uint64_t block = 0;
+  std::uint32_t byte = 0;
+};
+
+// A file of a disc's file system, read by its own offsets, that tells where its bytes lie in the
+// image.
+class DiscFileSpace : public ByteSpace {
+ public:
+  using Piece = std::function<void(std::uint64_t from, std::uint64_t to)>;
+  virtual DiscBytePlace placeOf(std::uint64_t offset) const = 0;
+  // Calls `piece` with each run of the image's bytes that bytes [from, to) of the file take, in
+  // the file's order.
+  virtual void forEachPiece(std::uint64_t from, std::uint64_t to, const Piece& piece) const = 0;
+};
+
+// File `path` (as the disc's DiscFiles holds it) of the disc of `input`, whose image `image` is
+// open and stays the caller's; the failure to read a raw image's sectors.
+Result<std::unique_ptr<DiscFileSpace>> openDiscFile(const Input& input, std::FILE* image,
+                                                    const std::string* path);
 
 struct HitFile {
   platform::OwnedFile opened;          // the part's file, where it was opened for this

@@ -16,6 +16,7 @@
 #include "input/iso9660.h"
 #include "input/rawsectors.h"
 #include "platform/platform.h"
+#include "unpack/streamformat.h"
 #include "util/message.h"
 
 namespace quorvel {
@@ -80,13 +81,31 @@ struct Input {
   bool partPrefix() const { return kind == InputKind::kFolder || kind == InputKind::kCueSheet; }
 };
 
+// A hit in the unpacked data of a compressed stream ("-unpack"): the stream, and the hit's place
+// in its data. The hit's place in the input is then that of the stream's header.
+struct StreamPlace {
+  StreamType type = StreamType::kLz10;
+  std::uint64_t packedBytes = 0;  // of the stream in its file, the header's four included
+  std::uint32_t size = 0;         // of its data unpacked
+  std::uint64_t at = 0;           // of the hit in the data
+};
+
 // A hit's place in the input.
 struct HitPlace {
   std::size_t part = 0;
   std::uint64_t offset = 0;             // of its first byte in the part's file
   std::optional<SectorPlace> sector;    // in a raw range: its sector and byte of user data
   std::optional<DiscFilePlace> file;    // in a file of the disc's file system
+  std::optional<StreamPlace> stream;    // in a stream's data
 };
+
+// The place of byte `offset` of part `part`'s file, outside raw sectors, disc files and streams.
+inline HitPlace placeInPart(std::size_t part, std::uint64_t offset = 0) {
+  HitPlace place;
+  place.part = part;
+  place.offset = offset;
+  return place;
+}
 
 // The Mode 2 Form 2 sectors among sectors [from, to) of a raw range, read where they must be; a
 // read error is the failure.

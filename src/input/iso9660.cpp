@@ -298,6 +298,20 @@ std::vector<DiscFiles::Extent> DiscFiles::extentsOf(const std::string* path) con
   return extents;
 }
 
+std::vector<std::pair<const std::string*, std::uint64_t>> DiscFiles::filesByFirstBlock() const {
+  std::vector<std::uint64_t> first(paths_.size(), UINT64_MAX);
+  for (const Extent& extent : extents_) {
+    if (extent.bytes > 0) first[extent.path] = std::min(first[extent.path], extent.block);
+  }
+  std::vector<std::pair<const std::string*, std::uint64_t>> files;
+  for (std::size_t path = 0; path < paths_.size(); ++path) {
+    if (first[path] != UINT64_MAX) files.emplace_back(&paths_[path], first[path]);
+  }
+  std::stable_sort(files.begin(), files.end(),
+                   [](const auto& a, const auto& b) { return a.second < b.second; });
+  return files;
+}
+
 std::variant<std::optional<DiscFileSystem>, SystemError> readDiscFileSystem(
     const BlockReader& read, std::uint64_t trackStart) {
   auto found = readRoots(read, kFirstDescriptor);

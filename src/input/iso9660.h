@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -50,6 +51,10 @@ class DiscFiles {
 
   // The extents of the file whose path `find` gave as `path`, in the order of the file's bytes.
   std::vector<Extent> extentsOf(const std::string* path) const;
+
+  // Every file that holds data, as `find` gives its path, with the first block it takes: in the
+  // order of those blocks.
+  std::vector<std::pair<const std::string*, std::uint64_t>> filesByFirstBlock() const;
 
  private:
   // The disc's bytes (block * 2048 + byte) cut where an extent starts or ends; each piece from

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "input/rawlayout.h"
+#include "input/streamscan.h"
 #include "platform/namerules.h"
 #include "platform/platform.h"
 #include "util/orderedparts.h"
@@ -66,25 +67,26 @@ std::variant<PartFile, SystemError> openPartFile(const Input& input, std::size_t
   return opened;
 }
 
-std::vector<ScanUnit> scanUnits(const Input& input, std::uint64_t stretch) {
+std::vector<ScanUnit> scanUnits(const Input& input, std::uint64_t stretch, bool unpack) {
   std::vector<ScanUnit> units;
   // `step` bytes at a time: a stretch of raw sectors holds whole ones.
   auto cut = [&](std::size_t part, std::size_t range, std::uint64_t from, std::uint64_t to,
                  std::uint64_t step) {
     if (to - from <= 2 * stretch || step == 0) {
-      units.push_back(ScanUnit{part, range, {}});
+      units.push_back(ScanUnit{part, range, {}, unpack});
       return;
     }
     for (std::uint64_t at = from; at < to; at += step) {
-      units.push_back(ScanUnit{part, range, ScanStretch{at, std::min(to, at + step)}});
+      units.push_back(ScanUnit{part, range, ScanStretch{at, std::min(to, at + step)}, unpack});
     }
   };
   for (std::size_t part = 0; part < input.parts.size(); ++part) {
     const InputPart& held = input.parts[part];
     if (input.kind == InputKind::kFile && input.fileSize) {
       cut(part, 0, 0, *input.fileSize, stretch);
-    } else if (held.ranges.empty() || input.kind == InputKind::kFile) {
-      units.push_back(ScanUnit{part, std::nullopt, {}});
+    } else if (held.ranges.empty() || input.kind == InputKind::kFile || unpack) {
+      // The streams of a disc's files are found file by file, over the whole image.
+      units.push_back(ScanUnit{part, std::nullopt, {}, unpack});
     } else {
       for (std::size_t range = 0; range < held.ranges.size(); ++range) {
         const PartRange& bytes = held.ranges[range];
@@ -94,7 +96,7 @@ std::vector<ScanUnit> scanUnits(const Input& input, std::uint64_t stretch) {
           // Raw sectors are cut where their layout was read before (rawlayout.h).
           cut(part, range, bytes.start, bytes.end, stretch / kRawSectorBytes * kRawSectorBytes);
         } else {
-          units.push_back(ScanUnit{part, range, {}});
+          units.push_back(ScanUnit{part, range, {}, false});
         }
       }
     }
@@ -217,10 +219,14 @@ std::optional<SystemError> PartScan::startRange() {
                                               RomScan::windowBytes(pattern_, context_),
                                               unit_.stretch.from, unit_.stretch.to, false);
     scan_ = std::make_unique<RomScan>(*sectors_, pattern_, context_);
-  } else if (!unit_.stretch.whole()) {
-    // A stretch of the range is read by offset, its offsets those of the file.
+  } else if (!unit_.stretch.whole() || (streams_ && !range.raw)) {
+    // A stretch of the range is read by offset, its offsets those of the file; so is the whole
+    // range where the streams' finders read the file by offset too, which on some systems
+    // moves the position a read of the file as it comes would go on from.
+    const ScanStretch stretch =
+        unit_.stretch.whole() ? ScanStretch{range.start, range.end} : unit_.stretch;
     scan_ = std::make_unique<RomScan>(file_, pattern_, context_, RomScan::kDefaultChunkSize,
-                                      range.end, room_, unit_.stretch);
+                                      range.end, room_, stretch);
   } else if (range.raw) {
     sectors_ = std::make_unique<SectorSource>(
         file_, RawRange{range.start, range.end, range.firstSector},
@@ -264,10 +270,112 @@ PartScan::PartState PartScan::next(std::uint64_t& remaining, PartHit& hit) {
   if (over_) return PartState::kEnd;
   if (!file_ && memory_.data() == nullptr) {
     if (auto error = open()) return fail(std::move(*error));
+    if (unit_.unpack) {
+      if (auto error = openStreams()) return fail(named(std::move(*error)));
+    }
   }
+  if (streams_) return nextUnpacked(remaining, hit);
+  return nextPlain(remaining, hit);
+}
+
+std::optional<SystemError> PartScan::openStreams() {
+  std::vector<StreamSpace> spaces;
+  if (input_.disc && input_.disc->part == part_) {
+    // The files of the disc's file system, in the order of their first blocks in the image.
+    const InputDisc& disc = *input_.disc;
+    const PartRange& range = input_.parts[part_].ranges[disc.range];
+    const std::uint64_t sector = range.raw ? kRawSectorBytes : kBlockBytes;
+    for (const auto& [path, block] : disc.system.files.filesByFirstBlock()) {
+      auto opened = openDiscFile(input_, file_, path);
+      if (!opened.ok()) return std::move(opened).error();
+      StreamSpace& space = spaces.emplace_back();
+      space.owned = std::move(opened).value();
+      space.bytes = space.owned.get();
+      space.disc = space.owned.get();
+      space.path = path;
+      space.files = &disc.system.files;
+      const auto blocks = static_cast<std::int64_t>(block) - disc.firstBlock;
+      space.firstImageOffset =
+          range.start + static_cast<std::uint64_t>(std::max<std::int64_t>(blocks, 0)) * sector;
+    }
+  } else if (!input_.disc) {
+    // A ROM file, or a file of a folder; the stretch of a ROM file looks back for the streams
+    // that reach into it.
+    if (memory_.data() != nullptr) {
+      streamBytes_ = std::make_unique<MemorySpace>(memory_);
+    } else {
+      streamBytes_ = std::make_unique<FileSpace>(file_, 0, size_);
+    }
+    StreamSpace& space = spaces.emplace_back();
+    space.bytes = streamBytes_.get();
+    if (!unit_.stretch.whole()) {
+      const ScanStretch& stretch = unit_.stretch;
+      space.headers.from = stretch.from > kUnpackLookBack ? stretch.from - kUnpackLookBack : 0;
+      // And past it as far as a hit that starts in it reaches.
+      space.headers.to = stretch.to + pattern_.length;
+      space.ownFrom = stretch.from;
+      space.ownTo = stretch.to;
+    }
+  }
+  streams_ = std::make_unique<StreamScan>(std::move(spaces), pattern_, context_, watch_);
+  streams_->setPart(part_);
+  return std::nullopt;
+}
+
+PartScan::PartState PartScan::nextUnpacked(std::uint64_t& remaining, PartHit& hit) {
+  for (;;) {
+    if (inStream_) {
+      if (streams_->nextHit(remaining, hit)) return PartState::kHit;
+      inStream_ = false;
+    }
+    // The next hit of the bytes as they are, one at a time: each is weighed on its own.
+    if (!waiting_ && !plainOver_) {
+      std::uint64_t one = 1;
+      PartHit plain;
+      const PartState state = nextPlain(one, plain);
+      if (state == PartState::kHit) {
+        waiting_ = std::move(plain);
+      } else if (state == PartState::kWarning) {
+        return state;
+      } else if (state == PartState::kFailed) {
+        return state;
+      } else {
+        plainOver_ = true;  // the streams after the last hit are still to come
+      }
+    }
+    const std::uint64_t reach =
+        waiting_ ? waiting_->occurrence.offset + std::max<std::size_t>(waiting_->occurrence.bytes.size(), 1)
+                 : UINT64_MAX;
+    auto start = streams_->nextStart(reach);
+    if (!start.ok()) return fail(named(std::move(start).error()));
+    if (start.value() != UINT64_MAX) {
+      // A stream before the waiting hit, or one whose packed bytes it meets.
+      inStream_ = true;
+      continue;
+    }
+    if (!waiting_) {
+      over_ = true;
+      streams_.reset();
+      streamBytes_.reset();
+      owned_.reset();
+      file_ = nullptr;
+      return PartState::kEnd;
+    }
+    PartHit plain = std::move(*waiting_);
+    waiting_.reset();
+    if (streams_->covers(plain.occurrence.offset, plain.occurrence.bytes.size())) continue;
+    hit = std::move(plain);
+    if (--remaining == 0) return PartState::kHit;
+  }
+}
+
+PartScan::PartState PartScan::nextPlain(std::uint64_t& remaining, PartHit& hit) {
+  if (over_) return PartState::kEnd;
   for (;;) {
     if (!scan_) {
       if (range_ >= ranges_.size()) {
+        // The streams' finders read on after the last range.
+        if (streams_) return PartState::kEnd;
         over_ = true;
         owned_.reset();
         file_ = nullptr;
@@ -284,7 +392,9 @@ PartScan::PartState PartScan::next(std::uint64_t& remaining, PartHit& hit) {
         hit.occurrence.offset = place.offset;
         hit.place.sector = place;
       } else {
-        if (unit_.stretch.whole()) hit.occurrence.offset += range.start;
+        if (unit_.stretch.whole() && !(streams_ && memory_.data() == nullptr)) {
+          hit.occurrence.offset += range.start;
+        }
         hit.place.sector.reset();
       }
       hit.place.part = part_;
@@ -341,6 +451,70 @@ ThreadRooms::ThreadRooms(std::size_t parts, unsigned threads) {
 
 PartReader::~PartReader() = default;
 
+std::optional<SystemError> PartReader::openPart(std::size_t part, std::uint64_t size) {
+  if (open_ == part) return std::nullopt;
+  const InputPart& held = input_.parts[part];
+  open_.reset();
+  bytes_.reset();
+  sectors_.reset();
+  sectorsRange_.reset();
+  std::uint64_t now = 0;
+  auto opened = openPartFile(input_, held, now);
+  if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
+  if (now < size) {
+    SystemError error = shrank("Copying ROM into RAM");
+    if (input_.partPrefix()) error.prefix = held.path;
+    return error;
+  }
+  PartFile& file = std::get<PartFile>(opened);
+  owned_ = std::move(file.owned);
+  file_ = file.file;
+  open_ = part;
+  ranges_ = rangesOf(input_, held, size);
+  return std::nullopt;
+}
+
+std::optional<SystemError> PartReader::streamOccurrenceAt(const HitPlace& place,
+                                                          std::uint64_t size, std::size_t length,
+                                                          std::size_t context, PartHit& out) {
+  auto named = [&](SystemError error) {
+    if (input_.partPrefix()) error.prefix = input_.parts[place.part].path;
+    return error;
+  };
+  const StreamPlace& stream = *place.stream;
+  const std::string* file = place.file ? place.file->path : nullptr;
+  // Of the file of a disc, the offset in that file; of any other, in the part's.
+  const std::uint64_t offset = place.file ? place.file->offset : place.offset;
+  if (!unpacked_ || unpacked_->part != place.part || unpacked_->file != file ||
+      unpacked_->offset != offset) {
+    unpacked_.reset();
+    if (auto error = openPart(place.part, size)) return error;
+    Unpacked fresh{place.part, file, offset, {}};
+    Status read;
+    if (file != nullptr) {
+      auto opened = openDiscFile(input_, file_, file);
+      if (!opened.ok()) return named(std::move(opened).error());
+      read = unpackAgain(*opened.value(), offset, stream, fresh.data);
+    } else {
+      read = unpackAgain(FileSpace(file_, 0, size), offset, stream, fresh.data);
+    }
+    if (!read.ok()) return named(std::move(read).error());
+    unpacked_ = std::move(fresh);
+  }
+  const std::vector<std::uint8_t>& data = unpacked_->data;
+  if (stream.at >= data.size()) return named(SystemError{"Copying ROM into RAM", "File changed while being read"});
+  const auto at = static_cast<std::size_t>(stream.at);
+  const std::size_t end = std::min(data.size(), at + length);
+  const std::size_t from = at > context ? at - context : 0;
+  const std::size_t to = std::min(data.size(), end + context);
+  out.place = place;
+  out.occurrence.offset = place.offset;
+  out.occurrence.before.assign(data.data() + from, data.data() + at);
+  out.occurrence.bytes.assign(data.data() + at, data.data() + end);
+  out.occurrence.after.assign(data.data() + end, data.data() + to);
+  return std::nullopt;
+}
+
 std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint64_t size,
                                                     std::uint64_t offset, std::size_t length,
                                                     std::size_t context, PartHit& out) {
@@ -349,21 +523,7 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
     if (input_.partPrefix()) error.prefix = held.path;
     return error;
   };
-  if (open_ != part) {
-    open_.reset();
-    bytes_.reset();
-    sectors_.reset();
-    sectorsRange_.reset();
-    std::uint64_t now = 0;
-    auto opened = openPartFile(input_, held, now);
-    if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
-    if (now < size) return named(shrank("Copying ROM into RAM"));
-    PartFile& file = std::get<PartFile>(opened);
-    owned_ = std::move(file.owned);
-    file_ = file.file;
-    open_ = part;
-    ranges_ = rangesOf(input_, held, size);
-  }
+  if (auto error = openPart(part, size)) return error;
   const std::vector<PartRange>& ranges = ranges_;
   const auto range = std::find_if(ranges.begin(), ranges.end(), [&](const PartRange& r) {
     return r.start <= offset && offset < r.end;
@@ -372,7 +532,7 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
     return named(SystemError{"Copying ROM into RAM", "File changed while being read"});
   }
   const auto index = static_cast<std::size_t>(range - ranges.begin());
-  out.place = HitPlace{part, offset, std::nullopt, std::nullopt};
+  out.place = placeInPart(part, offset);
   if (range->raw) {
     if (sectorsRange_ != index) {
       sectors_ = std::make_unique<RawSectorReader>(

@@ -9,10 +9,13 @@
 #include <variant>
 
 #include "input/input.h"
+#include "rom/bytespace.h"
 #include "rom/romread.h"
 #include "rom/romscan.h"
 
 namespace quorvel {
+
+class StreamScan;  // streamscan.h
 
 struct PartHit {
   Occurrence occurrence;  // its offset is that of the hit in the part's file
@@ -41,6 +44,9 @@ struct ScanUnit {
   std::size_t part = 0;
   std::optional<std::size_t> range;  // none: every range of the part, in order
   ScanStretch stretch;               // of that range, in offsets of the part's file
+  // Whether the compressed streams of its bytes are searched unpacked, in the place of their
+  // packed bytes (streamscan.h): those whose headers lie in the stretch.
+  bool unpack = false;
 };
 
 // A file of a folder of at most this many bytes is read whole at once, on a thread with room for
@@ -50,10 +56,19 @@ inline constexpr std::size_t kSmallFileBytes = std::size_t{1} << 20;
 // A large byte range is cut into stretches of this many bytes.
 inline constexpr std::uint64_t kStretchBytes = std::uint64_t{8} << 20;
 
+// With the streams unpacked, the stretches of a ROM file are of this many bytes, and the scan of
+// one looks at the headers of so many bytes before it for the streams whose packed bytes reach
+// into it: what it finds in those it leaves out. (A stream whose packed bytes reach further is
+// not seen by the stretch after it, whose scan takes those of its bytes as they are.)
+inline constexpr std::uint64_t kUnpackStretchBytes = std::uint64_t{4} << 20;
+inline constexpr std::uint64_t kUnpackLookBack = std::uint64_t{1} << 20;
+
 // The units of `input` in order: each part whole, but for the byte ranges of more than twice
 // `stretch` bytes whose size is known before (a ROM file's, an image's), cut into stretches of
-// `stretch` bytes. Raw sectors, pipes and the files of a folder are scanned whole.
-std::vector<ScanUnit> scanUnits(const Input& input, std::uint64_t stretch = kStretchBytes);
+// `stretch` bytes. Raw sectors, pipes and the files of a folder are scanned whole. With
+// `unpack`, each unit searches its streams unpacked, and only a ROM file is cut.
+std::vector<ScanUnit> scanUnits(const Input& input, std::uint64_t stretch = kStretchBytes,
+                                bool unpack = false);
 
 class PartScan {
  public:
@@ -102,6 +117,12 @@ class PartScan {
   std::optional<std::optional<SystemError>> openSmall();
   std::optional<SystemError> startRange();
   PartState fail(SystemError error);
+  // The hits of the part's bytes as they are, range by range.
+  PartState nextPlain(std::uint64_t& remaining, PartHit& hit);
+  // Those, but for the ones in packed bytes, and the hits of the streams' data at the places of
+  // their headers.
+  PartState nextUnpacked(std::uint64_t& remaining, PartHit& hit);
+  std::optional<SystemError> openStreams();
   // The layout of range `range` of the part, where it was read (rawlayout.h); null otherwise.
   const RawLayout* layoutOf(std::size_t range) const;
   SystemError named(SystemError error) const;
@@ -126,6 +147,13 @@ class PartScan {
   std::unique_ptr<RomScan> scan_;
   Warning warning_;
   SystemError failure_;
+  // With the streams unpacked: the bytes their finders read, the streams, and the hit of the
+  // bytes as they are that waits for the streams before it.
+  std::unique_ptr<ByteSpace> streamBytes_;
+  std::unique_ptr<StreamScan> streams_;
+  bool inStream_ = false;
+  bool plainOver_ = false;
+  std::optional<PartHit> waiting_;
 };
 
 // Rooms to read parts into, one for each thread that scans them (orderedparts.h); none when the
@@ -152,7 +180,16 @@ class PartReader {
                                           std::uint64_t offset, std::size_t length,
                                           std::size_t context, PartHit& out);
 
+  // The same for a hit in a stream's data at `place` (of part `part`, its file read up to `size`):
+  // the stream is decoded again, and kept for the hits after it in the same stream.
+  std::optional<SystemError> streamOccurrenceAt(const HitPlace& place, std::uint64_t size,
+                                                std::size_t length, std::size_t context,
+                                                PartHit& out);
+
  private:
+  // Opens part `part`, read up to `size`, unless it is the one open.
+  std::optional<SystemError> openPart(std::size_t part, std::uint64_t size);
+
   // The Form 2 sectors among [from, to) of the raw range read by sectors_, whose first sector
   // is `rangeFirst`, read as they must be.
   std::variant<std::uint64_t, SystemError> form2Sectors(std::uint64_t rangeFirst,
@@ -167,6 +204,14 @@ class PartReader {
   std::unique_ptr<RawSectorReader> sectors_;
   std::optional<std::size_t> sectorsRange_;
   Form2Sectors forms_;  // of sectors_'s range, as far as they were read
+  // The stream decoded last: its part, file of the disc and header, and its data.
+  struct Unpacked {
+    std::size_t part = 0;
+    const std::string* file = nullptr;
+    std::uint64_t offset = 0;
+    std::vector<std::uint8_t> data;
+  };
+  std::optional<Unpacked> unpacked_;
 };
 
 }  // namespace quorvel

@@ -39,12 +39,23 @@ std::string linesAfterOffset(const HitPlace& place) {
     lines += "File: " + shownName(*place.file->path) + " at " + offsetText(place.file->offset) +
              "\n";
   }
+  if (place.stream) {
+    const StreamPlace& stream = *place.stream;
+    lines += "Stream: " + std::string(streamTypeName(stream.type)) + ", " +
+             std::to_string(stream.packedBytes) + " bytes to " + std::to_string(stream.size) +
+             "; the hit at " + offsetText(stream.at) + "\n";
+  }
   return lines;
 }
 
-std::string listedFileOfDisc(const HitPlace& place) {
-  if (!place.file) return "";
-  return shownName(*place.file->path) + " " + offsetText(place.file->offset);
+std::string listedAfterOffset(const HitPlace& place) {
+  std::string named;
+  if (place.file) named = shownName(*place.file->path) + " " + offsetText(place.file->offset);
+  if (place.stream) {
+    if (!named.empty()) named += ' ';
+    named += std::string(streamTypeName(place.stream->type)) + "+" + offsetText(place.stream->at);
+  }
+  return named;
 }
 
 std::string listedPlace(const Input& input, const HitPlace& place) {

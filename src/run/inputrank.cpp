@@ -53,6 +53,7 @@ void addScored(ScoredBatch& batch, std::span<const Occurrence> hits,
       placed.file = place.file->path;
       placed.fileOffset = place.file->offset;
     }
+    placed.stream = place.stream;
     if (lines == nullptr) continue;
     std::optional<std::uint64_t> pointers;
     if (request.pointers != nullptr) pointers = (*request.pointers)(place);
@@ -63,7 +64,7 @@ void addScored(ScoredBatch& batch, std::span<const Occurrence> hits,
     shown.before.assign(before.end() - std::min(before.size(), kPreviewBytes), before.end());
     shown.after.assign(after.begin(), after.begin() + std::min(after.size(), kPreviewBytes));
     batch.lines += lines->lineAfterNumber(shown, scores[i], pointers, spellings[i], partName,
-                                          listedFileOfDisc(place));
+                                          listedAfterOffset(place));
     batch.ends.push_back(static_cast<std::uint32_t>(batch.lines.size()));
   }
 }
@@ -79,7 +80,7 @@ class ScoreProducer {
         scan_(std::make_unique<PartScan>(input, unit, set, contextOf(request),
                                          watchOf(request.progress, &stop), std::nullopt,
                                          unit.stretch.whole() ? room : nullptr)),
-        partName_(listedPlace(input, HitPlace{unit.part, 0, std::nullopt, std::nullopt})),
+        partName_(listedPlace(input, placeInPart(unit.part))),
         batch_(kBatch),
         places_(kBatch),
         spellings_(kBatch),
@@ -145,7 +146,15 @@ constexpr std::size_t kHeldBackHits = std::size_t{1} << 16;
 
 }  // namespace
 
+std::uint64_t InputRankSource::positionOf(const ScoredBatch& batch, std::size_t i,
+                                          std::uint64_t base) {
+  if (!batch.places[i].stream) return base + batch.hits[i].offset();
+  streamHits_.push_back(batch.placeOf(i));
+  return kStreamPositions + streamHits_.size() - 1;
+}
+
 std::size_t InputRankSource::partAt(std::uint64_t position) const {
+  if (position >= kStreamPositions) return streamHits_[position - kStreamPositions].part;
   // The last part that starts at or before the position: parts of no bytes share the start of
   // the part after them.
   const auto after = std::upper_bound(bases_.begin(), bases_.end(), position);
@@ -157,7 +166,10 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreEveryHit(const RankRe
                                                                     const Take& take) {
   // Stretches of a quarter the size a list takes: a stretch's scored hits are held until the
   // ranking takes them, and dense hits hold much.
-  const std::vector<ScanUnit> units = scanUnits(input_, std::max<std::uint64_t>(stretch_ / 4, 1));
+  streamHits_.clear();
+  const std::uint64_t stretch = request.unpack ? kUnpackStretchBytes : stretch_;
+  const std::vector<ScanUnit> units =
+      scanUnits(input_, std::max<std::uint64_t>(stretch / 4, 1), request.unpack);
   // A ROM file of one stretch has its scores taken on a few threads; the stretches of a larger
   // one, and the parts of a folder or disc image, are scanned on threads of their own.
   if (input_.kind == InputKind::kFile && units.size() == 1) return scoreOnePart(request, set, take);
@@ -168,13 +180,16 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankReq
                                                                    const ScanSet& set,
                                                                    const Take& take) {
   const std::uint64_t size = input_.fileSize.value_or(0);
-  if (size > kMaxRankedOffset) return Failure(SystemError{"Ranking hits", "File too large"});
+  if (size > (request.unpack ? kStreamPositions - 1 : kMaxRankedOffset)) {
+    return Failure(SystemError{"Ranking hits", "File too large"});
+  }
   sizes_.assign(1, size);
   bases_.assign(1, 0);
   // Each hit is scored through the table its own spelling implies, a batch at a time on a few
   // threads, and taken in file order.
   BatchScorer scorer(spellingsOf(request), sliceThreads());
-  PartScan scan(input_, 0, set, contextOf(request), watchOf(request.progress));
+  PartScan scan(input_, ScanUnit{0, std::nullopt, {}, request.unpack}, set, contextOf(request),
+                watchOf(request.progress));
   std::vector<Occurrence> batch(BatchScorer::kBatch);
   std::vector<std::uint8_t> spellings(BatchScorer::kBatch);
   std::vector<std::int32_t> scores(BatchScorer::kBatch);
@@ -208,7 +223,10 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankReq
     addScored(scored, std::span(batch).first(filled), std::span(spellings).first(filled),
               std::span(scores).first(filled), std::span(places).first(filled),
               request.nth ? nullptr : &lines, request, "");
-    for (RankedHit& hit : scored.hits) hit = RankedHit(hit.offset(), ++number, hit.score());
+    for (std::size_t i = 0; i < scored.hits.size(); ++i) {
+      RankedHit& hit = scored.hits[i];
+      hit = RankedHit(positionOf(scored, i, 0), ++number, hit.score());
+    }
     if (filled > 0) {
       if (auto error = take(scored)) return Failure(std::move(*error));
     }
@@ -244,9 +262,12 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
   std::size_t current = SIZE_MAX;  // the part of the units being read
   auto takeHeld = [&]() -> std::optional<SystemError> {
     for (ScoredBatch& batch : held) {
-      for (RankedHit& hit : batch.hits) {
-        takenEnd = std::max<std::uint64_t>(takenEnd, hit.offset() + set.length);
-        hit = RankedHit(base + hit.offset(), ++number, hit.score());
+      for (std::size_t i = 0; i < batch.hits.size(); ++i) {
+        RankedHit& hit = batch.hits[i];
+        if (!batch.places[i].stream) {
+          takenEnd = std::max<std::uint64_t>(takenEnd, hit.offset() + set.length);
+        }
+        hit = RankedHit(positionOf(batch, i, base), ++number, hit.score());
       }
       if (auto error = take(batch)) return error;
     }
@@ -300,7 +321,7 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
     }
     if (end) {
       sizes_[part] = size;
-      if (base + size > kMaxRankedOffset) {
+      if (base + size > (request.unpack ? kStreamPositions - 1 : kMaxRankedOffset)) {
         return ended(Failure(SystemError{"Ranking hits", ends ? "File too large"
                                                               : "Input too large"}));
       }
@@ -325,8 +346,13 @@ std::optional<Failure> InputRankSource::occurrenceAt(PartReader& reader, std::ui
                                                      Occurrence& out, HitPlace& place) const {
   const std::size_t part = partAt(position);
   PartHit hit;
-  if (auto error = reader.occurrenceAt(part, sizes_[part], position - bases_[part], length,
-                                       context, hit)) {
+  if (position >= kStreamPositions) {
+    if (auto error = reader.streamOccurrenceAt(streamHits_[position - kStreamPositions],
+                                               sizes_[part], length, context, hit)) {
+      return Failure(std::move(*error));
+    }
+  } else if (auto error = reader.occurrenceAt(part, sizes_[part], position - bases_[part],
+                                              length, context, hit)) {
     return Failure(std::move(*error));
   }
   out = hit.occurrence;

@@ -29,6 +29,7 @@ struct ScoredBatch {
     std::uint64_t offset = 0;  // in the part's file
     const std::string* file = nullptr;  // of a disc, and the offset in it
     std::uint64_t fileOffset = 0;
+    std::optional<StreamPlace> stream;
   };
   std::vector<RankedHit> hits;
   std::vector<Place> places;
@@ -36,8 +37,9 @@ struct ScoredBatch {
   std::vector<std::uint32_t> ends;  // of each hit's line in `lines`
 
   HitPlace placeOf(std::size_t i) const {
-    HitPlace place{places[i].part, places[i].offset, std::nullopt, std::nullopt};
+    HitPlace place = placeInPart(places[i].part, places[i].offset);
     if (places[i].file != nullptr) place.file = DiscFilePlace{places[i].file, places[i].fileOffset};
+    place.stream = places[i].stream;
     return place;
   }
   void clear() {
@@ -76,6 +78,10 @@ class InputRankSource {
                                       std::size_t length, std::size_t context, Occurrence& out,
                                       HitPlace& place) const;
 
+  // The hits in streams' data take the positions from this on, one each, in the order they are
+  // taken; the parts' bytes those below it.
+  static constexpr std::uint64_t kStreamPositions = std::uint64_t{1} << 39;
+
   // The part that holds `position`, and the position of a part's first byte.
   std::size_t partAt(std::uint64_t position) const;
   std::uint64_t baseOf(std::size_t part) const { return bases_[part]; }
@@ -88,6 +94,8 @@ class InputRankSource {
   const InputReports& reports() const { return reports_; }
 
  private:
+  // The position of the hit `i` of `batch`, whose offset counts from `base`.
+  std::uint64_t positionOf(const ScoredBatch& batch, std::size_t i, std::uint64_t base);
   std::variant<std::uint64_t, Failure> scoreOnePart(const RankRequest& request,
                                                     const ScanSet& set, const Take& take);
   std::variant<std::uint64_t, Failure> scoreParts(const RankRequest& request,
@@ -103,6 +111,8 @@ class InputRankSource {
   // sizes of the parts before it).
   std::vector<std::uint64_t> sizes_;
   std::vector<std::uint64_t> bases_;
+  // The places of the hits in streams' data, by their positions from kStreamPositions on.
+  std::vector<HitPlace> streamHits_;
   PartReader reader_;
 };
 

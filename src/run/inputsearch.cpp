@@ -110,7 +110,7 @@ class ListProducer {
                                          watchOf(search.progress, &stop), std::nullopt,
                                          roomFor(unit, room))),
         lines_(std::make_unique<ListLines>(search.spellings, table)),
-        place_(listedPlace(search.input, HitPlace{unit.part, 0, std::nullopt, std::nullopt})),
+        place_(listedPlace(search.input, placeInPart(unit.part))),
         pointers_(pointers) {}
 
   bool next(ListEvent& event) {
@@ -131,7 +131,7 @@ class ListProducer {
         std::optional<std::uint64_t> counted;
         if (pointers_) counted = pointers_(hit_.place);
         batch.text += lines_->lineAfterNumber(hit_.occurrence, std::nullopt, counted,
-                                              hit_.spelling, place_, listedFileOfDisc(hit_.place));
+                                              hit_.spelling, place_, listedAfterOffset(hit_.place));
         batch.ends.push_back(static_cast<std::uint32_t>(batch.text.size()));
         continue;
       }
@@ -168,7 +168,7 @@ class ListProducer {
 std::variant<PartHit, NotFound, SystemError> findNthHit(const InputSearch& search,
                                                         std::uint64_t n) {
   std::atomic<bool> stop = false;
-  const std::vector<ScanUnit> units = scanUnits(search.input, search.stretch);
+  const std::vector<ScanUnit> units = scanUnits(search.input, search.stretch, search.unpack);
   ThreadRooms rooms(units.size(), search.threads);
   OrderedParts<CountProducer, CountEvent> run(
       units.size(), search.threads, [&](std::size_t unit, std::size_t thread) {
@@ -225,7 +225,7 @@ std::variant<std::uint64_t, SystemError> listInputHits(const InputSearch& search
                                                        const TableDecoder* table, Output& out,
                                                        const PointersOf& pointers) {
   std::atomic<bool> stop = false;
-  const std::vector<ScanUnit> units = scanUnits(search.input, search.stretch);
+  const std::vector<ScanUnit> units = scanUnits(search.input, search.stretch, search.unpack);
   ThreadRooms rooms(units.size(), search.threads);
   OrderedParts<ListProducer, ListEvent, 256, 1> run(
       units.size(), search.threads, [&](std::size_t unit, std::size_t thread) {

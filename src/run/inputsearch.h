@@ -36,6 +36,7 @@ struct InputSearch {
   SearchProgress* progress = nullptr;  // bytes read and parts done, or null
   unsigned threads = 1;
   std::uint64_t stretch = kStretchBytes;  // the large files are cut into units of this size
+  bool unpack = false;  // the compressed streams searched unpacked, in the place of their bytes
 };
 
 // The number of pointers to the text of a hit, where "-all" counts them: by the hit's place.

@@ -27,6 +27,7 @@ struct Options {
   bool pointers = false;          // "-pointers"
   std::optional<std::int64_t> base;  // "-base": pointer value minus file offset
   bool anyOrder = false;          // "-anyorder"
+  bool unpack = false;            // "-unpack": compressed streams searched unpacked
 };
 
 inline constexpr std::size_t kMaxAlphabets = 4;

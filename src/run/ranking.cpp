@@ -125,7 +125,7 @@ struct Listed {
   std::size_t at = 0;
 
   HitPlace place() const {
-    HitPlace place{part, offset, std::nullopt, std::nullopt};
+    HitPlace place = placeInPart(part, offset);
     if (file != nullptr) place.file = DiscFilePlace{file, fileOffset};
     return place;
   }
@@ -307,7 +307,7 @@ RankOutcome listRanked(const RankRequest& request, InputRankSource& source, cons
           std::optional<std::uint64_t> pointers;
           if (request.pointers != nullptr) pointers = (*request.pointers)(place);
           text += lines[k].line(hit.number(), occurrence, hit.score(), pointers, listed.spelling,
-                                listedPlace(input, place), listedFileOfDisc(place));
+                                listedPlace(input, place), listedAfterOffset(place));
         }
       };
       if (slices == 1) {

@@ -44,6 +44,7 @@ struct RankRequest {
   // Every spelling of `search` through a table, itself first; empty for `search` alone.
   std::span<const Search> spellings = {};
   SearchProgress* progress = nullptr;  // the passes and bytes read, for a progress line
+  bool unpack = false;  // the compressed streams searched unpacked ("-unpack")
 };
 
 // The hit to report: its bytes, its place in file order and score, and the number of hits; where

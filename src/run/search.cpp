@@ -216,14 +216,33 @@ int searchInput(const Prepared& prepared, const Input& input, RunEdge& edge) {
     }
     run.pointers = false;
   }
+  bool unpack = options.unpack;
+  if (unpack && !input.rereadable()) {
+    if (!isEmptyFile(input)) {
+      edge.notice(Warning{"\"-unpack\" is ignored: the ROM is read from a pipe, whose streams "
+                          "cannot be read by offset."});
+    }
+    unpack = false;
+  }
+  if (unpack && input.kind != InputKind::kFile && input.kind != InputKind::kFolder &&
+      !input.disc) {
+    edge.notice(Warning{"The image holds no ISO-9660 file system: \"-unpack\" looks for "
+                        "streams in the files of one, so its bytes are searched as they are."});
+  }
   const ScanSet set(prepared.spellings);
   const InputReports reports{[&](const Warning& warning) { edge.notice(warning); },
                              [&](const SystemError& error) { run.fail(error); }};
   SearchProgress progress;
   progress.bytesTotal = bytesToRead(input);
   if (input.kind == InputKind::kFolder) progress.partsTotal = input.parts.size();
-  const InputSearch search{input,    set, prepared.spellings, reports, &progress,
-                           threadsFor(UINT64_MAX)};
+  const InputSearch search{input,
+                           set,
+                           prepared.spellings,
+                           reports,
+                           &progress,
+                           threadsFor(UINT64_MAX),
+                           unpack ? kUnpackStretchBytes : kStretchBytes,
+                           unpack};
   const std::unique_ptr<InputPointerCounts> counts = countPointers(run, search);
   if (run.status != 0 && input.kind == InputKind::kFile) return run.status;
   PointersOf pointersOf;
@@ -237,6 +256,7 @@ int searchInput(const Prepared& prepared, const Input& input, RunEdge& edge) {
     if (counts) request.pointers = &pointersOf;
     request.spellings = prepared.spellings;
     request.progress = &progress;
+    request.unpack = unpack;
     result = printRanking(run, rankHits(request, input, reports, search.threads, run.out()));
   } else if (options.listAll) {
     auto listed = listInputHits(search, prepared.table, run.out(), pointersOf);
