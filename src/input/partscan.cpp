@@ -298,9 +298,10 @@ std::optional<SystemError> PartScan::openStreams() {
       space.firstImageOffset =
           range.start + static_cast<std::uint64_t>(std::max<std::int64_t>(blocks, 0)) * sector;
     }
-  } else if (!input_.disc) {
+  } else if (input_.kind == InputKind::kFile || input_.kind == InputKind::kFolder) {
     // A ROM file, or a file of a folder; the stretch of a ROM file looks back for the streams
-    // that reach into it.
+    // that reach into it. (An image's streams are those of its file system's files: one with
+    // none, and the tracks beside the file system's, have none.)
     if (memory_.data() != nullptr) {
       streamBytes_ = std::make_unique<MemorySpace>(memory_);
     } else {
