@@ -249,6 +249,50 @@ TEST(StreamFinder, StreamsAtTheFileStartAndEnd) {
   }
 }
 
+// A stretch that looks back: of the headers before `reaching`, every stream whose bytes reach
+// past it is found, as the plain search finds it, and most of the others are passed over before
+// any look (a Huffman stream's bytes have no bound, so those are found whatever they reach).
+TEST(StreamFinder, ALookBackFindsTheStreamsThatReachPastItsEnd) {
+  const Mixed mixed = mixedFile(21, 1 << 20);
+  MemorySpace source(mixed.file);
+  const std::vector<Found> all = plainFind(mixed.file, StreamRules::kEncoded);
+  // Ends in the middle of the largest streams past 256 KiB, and of the first one past 512 KiB.
+  std::vector<std::uint64_t> ends;
+  const Found* largest = nullptr;
+  for (const Found& stream : all) {
+    if (stream.offset > 0x40000 && (largest == nullptr || stream.packedBytes > largest->packedBytes)) {
+      largest = &stream;
+    }
+    if (stream.offset > 0x80000 && ends.empty()) ends.push_back(stream.offset + stream.packedBytes / 2);
+  }
+  ASSERT_NE(largest, nullptr);
+  ends.push_back(largest->offset + largest->packedBytes / 2);
+  for (const std::uint64_t reaching : ends) {
+    const HeaderStretch stretch{reaching - 0x20000, UINT64_MAX, reaching};
+    StreamFinder::Counts counts;
+    const std::vector<Found> found =
+        finderFind(source, StreamRules::kEncoded, 1 << 16, &counts, stretch);
+    std::size_t reached = 0;
+    for (const Found& stream : all) {
+      if (stream.offset < stretch.from) continue;
+      const bool present = std::find(found.begin(), found.end(), stream) != found.end();
+      if (stream.offset >= reaching || stream.offset + stream.packedBytes > reaching) {
+        EXPECT_TRUE(present) << stream;
+        reached += stream.offset < reaching;
+      } else if (stream.offset + mostPackedBytes({stream.type, static_cast<std::uint32_t>(
+                                                               stream.data.size())}) <=
+                 reaching) {
+        EXPECT_FALSE(present) << stream;
+      }
+    }
+    for (const Found& stream : found) {
+      EXPECT_NE(std::find(all.begin(), all.end(), stream), all.end()) << stream;
+    }
+    EXPECT_GT(reached, 0u);
+    EXPECT_GT(counts.tooShort, 10u);
+  }
+}
+
 // Blocks of 1 MiB, as a file is read: streams of every type around the edges between them, a
 // header in a block's last word, and one stream whose bytes cover more than a block.
 TEST(StreamFinder, StreamsAcrossTheEdgesOfBlocks) {

@@ -312,6 +312,7 @@ std::optional<SystemError> PartScan::openStreams() {
     if (!unit_.stretch.whole()) {
       const ScanStretch& stretch = unit_.stretch;
       space.headers.from = stretch.from > kUnpackLookBack ? stretch.from - kUnpackLookBack : 0;
+      space.headers.reaching = stretch.from;
       // And past it as far as a hit that starts in it reaches.
       space.headers.to = stretch.to + pattern_.length;
       space.ownFrom = stretch.from;

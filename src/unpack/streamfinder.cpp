@@ -33,6 +33,7 @@ StreamFinder::StreamFinder(const ByteSpace& source, StreamRules rules, HeaderStr
           std::max<std::size_t>(kStreamAlignment, blockSize / kStreamAlignment * kStreamAlignment)),
       size_(source.size()),
       headersTo_(std::min(stretch.to, size_)),
+      reaching_(stretch.reaching),
       looked_(std::min(
           size_, (std::min(stretch.from, UINT64_MAX - kStreamAlignment) + kStreamAlignment - 1) /
                      kStreamAlignment * kStreamAlignment)),
@@ -70,6 +71,10 @@ void StreamFinder::takeOutcomes() {
 
 void StreamFinder::look(std::uint64_t offset, const StreamHeader& header) {
   ++counts_.headers;
+  if (offset < reaching_ && offset + mostPackedBytes(header) <= reaching_) {
+    ++counts_.tooShort;
+    return;
+  }
   const std::uint64_t dataStart = offset + kStreamHeaderBytes;
   const std::span<const std::uint8_t> ahead(window_.get() + (dataStart - windowStart_),
                                             static_cast<std::size_t>(windowEnd_ - dataStart));

@@ -46,6 +46,9 @@ struct FoundStream {
 struct HeaderStretch {
   std::uint64_t from = 0;  // rounded up to a boundary
   std::uint64_t to = UINT64_MAX;
+  // Of the headers before this, only those of streams whose bytes may reach past it: what a
+  // stretch looks back at for the streams that reach into it.
+  std::uint64_t reaching = 0;
 };
 
 // A stream; NotFound after the last one; or the failure to read the file.
@@ -60,6 +63,7 @@ class StreamFinder {
     std::uint64_t swept = 0;       // RLE headers told apart by the sweep
     std::uint64_t decoded = 0;     // decoded whole
     std::uint64_t found = 0;       // streams handed out
+    std::uint64_t tooShort = 0;    // before the stretch's `reaching`, too short to reach past it
   };
 
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
@@ -104,6 +108,7 @@ class StreamFinder {
   std::size_t blockSize_;
   std::uint64_t size_;
   std::uint64_t headersTo_;  // the end of the stretch, within the file
+  std::uint64_t reaching_;
   // The file from windowStart_ to windowEnd_: the block whose headers are looked at, and the
   // margin after it.
   std::unique_ptr<std::uint8_t[]> window_;

@@ -46,6 +46,24 @@ inline std::optional<StreamHeader> readStreamHeader(const std::uint8_t* bytes) {
   return StreamHeader{static_cast<StreamType>(type), size};
 }
 
+// The most bytes a stream of `header` can take, its header's included: an LZ stream of literals
+// alone (a flag byte for each 8), an RLE stream of literals one at a time; a Huffman code's bits
+// have no bound short of the data's size in bytes times the depth of its tree, taken as none.
+constexpr std::uint64_t mostPackedBytes(const StreamHeader& header) {
+  const std::uint64_t size = header.size;
+  switch (header.type) {
+    case StreamType::kLz10:
+    case StreamType::kLz11:
+      return kStreamHeaderBytes + size + (size + 7) / 8;
+    case StreamType::kRle:
+      return kStreamHeaderBytes + 2 * size;
+    case StreamType::kHuffman4:
+    case StreamType::kHuffman8:
+      break;
+  }
+  return UINT64_MAX / 2;
+}
+
 // How reports name a type: "LZ10", "LZ11", "RLE" or "Huffman".
 std::string_view streamTypeName(StreamType type);
 
