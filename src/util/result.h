@@ -16,12 +16,17 @@ class [[nodiscard]] Result {
   using Value = T;
   using Error = E;
 
-  // A value, or a failure: E itself or what E is made from (a SystemError where E is Failure).
+  // A value, or a failure: E itself or what E is made from (a SystemError where E is Failure). A
+  // T or an E itself is taken for what it is, even where it would make the other too (a string
+  // makes a SystemError, its prefix; a count makes an aggregate of one number); anything else
+  // that would make both does not build.
   template <class U = T>
-    requires(std::is_constructible_v<T, U &&> && !std::is_constructible_v<E, U &&>)
+    requires(std::is_constructible_v<T, U &&> &&
+             (std::is_same_v<std::remove_cvref_t<U>, T> || !std::is_constructible_v<E, U &&>))
   Result(U&& value) : held_(std::in_place_index<0>, std::forward<U>(value)) {}
   template <class U>
-    requires(std::is_constructible_v<E, U &&> && !std::is_constructible_v<T, U &&>)
+    requires(std::is_constructible_v<E, U &&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+             (std::is_same_v<std::remove_cvref_t<U>, E> || !std::is_constructible_v<T, U &&>))
   Result(U&& failure) : held_(std::in_place_index<1>, std::forward<U>(failure)) {}
 
   bool ok() const { return held_.index() == 0; }
