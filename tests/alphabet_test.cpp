@@ -248,32 +248,32 @@ TEST_F(LoadOrder, ReadsBuiltinNamesTextFilesAndTables) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     const auto order = loadOrder(c.value, UnitLayout{c.unitBytes, c.bigEndian});
-    ASSERT_TRUE(std::holds_alternative<CharOrder>(order));
-    EXPECT_EQ(std::get<CharOrder>(order).name, c.value);
-    EXPECT_EQ(std::get<CharOrder>(order).members, c.members);
+    ASSERT_TRUE(order.ok());
+    EXPECT_EQ(order.value().name, c.value);
+    EXPECT_EQ(order.value().members, c.members);
   }
 }
 
 TEST_F(LoadOrder, RefusesAFileOverTheLimit) {
   const std::string value = write("big.txt", "a" + std::string(kMaxAlphabetFileBytes, '\n'));
   const auto order = loadOrder(value, UnitLayout{});
-  ASSERT_TRUE(std::holds_alternative<Failure>(order));
-  EXPECT_EQ(std::get<UserError>(std::get<Failure>(order)).text,
+  ASSERT_FALSE(order.ok());
+  EXPECT_EQ(std::get<UserError>(order.error()).text,
             "Alphabet \"" + value + "\" is over 1 MiB.");
 }
 
 TEST_F(LoadOrder, PassesOnErrorsOfTheFileAndOfItsContents) {
   const std::string missing = path("missing.tbl");
   const auto notThere = loadOrder(missing, UnitLayout{});
-  ASSERT_TRUE(std::holds_alternative<Failure>(notThere));
-  const auto& system = std::get<SystemError>(std::get<Failure>(notThere));
+  ASSERT_FALSE(notThere.ok());
+  const auto& system = std::get<SystemError>(notThere.error());
   EXPECT_EQ(system.prefix, missing);
   EXPECT_EQ(system.cause, std::strerror(ENOENT));
 
   const std::string value = write("bad.tbl", "41=a\n8140=b\n");
   const auto bad = loadOrder(value, UnitLayout{});
-  ASSERT_TRUE(std::holds_alternative<Failure>(bad));
-  EXPECT_EQ(std::get<UserError>(std::get<Failure>(bad)).text,
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(std::get<UserError>(bad.error()).text,
             "Alphabet \"" + value + "\" has a 2-byte key where units are 1 byte (line 2).");
 }
 

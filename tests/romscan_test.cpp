@@ -370,7 +370,7 @@ class RunSource : public ChunkSource {
   RunSource(std::vector<std::vector<std::uint8_t>> runs, unsigned seed)
       : runs_(std::move(runs)), random_(seed) {}
 
-  std::variant<Chunk, SystemError> read(std::uint8_t* into, std::size_t room) override {
+  Result<Chunk> read(std::uint8_t* into, std::size_t room) override {
     if (run_ == runs_.size()) return Chunk{0, false, true, std::nullopt, std::nullopt};
     const std::vector<std::uint8_t>& run = runs_[run_];
     if (at_ == run.size()) {

@@ -187,7 +187,7 @@ std::variant<CharOrder, UserError> orderFromTable(std::string_view name, std::st
   return CharOrder(std::string(name), std::move(members));
 }
 
-std::variant<CharOrder, Failure> loadOrder(const std::string& value, UnitLayout unit) {
+Result<CharOrder, Failure> loadOrder(const std::string& value, UnitLayout unit) {
   if (std::optional<CharOrder> builtin = builtinOrder(value)) return std::move(*builtin);
   // A name that is no file and could only have been meant as a built-in one, mistyped.
   const bool nameLike = !value.empty() && value.find_first_of("/\\.:") == std::string::npos;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "util/message.h"
+#include "util/result.h"
 #include "util/unit.h"
 
 namespace quorvel {
@@ -49,7 +50,7 @@ std::optional<CharOrder> builtinOrder(std::string_view name);
 // table (orderFromTable), any other file as UTF-8 text (orderFromText). `unit` is the unit a .tbl
 // key must be. A file over kMaxAlphabetFileBytes is a user error; one that cannot be opened or
 // read a system error with the path as its prefix.
-std::variant<CharOrder, Failure> loadOrder(const std::string& value, UnitLayout unit);
+Result<CharOrder, Failure> loadOrder(const std::string& value, UnitLayout unit);
 
 // The order that the UTF-8 text `bytes` spells: its characters in turn, one index each from 0,
 // with line ends (LF, CR) and a leading byte-order mark left out.

@@ -21,7 +21,7 @@ std::optional<std::uint32_t> unitCode(const TableLine& line, UnitLayout unit) {
   return unitAt(line.key.data(), unit);
 }
 
-std::variant<GivenTable, Failure> loadGivenTable(const std::string& path, Notices& notices) {
+Result<GivenTable, Failure> loadGivenTable(const std::string& path, Notices& notices) {
   auto read = readWholeFile(path, kMaxGivenTableBytes);
   if (auto* error = std::get_if<SystemError>(&read)) return *error;
   if (std::holds_alternative<TooLarge>(read)) {
