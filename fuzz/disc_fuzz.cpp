@@ -230,15 +230,16 @@ void fuzzCue(const std::uint8_t* data, std::size_t size) {
   fileSize = fileSize * 16;
   const std::string text(reinterpret_cast<const char*>(data), size - 4);
   const auto sheet = parseCueSheet(text, "fuzz.cue");
-  if (const auto* error = std::get_if<UserError>(&sheet)) {
-    check(error->text.size() < 300);
-    for (const char c : error->text) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  if (!sheet.ok()) {
+    const UserError& error = sheet.error();
+    check(error.text.size() < 300);
+    for (const char c : error.text) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     return;
   }
   std::size_t tracks = 0;
-  for (const CueFile& file : std::get<CueSheet>(sheet).files) tracks += file.tracks.size();
+  for (const CueFile& file : sheet.value().files) tracks += file.tracks.size();
   check(tracks <= 99);
-  for (const CueFile& file : std::get<CueSheet>(sheet).files) {
+  for (const CueFile& file : sheet.value().files) {
     std::uint64_t last = 0;
     for (const TrackRange& range : dataTrackRanges(file, fileSize)) {
       check(range.mode != TrackMode::kAudio && range.start < range.end && range.end <= fileSize &&

@@ -108,10 +108,10 @@ TEST(OrderFromText, TakesTheCharactersInTurnWithoutLineEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto order = orderFromText("order.txt", c.bytes);
-    ASSERT_TRUE(std::holds_alternative<CharOrder>(order)) << std::get<UserError>(order).text;
-    EXPECT_EQ(std::get<CharOrder>(order).name, "order.txt");
-    EXPECT_EQ(std::get<CharOrder>(order).members, inTurn(c.characters));
-    expectLookupsAgree(std::get<CharOrder>(order));
+    ASSERT_TRUE(order.ok()) << order.error().text;
+    EXPECT_EQ(order.value().name, "order.txt");
+    EXPECT_EQ(order.value().members, inTurn(c.characters));
+    expectLookupsAgree(order.value());
   }
 }
 
@@ -148,10 +148,10 @@ TEST(OrderFromTable, PutsEachCharacterAtItsCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto order = orderFromTable("kana.tbl", c.bytes, UnitLayout{c.unitBytes, c.bigEndian});
-    ASSERT_TRUE(std::holds_alternative<CharOrder>(order)) << std::get<UserError>(order).text;
-    EXPECT_EQ(std::get<CharOrder>(order).name, "kana.tbl");
-    EXPECT_EQ(std::get<CharOrder>(order).members, c.members);
-    expectLookupsAgree(std::get<CharOrder>(order));
+    ASSERT_TRUE(order.ok()) << order.error().text;
+    EXPECT_EQ(order.value().name, "kana.tbl");
+    EXPECT_EQ(order.value().members, c.members);
+    expectLookupsAgree(order.value());
   }
 }
 
@@ -205,8 +205,8 @@ TEST(OrderFiles, RefuseBadAlphabetsAndSayWhy) {
     const char* name = c.table ? "kana.tbl" : "kana.txt";
     const auto order = c.table ? orderFromTable(name, c.bytes, UnitLayout{c.unitBytes, true})
                                : orderFromText(name, c.bytes);
-    ASSERT_TRUE(std::holds_alternative<UserError>(order));
-    EXPECT_EQ(std::get<UserError>(order).text,
+    ASSERT_FALSE(order.ok());
+    EXPECT_EQ(order.error().text,
               std::string("Alphabet \"") + name + "\" " + c.message);
   }
 }

@@ -211,8 +211,7 @@ TEST(RomScan, FindsEachSpellingWithItsContext) {
   request.text = "abc";
   request.words = {{"ab", {0x05}}, {"bc", {0x06, 0x07}}};
   Notices notices;
-  const std::vector<Search> spellings =
-      std::get<std::vector<Search>>(compileSpellings(request, notices));
+  const std::vector<Search> spellings = compileSpellings(request, notices).value();
   ASSERT_EQ(spellings.size(), 3u);
   std::vector<SetHit> expected;
   for (std::size_t from = 0;;) {

@@ -160,11 +160,10 @@ Result<Input, Failure> openCueSheet(Input input) {
   if (std::holds_alternative<TooLarge>(text)) {
     return Failure(UserError{"Cue sheet " + input.path + " is over 1 MiB: no cue sheet is."});
   }
-  auto parsed = parseCueSheet(std::get<std::string>(text), input.path);
-  if (auto* error = std::get_if<UserError>(&parsed)) return Failure(std::move(*error));
+  QUORVEL_TRY_TAKE(sheet, parseCueSheet(std::get<std::string>(text), input.path));
   std::optional<std::pair<std::size_t, std::size_t>> firstData;
   platform::OwnedFile firstDataFile;
-  for (const CueFile& named : std::get<CueSheet>(parsed).files) {
+  for (const CueFile& named : sheet.files) {
     const bool data = std::any_of(named.tracks.begin(), named.tracks.end(), [](const CueTrack& t) {
       return t.mode != TrackMode::kAudio;
     });

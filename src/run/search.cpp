@@ -279,7 +279,7 @@ int runSearch(const Options& options, RunEdge& edge) {
   Notices notices;
   const auto compiled = compileSpellings(request, notices);
   edge.notices(notices);
-  if (const auto* error = std::get_if<UserError>(&compiled)) return edge.failure(*error);
+  if (!compiled.ok()) return edge.failure(compiled.error());
   if (options.listAll && options.makeTable) {
     edge.notice(Warning{"\"-mktbl\" is ignored with \"-all\"."});
   }
@@ -288,7 +288,7 @@ int runSearch(const Options& options, RunEdge& edge) {
   }
   std::optional<TableDecoder> decoder;
   if (given) decoder.emplace(*given);
-  const std::vector<Search>& spellings = std::get<std::vector<Search>>(compiled);
+  const std::vector<Search>& spellings = compiled.value();
   const Prepared prepared{options, spellings.front(), spellings, given ? &*given : nullptr,
                           decoder ? &*decoder : nullptr};
   auto opened = openInput(options.romPath);
