@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -67,8 +68,9 @@ struct Code {
   int code = 0;
 };
 
-// A T or an E itself is what it is, where it would make the other too; what would make either
-// is refused at compile time rather than taken for one of them.
+// A T or an E itself is what it is, where it would make the other too; what could be made into
+// either, or only by an explicit construction, is refused at compile time rather than taken for
+// one of them.
 TEST(Result, AValueOrFailureThatWouldMakeTheOtherIsTakenForWhatItIs) {
   const Result<std::string> name = std::string("game.tbl");
   ASSERT_TRUE(name.ok());
@@ -86,6 +88,8 @@ TEST(Result, AValueOrFailureThatWouldMakeTheOtherIsTakenForWhatItIs) {
 
   static_assert(!std::is_convertible_v<int, Result<std::size_t, Code>>);
   static_assert(!std::is_convertible_v<const char*, Result<std::string>>);
+  static_assert(!std::is_convertible_v<std::string, Status>);
+  static_assert(!std::is_convertible_v<std::size_t, Result<std::vector<int>>>);
 }
 
 }  // namespace
