@@ -119,8 +119,8 @@ Search searchFor(const Query& query, const TextEncoding& encoding) {
   if (query.caps != 0) request.autoCaps = query.caps;
   Notices notices;
   auto compiled = compileSearch(request, notices);
-  if (!std::holds_alternative<Search>(compiled)) std::abort();  // every query is a plain word
-  return std::move(std::get<Search>(compiled));
+  if (!compiled.ok()) std::abort();  // every query is a plain word
+  return std::move(compiled).value();
 }
 
 // A hit is text when it starts on a character of an inserted run and the run holds the word

@@ -74,8 +74,8 @@ std::optional<Search> searchFor(const KanaQuery& query) {
   request.alphabets.push_back(*builtinOrder(query.alphabet));
   Notices notices;
   auto compiled = compileSearch(request, notices);
-  if (!std::holds_alternative<Search>(compiled)) return std::nullopt;
-  return std::move(std::get<Search>(compiled));
+  if (!compiled.ok()) return std::nullopt;
+  return std::move(compiled).value();
 }
 
 // Whether the hit at `s` starts on a character of a run of kana that stores the word there.

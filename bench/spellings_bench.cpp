@@ -67,7 +67,7 @@ std::string dictionary(UnitLayout unit) {
 GivenTable table(const std::string& lines) {
   GivenTable given;
   given.bytes = lines;
-  given.parsed = std::get<ParsedTable>(parseTable(lines));
+  given.parsed = parseTable(lines).value();
   return given;
 }
 
@@ -79,7 +79,7 @@ std::vector<Search> spellingsOf(const std::string& text, UnitLayout unit,
   const GivenTable given = table(lines);
   request.words = tableWords(given, text, unit);
   Notices notices;
-  return std::get<std::vector<Search>>(compileSpellings(request, notices));
+  return compileSpellings(request, notices).value();
 }
 
 Search anyOrder(const std::string& text, UnitLayout unit) {
@@ -88,7 +88,7 @@ Search anyOrder(const std::string& text, UnitLayout unit) {
   request.unit = unit;
   request.anyOrder = true;
   Notices notices;
-  return std::get<Search>(compileSearch(request, notices));
+  return compileSearch(request, notices).value();
 }
 
 // The starts where any of `spellings` matches in the buffer, each spelling scanned alone by the
@@ -225,8 +225,8 @@ void compileThroughBigTable(benchmark::State& state, bool worst) {
     request.words = tableWords(given, request.text, request.unit);
     Notices notices;
     auto compiled = compileSpellings(request, notices);
-    refused = std::holds_alternative<UserError>(compiled);
-    if (auto* set = std::get_if<std::vector<Search>>(&compiled)) spellings = set->size();
+    refused = !compiled.ok();
+    if (compiled.ok()) spellings = compiled.value().size();
     benchmark::DoNotOptimize(compiled);
   }
   if (refused != worst || (!worst && spellings != 34)) state.SkipWithError("wrong spellings");

@@ -49,8 +49,7 @@ fs::path scratch;
 
 void fuzzIso(const std::uint8_t* data, std::size_t size) {
   const std::size_t blocks = size / 2048;
-  const BlockReader read = [&](std::uint64_t block,
-                               std::uint8_t* out) -> std::variant<bool, SystemError> {
+  const BlockReader read = [&](std::uint64_t block, std::uint8_t* out) -> Result<bool> {
     if (block < 16) {
       std::memset(out, 0, 2048);
       return true;
@@ -60,8 +59,8 @@ void fuzzIso(const std::uint8_t* data, std::size_t size) {
     return true;
   };
   const auto found = readDiscFileSystem(read);
-  check(std::holds_alternative<std::optional<DiscFileSystem>>(found));
-  const auto& system = std::get<std::optional<DiscFileSystem>>(found);
+  check(found.ok());
+  const auto& system = found.value();
   if (!system) return;
   for (std::uint64_t block = 0; block < 16 + blocks + 1; ++block) {
     for (const std::uint32_t byte : {0u, 1000u, 2047u}) {
@@ -164,8 +163,8 @@ void fuzzRaw(const std::uint8_t* data, std::size_t size) {
   const std::string path = (scratch / "image.bin").string();
   std::ofstream(path, std::ios::binary) << image;
   auto opened = openImage(path, InputKind::kRawImage);
-  check(std::holds_alternative<Input>(opened));
-  const Input& input = std::get<Input>(opened);
+  check(opened.ok());
+  const Input& input = opened.value();
   for (const char* text : {"abc", "a*c"}) {
     const Search search = wordSearch(text);
     const ScanSet pattern = makeScanPattern(search);
@@ -214,7 +213,7 @@ void fuzzRaw(const std::uint8_t* data, std::size_t size) {
         const std::size_t inSector = at - piece.inRun;
         if (inSector >= 16 && inSector + length + 16 <= 2048 && next % 64 != 1) continue;
         PartHit again;
-        check(!reader.occurrenceAt(0, image.size(), hit.place.offset, length, 16, again));
+        check(reader.occurrenceAt(0, image.size(), hit.place.offset, length, 16, again).ok());
         check(held(again.occurrence.bytes) == held(hit.occurrence.bytes) &&
               held(again.occurrence.before) == held(hit.occurrence.before) &&
               held(again.occurrence.after) == held(hit.occurrence.after));
@@ -231,15 +230,16 @@ void fuzzCue(const std::uint8_t* data, std::size_t size) {
   fileSize = fileSize * 16;
   const std::string text(reinterpret_cast<const char*>(data), size - 4);
   const auto sheet = parseCueSheet(text, "fuzz.cue");
-  if (const auto* error = std::get_if<UserError>(&sheet)) {
-    check(error->text.size() < 300);
-    for (const char c : error->text) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  if (!sheet.ok()) {
+    const UserError& error = sheet.error();
+    check(error.text.size() < 300);
+    for (const char c : error.text) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     return;
   }
   std::size_t tracks = 0;
-  for (const CueFile& file : std::get<CueSheet>(sheet).files) tracks += file.tracks.size();
+  for (const CueFile& file : sheet.value().files) tracks += file.tracks.size();
   check(tracks <= 99);
-  for (const CueFile& file : std::get<CueSheet>(sheet).files) {
+  for (const CueFile& file : sheet.value().files) {
     std::uint64_t last = 0;
     for (const TrackRange& range : dataTrackRanges(file, fileSize)) {
       check(range.mode != TrackMode::kAudio && range.start < range.end && range.end <= fileSize &&

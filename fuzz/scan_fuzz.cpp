@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   }
   Notices notices;
   auto compiled = compileSearch(request, notices);
-  if (!std::holds_alternative<Search>(compiled)) return 0;  // nothing to compare
-  const Search& search = std::get<Search>(compiled);
+  if (!compiled.ok()) return 0;  // nothing to compare
+  const Search& search = compiled.value();
 
   std::uint64_t expectedLeft = number;
   const auto expected = scanReference(search, data.data(), data.size(), expectedLeft);
@@ -125,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     request.words.push_back(word);
   }
   auto spelled = compileSpellings(request, notices);
-  if (!std::holds_alternative<std::vector<Search>>(spelled)) return 0;  // over the limit
-  const std::vector<Search>& spellings = std::get<std::vector<Search>>(spelled);
+  if (!spelled.ok()) return 0;  // over the limit
+  const std::vector<Search>& spellings = spelled.value();
   const ScanSet set(spellings);
   const std::size_t startsEnd = input[3] >> 2;
   const std::size_t starts = startsEnd == 0 ? data.size() : data.size() * startsEnd / 63;

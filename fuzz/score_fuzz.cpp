@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   }
   Notices notices;
   auto compiled = compileSearch(request, notices);
-  if (!std::holds_alternative<Search>(compiled)) return 0;
-  const Search& search = std::get<Search>(compiled);
+  if (!compiled.ok()) return 0;
+  const Search& search = compiled.value();
   if (size < 3 + length + search.cells.size()) return 0;
   const std::uint8_t* hit = input + 3 + length;
   // Copies of the exact size, so that a read past them is caught by AddressSanitizer.

@@ -87,13 +87,13 @@ void checkDecoding(std::string_view bytes) {
 void checkTable(std::string_view bytes) {
   const std::string_view text = withoutByteOrderMark(bytes);
   const auto parsed = parseTable(bytes);
-  if (const auto* bad = std::get_if<NotUtf8>(&parsed)) {
+  if (!parsed.ok()) {
     check(!isValidUtf8(text));
-    check(bad->lineNumber >= 1);
+    check(parsed.error().lineNumber >= 1);
     return;
   }
   check(isValidUtf8(text));
-  const ParsedTable& table = std::get<ParsedTable>(parsed);
+  const ParsedTable& table = parsed.value();
   check((table.skipped == 0) == (table.firstSkippedLine == 0));
   const std::vector<std::string_view> lines = linesOf(text);
   std::size_t lastLine = 0;
@@ -133,38 +133,41 @@ std::map<char32_t, std::uint32_t> checkOrder(const CharOrder& order, std::string
 
 void checkOrders(std::string_view bytes) {
   const auto text = orderFromText("t.txt", bytes);
-  if (const auto* order = std::get_if<CharOrder>(&text)) {
+  if (text.ok()) {
+    const CharOrder* order = &text.value();
     checkOrder(*order, "t.txt");
     for (std::size_t i = 0; i < order->members.size(); ++i) {
       check(order->members[i].first == i);
       check(order->members[i].second != U'\n' && order->members[i].second != U'\r');
     }
   } else {
-    check(isOneLine(std::get<UserError>(text).text, "Alphabet \"t.txt\" "));
+    check(isOneLine(text.error().text, "Alphabet \"t.txt\" "));
   }
 
   const auto narrow = orderFromTable("t.tbl", bytes, UnitLayout{1, false});
-  if (const auto* order = std::get_if<CharOrder>(&narrow)) {
+  if (narrow.ok()) {
+    const CharOrder* order = &narrow.value();
     checkOrder(*order, "t.tbl");
     check(order->members.back().first <= 0xFF);
   } else {
-    check(isOneLine(std::get<UserError>(narrow).text, "Alphabet \"t.tbl\" "));
+    check(isOneLine(narrow.error().text, "Alphabet \"t.tbl\" "));
   }
 
   const auto little = orderFromTable("t.tbl", bytes, UnitLayout{2, false});
   const auto big = orderFromTable("t.tbl", bytes, UnitLayout{2, true});
-  check(little.index() == big.index());
-  if (const auto* order = std::get_if<CharOrder>(&little)) {
+  check(little.ok() == big.ok());
+  if (little.ok()) {
+    const CharOrder* order = &little.value();
     const auto littleIndices = checkOrder(*order, "t.tbl");
-    const auto bigIndices = checkOrder(std::get<CharOrder>(big), "t.tbl");
+    const auto bigIndices = checkOrder(big.value(), "t.tbl");
     check(order->members.back().first <= 0xFFFF && littleIndices.size() == bigIndices.size());
     for (const auto& [c, index] : littleIndices) {
       const auto found = bigIndices.find(c);
       check(found != bigIndices.end() && found->second == ((index & 0xFF) << 8 | index >> 8));
     }
   } else {
-    check(isOneLine(std::get<UserError>(little).text, "Alphabet \"t.tbl\" "));
-    check(isOneLine(std::get<UserError>(big).text, "Alphabet \"t.tbl\" "));
+    check(isOneLine(little.error().text, "Alphabet \"t.tbl\" "));
+    check(isOneLine(big.error().text, "Alphabet \"t.tbl\" "));
   }
 }
 

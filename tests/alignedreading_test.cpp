@@ -23,8 +23,8 @@ Search anyOrder(const std::string& text, UnitLayout unit, const Pins& pins = {})
   request.pins = pins;
   Notices notices;
   auto search = compileSearch(request, notices);
-  if (auto* error = std::get_if<UserError>(&search)) ADD_FAILURE() << error->text;
-  return std::get<Search>(search);
+  if (!search.ok()) ADD_FAILURE() << search.error().text;
+  return search.value();
 }
 
 // `text` in a font of codes 0x0140 on, a character's code its place in `font`, as 16-bit units.

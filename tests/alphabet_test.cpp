@@ -108,10 +108,10 @@ TEST(OrderFromText, TakesTheCharactersInTurnWithoutLineEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto order = orderFromText("order.txt", c.bytes);
-    ASSERT_TRUE(std::holds_alternative<CharOrder>(order)) << std::get<UserError>(order).text;
-    EXPECT_EQ(std::get<CharOrder>(order).name, "order.txt");
-    EXPECT_EQ(std::get<CharOrder>(order).members, inTurn(c.characters));
-    expectLookupsAgree(std::get<CharOrder>(order));
+    ASSERT_TRUE(order.ok()) << order.error().text;
+    EXPECT_EQ(order.value().name, "order.txt");
+    EXPECT_EQ(order.value().members, inTurn(c.characters));
+    expectLookupsAgree(order.value());
   }
 }
 
@@ -148,10 +148,10 @@ TEST(OrderFromTable, PutsEachCharacterAtItsCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto order = orderFromTable("kana.tbl", c.bytes, UnitLayout{c.unitBytes, c.bigEndian});
-    ASSERT_TRUE(std::holds_alternative<CharOrder>(order)) << std::get<UserError>(order).text;
-    EXPECT_EQ(std::get<CharOrder>(order).name, "kana.tbl");
-    EXPECT_EQ(std::get<CharOrder>(order).members, c.members);
-    expectLookupsAgree(std::get<CharOrder>(order));
+    ASSERT_TRUE(order.ok()) << order.error().text;
+    EXPECT_EQ(order.value().name, "kana.tbl");
+    EXPECT_EQ(order.value().members, c.members);
+    expectLookupsAgree(order.value());
   }
 }
 
@@ -205,8 +205,8 @@ TEST(OrderFiles, RefuseBadAlphabetsAndSayWhy) {
     const char* name = c.table ? "kana.tbl" : "kana.txt";
     const auto order = c.table ? orderFromTable(name, c.bytes, UnitLayout{c.unitBytes, true})
                                : orderFromText(name, c.bytes);
-    ASSERT_TRUE(std::holds_alternative<UserError>(order));
-    EXPECT_EQ(std::get<UserError>(order).text,
+    ASSERT_FALSE(order.ok());
+    EXPECT_EQ(order.error().text,
               std::string("Alphabet \"") + name + "\" " + c.message);
   }
 }
@@ -248,32 +248,32 @@ TEST_F(LoadOrder, ReadsBuiltinNamesTextFilesAndTables) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     const auto order = loadOrder(c.value, UnitLayout{c.unitBytes, c.bigEndian});
-    ASSERT_TRUE(std::holds_alternative<CharOrder>(order));
-    EXPECT_EQ(std::get<CharOrder>(order).name, c.value);
-    EXPECT_EQ(std::get<CharOrder>(order).members, c.members);
+    ASSERT_TRUE(order.ok());
+    EXPECT_EQ(order.value().name, c.value);
+    EXPECT_EQ(order.value().members, c.members);
   }
 }
 
 TEST_F(LoadOrder, RefusesAFileOverTheLimit) {
   const std::string value = write("big.txt", "a" + std::string(kMaxAlphabetFileBytes, '\n'));
   const auto order = loadOrder(value, UnitLayout{});
-  ASSERT_TRUE(std::holds_alternative<Failure>(order));
-  EXPECT_EQ(std::get<UserError>(std::get<Failure>(order)).text,
+  ASSERT_FALSE(order.ok());
+  EXPECT_EQ(std::get<UserError>(order.error()).text,
             "Alphabet \"" + value + "\" is over 1 MiB.");
 }
 
 TEST_F(LoadOrder, PassesOnErrorsOfTheFileAndOfItsContents) {
   const std::string missing = path("missing.tbl");
   const auto notThere = loadOrder(missing, UnitLayout{});
-  ASSERT_TRUE(std::holds_alternative<Failure>(notThere));
-  const auto& system = std::get<SystemError>(std::get<Failure>(notThere));
+  ASSERT_FALSE(notThere.ok());
+  const auto& system = std::get<SystemError>(notThere.error());
   EXPECT_EQ(system.prefix, missing);
   EXPECT_EQ(system.cause, std::strerror(ENOENT));
 
   const std::string value = write("bad.tbl", "41=a\n8140=b\n");
   const auto bad = loadOrder(value, UnitLayout{});
-  ASSERT_TRUE(std::holds_alternative<Failure>(bad));
-  EXPECT_EQ(std::get<UserError>(std::get<Failure>(bad)).text,
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(std::get<UserError>(bad.error()).text,
             "Alphabet \"" + value + "\" has a 2-byte key where units are 1 byte (line 2).");
 }
 

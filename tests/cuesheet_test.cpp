@@ -12,8 +12,8 @@ namespace {
 
 CueSheet parsed(std::string_view text) {
   auto sheet = parseCueSheet(text, "game.cue");
-  if (auto* error = std::get_if<UserError>(&sheet)) ADD_FAILURE() << error->text;
-  return std::get_if<CueSheet>(&sheet) != nullptr ? std::get<CueSheet>(sheet) : CueSheet{};
+  if (!sheet.ok()) ADD_FAILURE() << sheet.error().text;
+  return sheet.ok() ? sheet.value() : CueSheet{};
 }
 
 // One file of a data track and audio tracks, as most dumps of a mixed disc are, in CR LF lines
@@ -153,8 +153,8 @@ TEST(CueSheet, RefusesWhatItCannotRead) {
   };
   for (const Case& c : cases) {
     const auto sheet = parseCueSheet(c.text, "game.cue");
-    ASSERT_TRUE(std::holds_alternative<UserError>(sheet)) << c.text;
-    EXPECT_EQ(std::get<UserError>(sheet).text, c.error) << c.text;
+    ASSERT_FALSE(sheet.ok()) << c.text;
+    EXPECT_EQ(sheet.error().text, c.error) << c.text;
   }
 }
 

@@ -40,8 +40,8 @@ TEST(FolderWalk, OrdersWholePathsByteByByte) {
   }
   fs::create_directories(root / "empty/also empty");
   auto walked = walkFolder(dir.path());
-  ASSERT_TRUE(std::holds_alternative<std::vector<FolderMember>>(walked));
-  EXPECT_EQ(pathsOf(std::get<std::vector<FolderMember>>(walked)),
+  ASSERT_TRUE(walked.ok());
+  EXPECT_EQ(pathsOf(walked.value()),
             (std::vector<std::string>{"B", "a-c", "a/b", "a/sub/A", "a/sub/z", "a0", "z/y/x/w",
                                       "é.bin"}));
 }
@@ -58,8 +58,8 @@ TEST(FolderWalk, FollowsNoLinksAndLeavesOutSpecialFiles) {
   fs::create_directory_symlink(root / "data", root / "linked folder");
   ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
   auto walked = walkFolder(dir.path());
-  ASSERT_TRUE(std::holds_alternative<std::vector<FolderMember>>(walked));
-  EXPECT_EQ(pathsOf(std::get<std::vector<FolderMember>>(walked)),
+  ASSERT_TRUE(walked.ok());
+  EXPECT_EQ(pathsOf(walked.value()),
             std::vector<std::string>{"data/file.bin"});
 }
 
@@ -75,8 +75,8 @@ TEST(FolderWalk, KeepsAFolderItCannotListInItsPlace) {
   fs::permissions(root / "locked", fs::perms::none);
   auto walked = walkFolder(dir.path());
   fs::permissions(root / "locked", fs::perms::owner_all);
-  ASSERT_TRUE(std::holds_alternative<std::vector<FolderMember>>(walked));
-  const auto& members = std::get<std::vector<FolderMember>>(walked);
+  ASSERT_TRUE(walked.ok());
+  const auto& members = walked.value();
   EXPECT_EQ(pathsOf(members), (std::vector<std::string>{"a.bin", "locked", "m.bin"}));
   ASSERT_TRUE(members[1].failure);
   EXPECT_EQ(members[1].failure->prefix, dir.path() + "/locked");
@@ -87,11 +87,11 @@ TEST(FolderWalk, KeepsAFolderItCannotListInItsPlace) {
 TEST(FolderWalk, FailsForARootItCannotList) {
   TempDir dir;
   const auto walked = walkFolder(dir.path() + "/missing");
-  ASSERT_TRUE(std::holds_alternative<SystemError>(walked));
-  EXPECT_EQ(std::get<SystemError>(walked).prefix, dir.path() + "/missing");
+  ASSERT_FALSE(walked.ok());
+  EXPECT_EQ(walked.error().prefix, dir.path() + "/missing");
   const auto empty = walkFolder(dir.path());
-  ASSERT_TRUE(std::holds_alternative<std::vector<FolderMember>>(empty));
-  EXPECT_TRUE(std::get<std::vector<FolderMember>>(empty).empty());
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty.value().empty());
 }
 
 TEST(FolderWalk, JoinsMemberPaths) {

@@ -21,8 +21,8 @@ Search compiled(const std::string& text, bool phrase, std::vector<CharOrder> alp
   SearchRequest request{text, UnitLayout{}, autoCaps, phrase, std::move(alphabets), {}, false, {}};
   Notices notices;
   auto search = compileSearch(request, notices);
-  EXPECT_TRUE(std::holds_alternative<Search>(search)) << text;
-  return std::get<Search>(search);
+  EXPECT_TRUE(search.ok()) << text;
+  return search.value();
 }
 
 TEST(ByteGlyphs, AreWhatReadingEachCodeGives) {

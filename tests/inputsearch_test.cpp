@@ -54,7 +54,7 @@ std::string written(const std::function<void(Output&)>& write) {
   {
     Output out(stream);
     write(out);
-    EXPECT_FALSE(out.finish().has_value());
+    EXPECT_TRUE(out.finish().ok());
   }
   std::fclose(stream);
   std::string bytes(text, size);
@@ -69,8 +69,8 @@ Found searchOf(const Input& input, const Search& search, std::uint64_t stretch, 
   warned.clear();
   found.listed = written([&](Output& out) {
     auto listed = listInputHits(inputSearch, nullptr, out);
-    EXPECT_TRUE(std::holds_alternative<std::uint64_t>(listed));
-    if (auto* count = std::get_if<std::uint64_t>(&listed)) found.count = *count;
+    EXPECT_TRUE(listed.ok());
+    if (listed.ok()) found.count = listed.value();
   });
   for (const std::uint64_t n : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{50},
                                 found.count - 1, found.count + 1}) {
@@ -127,8 +127,8 @@ TEST(InputSearch, AnIsoImageCutIntoStretchesFindsWhatOneScanFinds) {
   std::fwrite(disc.image.data(), 1, disc.image.size(), out);
   std::fclose(out);
   auto opened = openImage(path, InputKind::kIsoImage);
-  ASSERT_TRUE(std::holds_alternative<Input>(opened));
-  expectSameWhateverTheCuts(std::get<Input>(opened), wordSearch("*ello"));
+  ASSERT_TRUE(opened.ok());
+  expectSameWhateverTheCuts(opened.value(), wordSearch("*ello"));
 }
 
 // A raw image of an ISO, and raw sectors with audio among them, cut into stretches of sectors once
@@ -154,9 +154,9 @@ TEST(InputSearch, ARawImageCutIntoStretchesFindsWhatOneScanFinds) {
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
     auto opened = openImage(path, InputKind::kRawImage);
-    ASSERT_TRUE(std::holds_alternative<Input>(opened));
-    Input& input = std::get<Input>(opened);
-    ASSERT_FALSE(readRawLayouts(input, 1, 4).has_value());
+    ASSERT_TRUE(opened.ok());
+    Input& input = opened.value();
+    ASSERT_TRUE(readRawLayouts(input, 1, 4).ok());
     expectSameWhateverTheCuts(input, wordSearch("*ello"));
   }
 }

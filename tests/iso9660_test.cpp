@@ -28,11 +28,11 @@ BlockReader readerOf(const std::string& image) {
 // The file system read through `read`, which must not fail.
 std::optional<DiscFileSystem> fileSystem(const BlockReader& read, std::uint64_t trackStart = 0) {
   auto found = readDiscFileSystem(read, trackStart);
-  if (auto* error = std::get_if<SystemError>(&found)) {
-    ADD_FAILURE() << error->prefix << ": " << error->cause;
+  if (!found.ok()) {
+    ADD_FAILURE() << found.error().prefix << ": " << found.error().cause;
     return std::nullopt;
   }
-  return std::get<std::optional<DiscFileSystem>>(std::move(found));
+  return std::move(found).value();
 }
 
 std::string pathAt(const DiscFileSystem& system, std::uint64_t block, std::uint32_t byte,
@@ -174,14 +174,13 @@ TEST(Iso9660, FallsBackToThePrimaryNames) {
 TEST(Iso9660, FailsOnAReadError) {
   const auto layout = isoImage(kFiles, true);
   for (const std::uint64_t failing : {16, 17, 19, 20}) {
-    const BlockReader read = [&](std::uint64_t block,
-                                 std::uint8_t* out) -> std::variant<bool, SystemError> {
+    const BlockReader read = [&](std::uint64_t block, std::uint8_t* out) -> Result<bool> {
       if (block == failing) return SystemError{"Copying ROM into RAM", "Input/output error"};
       return readerOf(layout.image)(block, out);
     };
     const auto found = readDiscFileSystem(read);
-    ASSERT_TRUE(std::holds_alternative<SystemError>(found)) << "block " << failing;
-    EXPECT_EQ(std::get<SystemError>(found).cause, "Input/output error");
+    ASSERT_FALSE(found.ok()) << "block " << failing;
+    EXPECT_EQ(found.error().cause, "Input/output error");
   }
 }
 
@@ -191,8 +190,7 @@ TEST(Iso9660, FindsTheFileSystemAtTheTrackStart) {
   const std::uint64_t track = 3000;
   for (const std::size_t base : {std::size_t{0}, std::size_t{track}}) {
     const auto layout = isoImage(kFiles, false, {}, base);
-    const BlockReader read = [&](std::uint64_t block,
-                                 std::uint8_t* out) -> std::variant<bool, SystemError> {
+    const BlockReader read = [&](std::uint64_t block, std::uint8_t* out) -> Result<bool> {
       if (block < track) return false;
       return readerOf(layout.image)(block - track, out);
     };

@@ -98,12 +98,12 @@ TEST(ListOccurrences, StopsAtTheFirstFailedWrite) {
   ASSERT_NE(stream, nullptr);
   Output out(stream);
   const auto listed = listOccurrences(search, nullptr, scan, out);
-  ASSERT_TRUE(std::holds_alternative<std::uint64_t>(listed));
+  ASSERT_TRUE(listed.ok());
   EXPECT_TRUE(out.failed());
   EXPECT_EQ(failing.writes, 1);
-  const auto error = out.finish();
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->prefix, "Writing standard output");
+  const Status finished = out.finish();
+  ASSERT_FALSE(finished.ok());
+  EXPECT_EQ(finished.error().prefix, "Writing standard output");
   EXPECT_EQ(failing.writes, 1);
   std::fclose(stream);
 }

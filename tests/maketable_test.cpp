@@ -44,8 +44,8 @@ TEST_F(MakeTableTest, ATableGrownInPlaceThatChangedMeanwhileIsLeftAlone) {
   std::ofstream("game.tbl", std::ios::binary) << "24=e\n";
   Notices notices;
   auto loaded = loadGivenTable("game.tbl", notices);
-  ASSERT_TRUE(std::holds_alternative<GivenTable>(loaded));
-  const GivenTable& given = std::get<GivenTable>(loaded);
+  ASSERT_TRUE(loaded.ok());
+  const GivenTable& given = loaded.value();
   // Another run grows the same table after this one read it.
   std::ofstream("game.tbl", std::ios::binary | std::ios::app) << "3C=?\n";
 
@@ -64,8 +64,8 @@ TEST_F(MakeTableTest, ATableGrownInPlaceAsItWasReadIsGrown) {
   std::ofstream("game.tbl", std::ios::binary) << "24=e\n";
   Notices notices;
   auto loaded = loadGivenTable("game.tbl", notices);
-  ASSERT_TRUE(std::holds_alternative<GivenTable>(loaded));
-  const TableRequest request{"game.smc", true, &std::get<GivenTable>(loaded)};
+  ASSERT_TRUE(loaded.ok());
+  const TableRequest request{"game.smc", true, &loaded.value()};
   const TableOutcome outcome = makeTable(wordSearch("hello"), kHello, request);
   EXPECT_FALSE(outcome.failure.has_value());
   EXPECT_EQ(outcome.status, 0);

@@ -61,23 +61,24 @@ Scanned scanPart(const Input& input, std::size_t part, const ScanSet& pattern,
 std::optional<InputKind> kindOf(const std::string& path) {
   platform::OwnedFile file(std::fopen(path.c_str(), "rb"));
   auto kind = imageKind(file.get(), path);
-  if (auto* error = std::get_if<SystemError>(&kind)) {
-    ADD_FAILURE() << error->prefix << ": " << error->cause;
+  if (!kind.ok()) {
+    ADD_FAILURE() << kind.error().prefix << ": " << kind.error().cause;
     return std::nullopt;
   }
   EXPECT_EQ(std::ftell(file.get()), 0);
-  return std::get<std::optional<InputKind>>(kind);
+  return kind.value();
 }
 
 Input opened(const std::string& path, InputKind kind) {
   auto input = openImage(path, kind);
-  if (auto* failure = std::get_if<Failure>(&input)) {
-    ADD_FAILURE() << (std::holds_alternative<UserError>(*failure)
-                          ? std::get<UserError>(*failure).text
-                          : std::get<SystemError>(*failure).cause);
+  if (!input.ok()) {
+    const Failure& failure = input.error();
+    ADD_FAILURE() << (std::holds_alternative<UserError>(failure)
+                          ? std::get<UserError>(failure).text
+                          : std::get<SystemError>(failure).cause);
     return Input{};
   }
-  return std::get<Input>(std::move(input));
+  return std::move(input).value();
 }
 
 // A raw image of Mode 2 sectors, Form 1 and Form 2 at random (the seed is printed), data of few
@@ -212,8 +213,8 @@ TEST(PartScan, ScansTheUserDataOfRawSectorsAsOneRun) {
         const std::size_t dataSize = hit.place.sector->kind == SectorKind::kMode2Form2 ? 2324 : 2048;
         if (i % 200 != 0 && byte >= context && byte + length + context <= dataSize) continue;
         PartHit again;
-        ASSERT_FALSE(reader.occurrenceAt(0, fixture.image.size(), hit.place.offset, length,
-                                         context, again));
+        ASSERT_TRUE(reader.occurrenceAt(0, fixture.image.size(), hit.place.offset, length,
+                                        context, again).ok());
         EXPECT_EQ(held(again.occurrence.bytes), held(hit.occurrence.bytes));
         EXPECT_EQ(held(again.occurrence.before), held(hit.occurrence.before));
         EXPECT_EQ(held(again.occurrence.after), held(hit.occurrence.after));
@@ -348,8 +349,8 @@ TEST(PartScan, NamesTheFileOfEveryByteOfAForm2Sector) {
     for (const bool again : {false, true}) {
       PartHit hit = scanned.hits[i];
       if (again) {
-        ASSERT_FALSE(reader.occurrenceAt(0, image.size(), scanned.hits[i].place.offset,
-                                         text.size(), 0, hit));
+        ASSERT_TRUE(reader.occurrenceAt(0, image.size(), scanned.hits[i].place.offset,
+                                        text.size(), 0, hit).ok());
       }
       ASSERT_TRUE(hit.place.sector);
       EXPECT_EQ(hit.place.sector->sector, want.block);
@@ -395,8 +396,8 @@ TEST(PartScan, OpensTheDataTracksOfACueSheet) {
 
   writeFile(cue, "FILE \"missing.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n");
   auto missing = openImage(cue, InputKind::kCueSheet);
-  ASSERT_TRUE(std::holds_alternative<Failure>(missing));
-  const auto& error = std::get<SystemError>(std::get<Failure>(missing));
+  ASSERT_FALSE(missing.ok());
+  const auto& error = std::get<SystemError>(missing.error());
   EXPECT_EQ(error.prefix, dir.path() + "/disc/missing.bin");
   EXPECT_EQ(error.cause, std::strerror(ENOENT));
 }

@@ -100,7 +100,7 @@ TEST(Progress, DrawsOnATerminalAndClearsIt) {
   out.write("after\n");
   std::fclose(terminal);
   ::close(master);
-  ASSERT_FALSE(out.finish());
+  ASSERT_TRUE(out.finish().ok());
   std::rewind(elsewhere);
   char written[32] = {};
   EXPECT_EQ(std::fread(written, 1, sizeof written, elsewhere), 13u);

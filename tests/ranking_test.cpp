@@ -102,7 +102,7 @@ Ranked ranked(const Search& search, std::optional<std::uint64_t> nth, const std:
   Output out(stream);
   const platform::OwnedFile file = pipe ? pipeWith(rom) : fileWith(rom);
   Ranked result{rankHits(RankRequest{search, nth, nullptr, maxHeld}, file.get(), out), ""};
-  EXPECT_FALSE(out.finish().has_value());
+  EXPECT_TRUE(out.finish().ok());
   std::fclose(stream);
   result.printed.assign(text, size);
   std::free(text);
@@ -290,8 +290,8 @@ TEST(RankHits, AFileOfAFolderCutShortWhileListedIsToldAndLeftOut) {
   ASSERT_NE(stream, nullptr);
   std::setvbuf(stream, nullptr, _IONBF, 0);
   auto opened = openFolder(folder);
-  ASSERT_TRUE(std::holds_alternative<Input>(opened));
-  const Input& input = std::get<Input>(opened);
+  ASSERT_TRUE(opened.ok());
+  const Input& input = opened.value();
   std::vector<SystemError> failures;
   const InputReports reports{[](const Warning&) {},
                              [&](const SystemError& error) { failures.push_back(error); }};
@@ -301,7 +301,7 @@ TEST(RankHits, AFileOfAFolderCutShortWhileListedIsToldAndLeftOut) {
     Output out(stream);
     RankRequest request{search, std::nullopt, nullptr, 16};
     outcome = rankHits(request, input, reports, 1, out);
-    EXPECT_FALSE(out.finish().has_value());
+    EXPECT_TRUE(out.finish().ok());
   }
   std::fclose(stream);
   ASSERT_EQ(failures.size(), 1u);

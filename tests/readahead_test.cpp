@@ -45,14 +45,14 @@ TEST(ReadAhead, GivesEveryBlockInOrder) {
     std::string read;
     for (;;) {
       auto next = ahead.next();
-      ASSERT_TRUE(std::holds_alternative<std::optional<ReadAhead::Block>>(next));
-      const auto& block = std::get<std::optional<ReadAhead::Block>>(next);
+      ASSERT_TRUE(next.ok());
+      const auto& block = next.value();
       if (!block) break;
       EXPECT_EQ(block->start, c.start + read.size());
       read.append(reinterpret_cast<const char*>(block->data), block->size);
     }
     EXPECT_EQ(read, bytes.substr(c.start, c.end - c.start));
-    EXPECT_TRUE(std::holds_alternative<std::optional<ReadAhead::Block>>(ahead.next()));
+    EXPECT_TRUE(ahead.next().ok());
   }
 }
 
@@ -63,17 +63,17 @@ TEST(ReadAhead, FailsAtTheBlockAFileLacks) {
     std::size_t got = 0;
     for (;;) {
       auto next = ahead.next();
-      if (auto* error = std::get_if<SystemError>(&next)) {
-        EXPECT_EQ(error->cause, "File shrank while being read");
+      if (!next.ok()) {
+        EXPECT_EQ(next.error().cause, "File shrank while being read");
         break;
       }
-      const auto& read = std::get<std::optional<ReadAhead::Block>>(next);
+      const auto& read = next.value();
       ASSERT_TRUE(read) << "ended without the failure";
       got += read->size;
     }
     EXPECT_EQ(got, 50000 / block * block);
     // The failure stays.
-    EXPECT_TRUE(std::holds_alternative<SystemError>(ahead.next()));
+    EXPECT_FALSE(ahead.next().ok());
   }
 }
 
@@ -81,7 +81,7 @@ TEST(ReadAhead, EndsWhenLetGoEarly) {
   const TempFile file(randomBytes(1 << 20, 42));
   for (int round = 0; round < 20; ++round) {
     ReadAhead ahead(file.file, 0, 1 << 20, 4096);
-    for (int i = 0; i < round; ++i) ASSERT_FALSE(std::holds_alternative<SystemError>(ahead.next()));
+    for (int i = 0; i < round; ++i) ASSERT_TRUE(ahead.next().ok());
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -59,6 +61,35 @@ TEST(Result, AValueThatOnlyMovesIsHandedOn) {
   };
   EXPECT_EQ(take(false).value(), 7);
   EXPECT_FALSE(take(true).ok());
+}
+
+// A number that makes an aggregate of one, as an errno value does.
+struct Code {
+  int code = 0;
+};
+
+// A T or an E itself is what it is, where it would make the other too; what could be made into
+// either, or only by an explicit construction, is refused at compile time rather than taken for
+// one of them.
+TEST(Result, AValueOrFailureThatWouldMakeTheOtherIsTakenForWhatItIs) {
+  const Result<std::string> name = std::string("game.tbl");
+  ASSERT_TRUE(name.ok());
+  EXPECT_EQ(name.value(), "game.tbl");
+  const Result<std::string> refused = SystemError{"aux.tbl", "Names a device, not a file"};
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().prefix, "aux.tbl");
+
+  const Result<std::size_t, Code> got = std::size_t{5};
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(got.value(), 5u);
+  const Result<std::size_t, Code> failed = Code{5};
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().code, 5);
+
+  static_assert(!std::is_convertible_v<int, Result<std::size_t, Code>>);
+  static_assert(!std::is_convertible_v<const char*, Result<std::string>>);
+  static_assert(!std::is_convertible_v<std::string, Status>);
+  static_assert(!std::is_convertible_v<std::size_t, Result<std::vector<int>>>);
 }
 
 }  // namespace

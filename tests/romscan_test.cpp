@@ -211,8 +211,7 @@ TEST(RomScan, FindsEachSpellingWithItsContext) {
   request.text = "abc";
   request.words = {{"ab", {0x05}}, {"bc", {0x06, 0x07}}};
   Notices notices;
-  const std::vector<Search> spellings =
-      std::get<std::vector<Search>>(compileSpellings(request, notices));
+  const std::vector<Search> spellings = compileSpellings(request, notices).value();
   ASSERT_EQ(spellings.size(), 3u);
   std::vector<SetHit> expected;
   for (std::size_t from = 0;;) {
@@ -370,7 +369,7 @@ class RunSource : public ChunkSource {
   RunSource(std::vector<std::vector<std::uint8_t>> runs, unsigned seed)
       : runs_(std::move(runs)), random_(seed) {}
 
-  std::variant<Chunk, SystemError> read(std::uint8_t* into, std::size_t room) override {
+  Result<Chunk> read(std::uint8_t* into, std::size_t room) override {
     if (run_ == runs_.size()) return Chunk{0, false, true, std::nullopt, std::nullopt};
     const std::vector<std::uint8_t>& run = runs_[run_];
     if (at_ == run.size()) {

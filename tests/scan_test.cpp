@@ -462,8 +462,8 @@ Search phraseSearch(const std::string& text, UnitLayout unit,
   request.autoCaps = autoCaps;
   Notices notices;
   auto search = compileSearch(request, notices);
-  EXPECT_TRUE(std::holds_alternative<Search>(search)) << text;
-  return std::get<Search>(search);
+  EXPECT_TRUE(search.ok()) << text;
+  return search.value();
 }
 
 Answer expectPhraseAgrees(const std::string& text, UnitLayout unit, const std::uint8_t* data,
@@ -586,8 +586,8 @@ Search anyOrderSearch(const std::string& text, UnitLayout unit, const Pins& pins
   request.pins = pins;
   Notices notices;
   auto search = compileSearch(request, notices);
-  EXPECT_TRUE(std::holds_alternative<Search>(search)) << text;
-  return std::get<Search>(search);
+  EXPECT_TRUE(search.ok()) << text;
+  return search.value();
 }
 
 // Strings of a font in any order: repeats near and far, wildcards, kana, a pinned character, and
@@ -635,11 +635,11 @@ TEST(ScanBlock, AgreesWithTheReferenceOnRandomAnyOrderStrings) {
     request.anyOrder = true;
     Notices notices;
     auto search = compileSearch(request, notices);
-    if (!std::holds_alternative<Search>(search)) continue;  // too few characters, or no repeat
+    if (!search.ok()) continue;  // too few characters, or no repeat
     ++compiled;
     std::vector<std::uint8_t> block(random() % 300);
     for (std::uint8_t& b : block) b = dataBytes[random() % std::size(dataBytes)];
-    expectAllAgree(std::get<Search>(search), block.data(), block.size(), 1 + random() % 8,
+    expectAllAgree(search.value(), block.data(), block.size(), 1 + random() % 8,
                    "any order \"" + text + "\"");
   }
   EXPECT_GT(compiled, 1000u);
@@ -695,8 +695,8 @@ TEST(ScanBlock, FindsAPinnedSearchAtEveryOffset) {
       SearchRequest request{text, unit, std::nullopt, c.phrase, {}, pins, false, {}};
       Notices notices;
       const auto compiled = compileSearch(request, notices);
-      ASSERT_TRUE(std::holds_alternative<Search>(compiled));
-      const Search& search = std::get<Search>(compiled);
+      ASSERT_TRUE(compiled.ok());
+      const Search& search = compiled.value();
       const auto pinnedCells = std::count_if(search.cells.begin(), search.cells.end(),
                                              [](const Cell& cell) { return cell.pin.has_value(); });
       ASSERT_EQ(static_cast<std::size_t>(pinnedCells),
@@ -728,10 +728,10 @@ TEST(ScanBlock, AgreesWithTheReferenceOnRandomPhrases) {
     request.phrase = true;
     Notices notices;
     auto search = compileSearch(request, notices);
-    if (!std::holds_alternative<Search>(search)) continue;  // nothing to compare
+    if (!search.ok()) continue;  // nothing to compare
     std::vector<std::uint8_t> block(random() % 300);
     for (std::uint8_t& b : block) b = dataBytes[random() % std::size(dataBytes)];
-    expectAllAgree(std::get<Search>(search), block.data(), block.size(), 1 + random() % 8,
+    expectAllAgree(search.value(), block.data(), block.size(), 1 + random() % 8,
                    "phrase \"" + text + "\"");
   }
 }
@@ -743,7 +743,7 @@ TEST(MakeScanPattern, PicksTheKernelsOfTheKindsItHolds) {
   Notices notices;
   auto pinned = [&](const std::string& text, bool phrase, const Pins& pins) {
     SearchRequest request{text, kBytes, std::nullopt, phrase, {}, pins, false, {}};
-    return std::get<Search>(compileSearch(request, notices));
+    return compileSearch(request, notices).value();
   };
   struct Case {
     std::string what;

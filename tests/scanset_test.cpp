@@ -43,7 +43,7 @@ std::ostream& operator<<(std::ostream& out, const Answer& a) {
 GivenTable table(const std::string& lines) {
   GivenTable given;
   given.bytes = lines;
-  given.parsed = std::get<ParsedTable>(parseTable(lines));
+  given.parsed = parseTable(lines).value();
   return given;
 }
 
@@ -56,8 +56,8 @@ std::vector<Search> spellingsOf(const std::string& text, UnitLayout unit, bool p
   request.words = tableWords(table(lines), text, unit);
   Notices notices;
   auto compiled = compileSpellings(request, notices);
-  EXPECT_TRUE(std::holds_alternative<std::vector<Search>>(compiled)) << text;
-  return std::get<std::vector<Search>>(compiled);
+  EXPECT_TRUE(compiled.ok()) << text;
+  return compiled.value();
 }
 
 // Holds every set kernel and scanSet against the plain scan of the set; returns its answer.
@@ -336,8 +336,8 @@ TEST(ScanSet, AgreesWithTheReferenceOnRandomSets) {
     request.words = tableWords(table(lines), text, unit);
     Notices notices;
     auto compiled = compileSpellings(request, notices);
-    if (!std::holds_alternative<std::vector<Search>>(compiled)) continue;  // nothing to compare
-    const std::vector<Search>& spellings = std::get<std::vector<Search>>(compiled);
+    if (!compiled.ok()) continue;  // nothing to compare
+    const std::vector<Search>& spellings = compiled.value();
     if (spellings.size() < 2) continue;
     ++sets;
     const ScanSet set(spellings);
@@ -388,8 +388,8 @@ TEST(ScanSet, OfOneSearchScansOnTheKernelsOfItsTests) {
     request.anyOrder = c.anyOrder;
     Notices notices;
     const auto compiled = compileSpellings(request, notices);
-    ASSERT_TRUE(std::holds_alternative<std::vector<Search>>(compiled)) << c.what;
-    const std::vector<Search>& spellings = std::get<std::vector<Search>>(compiled);
+    ASSERT_TRUE(compiled.ok()) << c.what;
+    const std::vector<Search>& spellings = compiled.value();
     ASSERT_EQ(spellings.size(), 1u);
     const ScanSet set(makeScanPattern(spellings[0]));
     ASSERT_EQ(set.patterns[0].mix, c.mix) << c.what;

@@ -287,7 +287,7 @@ TEST(TextScore, ScoresBytesThroughReadingsAsTheirGlyphs) {
     request.phrase = phrase;
     request.alphabets = std::move(alphabets);
     Notices notices;
-    return std::get<Search>(compileSearch(request, notices));
+    return compileSearch(request, notices).value();
   };
   const Search searches[] = {
       wordSearch("hello"),

@@ -16,7 +16,7 @@ GivenTable table(const std::string& text) {
   GivenTable given;
   given.path = "t.tbl";
   given.bytes = text;
-  given.parsed = std::get<ParsedTable>(parseTable(text));
+  given.parsed = parseTable(text).value();
   return given;
 }
 
@@ -50,11 +50,11 @@ Spelled spell(SearchRequest request, const std::string& tableText) {
   request.words = tableWords(given, request.text, request.unit);
   Spelled spelled;
   auto result = compileSpellings(request, spelled.notices);
-  if (auto* error = std::get_if<UserError>(&result)) {
-    spelled.error = error->text;
+  if (!result.ok()) {
+    spelled.error = result.error().text;
     return spelled;
   }
-  spelled.searches = std::move(std::get<std::vector<Search>>(result));
+  spelled.searches = std::move(result).value();
   for (const Search& search : spelled.searches) spelled.lines.push_back(shown(search));
   return spelled;
 }

@@ -53,11 +53,11 @@ std::string writeFile(const TempDir& dir, const std::string& name, const Bytes& 
 
 Input opened(const std::string& path) {
   auto input = openInput(path);
-  if (std::holds_alternative<Failure>(input)) {
+  if (!input.ok()) {
     ADD_FAILURE() << "cannot open " << path;
     return Input{};
   }
-  return std::get<Input>(std::move(input));
+  return std::move(input).value();
 }
 
 // A hit as the tests compare them: where it stands, and where in a stream's data.
@@ -291,9 +291,9 @@ Listed listedOf(const Input& input, const Search& search, std::uint64_t stretch,
   {
     Output out(stream);
     auto result = listInputHits(inputSearch, nullptr, out);
-    EXPECT_TRUE(std::holds_alternative<std::uint64_t>(result));
-    if (auto* n = std::get_if<std::uint64_t>(&result)) count = *n;
-    EXPECT_FALSE(out.finish().has_value());
+    EXPECT_TRUE(result.ok());
+    if (result.ok()) count = result.value();
+    EXPECT_TRUE(out.finish().ok());
   }
   std::fclose(stream);
   listed.lines.assign(text, size);
@@ -410,7 +410,7 @@ TEST(StreamScan, FindsTheStreamsOfEachFileOfADiscAtTheirPlacesInTheImage) {
     PartReader reader(input);
     for (const PartHit& hit : hits) {
       PartHit again;
-      ASSERT_FALSE(reader.streamOccurrenceAt(hit.place, image.size(), kWord.size(), 8, again));
+      ASSERT_TRUE(reader.streamOccurrenceAt(hit.place, image.size(), kWord.size(), 8, again).ok());
       EXPECT_EQ(seenOf(again), seenOf(hit));
       EXPECT_EQ(again.occurrence.before.span().size(), hit.occurrence.before.span().size());
       EXPECT_TRUE(std::equal(again.occurrence.before.begin(), again.occurrence.before.end(),
@@ -436,9 +436,10 @@ TEST(StreamScan, AStreamThatNoLongerDecodesIsAFailureWhenReadAgain) {
   writeFile(dir, "game.gba", changed.bytes());
   PartReader reader(input);
   PartHit again;
-  const auto error = reader.streamOccurrenceAt(hits[1].place, rom.bytes().size(), kWord.size(), 8, again);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->cause, "File changed while being read");
+  const Status read =
+      reader.streamOccurrenceAt(hits[1].place, rom.bytes().size(), kWord.size(), 8, again);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().cause, "File changed while being read");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 GivenTable tableOf(const std::string& text) {
   GivenTable table;
   table.bytes = text;
-  table.parsed = std::get<ParsedTable>(parseTable(text));
+  table.parsed = parseTable(text).value();
   return table;
 }
 

@@ -73,10 +73,10 @@ std::function<std::uint64_t()> bitsRepeating(std::uint64_t first, int repeats) {
 TEST_F(TableFileTest, ATakenTemporaryNameIsPassedOver) {
   std::ofstream(temporaryTableName(7)) << "someone else's\n";
   auto created = createTable("game.tbl", false, bitsRepeating(7, 3));
-  ASSERT_TRUE(std::holds_alternative<PendingTable>(created));
-  PendingTable& table = std::get<PendingTable>(created);
+  ASSERT_TRUE(created.ok());
+  PendingTable& table = created.value();
   EXPECT_EQ(table.tempName, temporaryTableName(104));
-  EXPECT_EQ(finishTable(table, "01=a\n"), std::nullopt);
+  EXPECT_TRUE(finishTable(table, "01=a\n").ok());
   EXPECT_EQ(names(), (std::vector<std::string>{temporaryTableName(7), "game.tbl"}));
   EXPECT_EQ(contentOf(temporaryTableName(7)), "someone else's\n");
   EXPECT_EQ(contentOf("game.tbl"), "01=a\n");
@@ -85,9 +85,9 @@ TEST_F(TableFileTest, ATakenTemporaryNameIsPassedOver) {
 TEST_F(TableFileTest, NamesThatAreAllTakenEndInAnError) {
   std::ofstream(temporaryTableName(7)) << "taken\n";
   auto created = createTable("game.tbl", false, [] { return std::uint64_t{7}; });
-  ASSERT_TRUE(std::holds_alternative<SystemError>(created));
-  EXPECT_EQ(std::get<SystemError>(created).prefix, "Creating table");
-  EXPECT_EQ(std::get<SystemError>(created).cause, "File exists");
+  ASSERT_FALSE(created.ok());
+  EXPECT_EQ(created.error().prefix, "Creating table");
+  EXPECT_EQ(created.error().cause, "File exists");
   EXPECT_EQ(names(), std::vector<std::string>{temporaryTableName(7)});
 }
 
@@ -95,8 +95,8 @@ TEST_F(TableFileTest, TheReplacedEntryIsTheNameNotWhatALinkPointsTo) {
   std::ofstream("target.txt") << "keep me\n";
   fs::create_symlink("target.txt", "game.tbl");
   auto created = createTable("game.tbl");
-  ASSERT_TRUE(std::holds_alternative<PendingTable>(created));
-  EXPECT_EQ(finishTable(std::get<PendingTable>(created), "01=a\n"), std::nullopt);
+  ASSERT_TRUE(created.ok());
+  EXPECT_TRUE(finishTable(created.value(), "01=a\n").ok());
   EXPECT_FALSE(fs::is_symlink("game.tbl"));
   EXPECT_EQ(contentOf("game.tbl"), "01=a\n");
   EXPECT_EQ(contentOf("target.txt"), "keep me\n");
@@ -108,19 +108,18 @@ TEST_F(TableFileTest, TheReplacedEntryIsTheNameNotWhatALinkPointsTo) {
 TEST_F(TableFileTest, ACheckThatFailsLeavesTheOldTable) {
   std::ofstream("game.tbl") << "old\n";
   auto created = createTable("game.tbl");
-  ASSERT_TRUE(std::holds_alternative<PendingTable>(created));
-  const auto failure = finishTable(std::get<PendingTable>(created), "01=a\n",
-                                   [] { return std::optional<Failure>(UserError{"changed"}); });
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(std::get<UserError>(*failure).text, "changed");
+  ASSERT_TRUE(created.ok());
+  const auto failure = finishTable(created.value(), "01=a\n",
+                                   [] { return Result<void, Failure>(UserError{"changed"}); });
+  ASSERT_FALSE(failure.ok());
+  EXPECT_EQ(std::get<UserError>(failure.error()).text, "changed");
   EXPECT_EQ(names(), std::vector<std::string>{"game.tbl"});
   EXPECT_EQ(contentOf("game.tbl"), "old\n");
 
   created = createTable("game.tbl", true);
-  ASSERT_TRUE(std::holds_alternative<PendingTable>(created));
-  EXPECT_EQ(finishTable(std::get<PendingTable>(created), "01=a\r\n",
-                        [] { return std::optional<Failure>(); }),
-            std::nullopt);
+  ASSERT_TRUE(created.ok());
+  EXPECT_TRUE(
+      finishTable(created.value(), "01=a\r\n", [] { return Result<void, Failure>(); }).ok());
   EXPECT_EQ(contentOf("game.tbl"), "01=a\r\n");
 }
 
@@ -130,8 +129,8 @@ TEST_F(TableFileTest, AReplacedTableKeepsItsPermissionBits) {
     std::ofstream("game.tbl") << "old\n";
     ASSERT_EQ(::chmod("game.tbl", mode), 0);
     auto created = createTable("game.tbl");
-    ASSERT_TRUE(std::holds_alternative<PendingTable>(created));
-    EXPECT_EQ(finishTable(std::get<PendingTable>(created), "01=a\n"), std::nullopt);
+    ASSERT_TRUE(created.ok());
+    EXPECT_TRUE(finishTable(created.value(), "01=a\n").ok());
     struct stat status {};
     ASSERT_EQ(::stat("game.tbl", &status), 0);
     EXPECT_EQ(status.st_mode & 07777, mode);

@@ -40,17 +40,17 @@ const NameCase kNameCases[] = {
 TEST(TableName, FollowsEachSystemsNameRules) {
   for (const NameCase& c : kNameCases) {
     SCOPED_TRACE(c.romPath);
-    EXPECT_EQ(std::get<std::string>(tableNameFor(c.romPath, NameRules::kPosix)), c.posixTable);
-    EXPECT_EQ(std::get<std::string>(tableNameFor(c.romPath, NameRules::kWindows)), c.windowsTable);
+    EXPECT_EQ(tableNameFor(c.romPath, NameRules::kPosix).value(), c.posixTable);
+    EXPECT_EQ(tableNameFor(c.romPath, NameRules::kWindows).value(), c.windowsTable);
   }
 }
 
 TEST(TableName, RefusesATableNamedLikeADevice) {
   const auto named = tableNameFor("roms\\aux", NameRules::kWindows);
-  ASSERT_TRUE(std::holds_alternative<SystemError>(named));
-  EXPECT_EQ(std::get<SystemError>(named).prefix, "aux.tbl");
-  EXPECT_EQ(std::get<SystemError>(named).cause, "Names a device, not a file");
-  EXPECT_EQ(std::get<std::string>(tableNameFor("roms/aux", NameRules::kPosix)), "aux.tbl");
+  ASSERT_FALSE(named.ok());
+  EXPECT_EQ(named.error().prefix, "aux.tbl");
+  EXPECT_EQ(named.error().cause, "Names a device, not a file");
+  EXPECT_EQ(tableNameFor("roms/aux", NameRules::kPosix).value(), "aux.tbl");
 }
 
 }  // namespace

@@ -92,9 +92,8 @@ TEST(ParseTable, ReadsEachForm) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     const auto parsed = parseTable(c.bytes);
-    ASSERT_TRUE(std::holds_alternative<ParsedTable>(parsed))
-        << "not UTF-8 on line " << std::get<NotUtf8>(parsed).lineNumber;
-    const ParsedTable& table = std::get<ParsedTable>(parsed);
+    ASSERT_TRUE(parsed.ok()) << "not UTF-8 on line " << parsed.error().lineNumber;
+    const ParsedTable& table = parsed.value();
     ASSERT_EQ(table.lines.size(), c.lines.size());
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
       SCOPED_TRACE("line " + std::to_string(c.lines[i].lineNumber));
@@ -131,8 +130,8 @@ TEST(ParseTable, ReadsNothingPastTheEndOfTheTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.buffer, c.length));
     const auto parsed = parseTable(std::string_view(c.buffer, c.length));
-    ASSERT_TRUE(std::holds_alternative<ParsedTable>(parsed));
-    const ParsedTable& table = std::get<ParsedTable>(parsed);
+    ASSERT_TRUE(parsed.ok());
+    const ParsedTable& table = parsed.value();
     ASSERT_EQ(table.lines.size(), c.lines.size());
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
       EXPECT_EQ(table.lines[i].kind, c.lines[i].kind);
@@ -165,8 +164,8 @@ TEST(ParseTable, RefusesBytesThatAreNotUtf8AndNamesTheLine) {
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
     const auto parsed = parseTable(c.bytes);
-    ASSERT_TRUE(std::holds_alternative<NotUtf8>(parsed));
-    EXPECT_EQ(std::get<NotUtf8>(parsed).lineNumber, c.line);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.error().lineNumber, c.line);
   }
 }
 
@@ -179,8 +178,8 @@ TEST(ParseTable, ReadsEveryLineOfALargeTable) {
     bytes += line;
   }
   const auto parsed = parseTable(bytes);
-  ASSERT_TRUE(std::holds_alternative<ParsedTable>(parsed));
-  const ParsedTable& table = std::get<ParsedTable>(parsed);
+  ASSERT_TRUE(parsed.ok());
+  const ParsedTable& table = parsed.value();
   ASSERT_EQ(table.lines.size(), 0x10000u);
   for (unsigned code = 0; code < 0x10000; code += 0x1111) {
     const TableLine& line = table.lines[code];

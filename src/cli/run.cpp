@@ -71,7 +71,9 @@ int run(int argc, char** argv, Output& out) {
     return 1;
   }
   // Before anything is written: standard output may be the ROM itself.
-  if (const auto error = refuseRomAsOutput(argv[1])) return printFailure(*error, out);
+  if (const Status refused = refuseRomAsOutput(argv[1]); !refused.ok()) {
+    return printFailure(refused.error(), out);
+  }
   out.write(bannerText());
   const ParsedOptions parsed = parseOptions(argc, argv);
   printNotices(parsed.notices, out);
@@ -98,8 +100,8 @@ int runQuorvel(int argc, char** argv) {
     status = 1;
   }
   // A report that could not be written has not been seen: that is a failure of its own.
-  if (const auto error = out.finish()) {
-    printSystemError(*error);
+  if (const Status finished = out.finish(); !finished.ok()) {
+    printSystemError(finished.error());
     status = 1;
   }
   return status;

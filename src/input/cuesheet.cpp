@@ -112,7 +112,7 @@ std::string shownCueText(std::string_view text, std::size_t most) {
 
 std::uint64_t sectorBytes(TrackMode mode) { return mode == TrackMode::kMode1Plain ? 2048 : 2352; }
 
-std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::string_view sheetName) {
+Result<CueSheet, UserError> parseCueSheet(std::string_view text, std::string_view sheetName) {
   text = withoutByteOrderMark(text);
   CueSheet sheet;
   std::vector<std::string> words;
@@ -123,10 +123,8 @@ std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::stri
     return UserError{std::string(sheetName) + ", line " + std::to_string(lineNumber) + ": " +
                      what};
   };
-  auto trackEnds = [&]() -> std::optional<UserError> {
-    if (sheet.files.empty() || sheet.files.back().tracks.empty() || trackHasIndex) {
-      return std::nullopt;
-    }
+  auto trackEnds = [&]() -> Result<void, UserError> {
+    if (sheet.files.empty() || sheet.files.back().tracks.empty() || trackHasIndex) return {};
     return failure("track " + std::to_string(sheet.files.back().tracks.back().number) +
                    " has no INDEX.");
   };
@@ -144,7 +142,7 @@ std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::stri
     if (words.empty()) continue;
     const std::string keyword = upper(words[0]);
     if (keyword == "FILE") {
-      if (auto error = trackEnds()) return *error;
+      QUORVEL_TRY(trackEnds());
       if (words.size() != 3 || words[1].empty()) {
         return failure("FILE needs a file name and a type, as in FILE \"game.bin\" BINARY.");
       }
@@ -154,7 +152,7 @@ std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::stri
       sheet.files.push_back(CueFile{words[1], {}});
       trackHasIndex = false;
     } else if (keyword == "TRACK") {
-      if (auto error = trackEnds()) return *error;
+      QUORVEL_TRY(trackEnds());
       if (sheet.files.empty()) return failure("TRACK comes before any FILE.");
       const auto number = words.size() == 3 ? readNumber(words[1]) : std::nullopt;
       if (!number) return failure("TRACK needs a number and a mode, as in TRACK 01 MODE1/2352.");
@@ -192,7 +190,7 @@ std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::stri
       return failure("\"" + shown(words[0]) + "\" is not a line of a cue sheet.");
     }
   }
-  if (auto error = trackEnds()) return *error;
+  QUORVEL_TRY(trackEnds());
   if (!sheet.files.empty() && sheet.files.back().tracks.empty()) {
     return UserError{std::string(sheetName) + ": the last file names no track."};
   }

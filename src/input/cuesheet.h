@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -47,7 +47,7 @@ struct CueSheet {
 // disc: REM, TITLE, PERFORMER, SONGWRITER, CATALOG, CDTEXTFILE, FLAGS, ISRC, PREGAP, POSTGAP);
 // tracks must be of a mode above, at most 99 of them, INDEX times must rise within a file, and
 // the sheet must name at least one data track.
-std::variant<CueSheet, UserError> parseCueSheet(std::string_view text, std::string_view sheetName);
+Result<CueSheet, UserError> parseCueSheet(std::string_view text, std::string_view sheetName);
 
 // A stretch of a data track in its file: bytes [start, end), its first sector's number.
 struct TrackRange {

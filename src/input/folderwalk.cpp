@@ -16,7 +16,7 @@ std::string memberPath(const std::string& root, const std::string& relative) {
   return separated ? root + relative : root + "/" + relative;
 }
 
-std::variant<std::vector<FolderMember>, SystemError> walkFolder(const std::string& root) {
+Result<std::vector<FolderMember>> walkFolder(const std::string& root) {
   struct Pending {
     std::string relative;  // "" for the root
     std::vector<platform::FolderIdentity> ancestors;  // of the folders above it, itself last
@@ -33,12 +33,13 @@ std::variant<std::vector<FolderMember>, SystemError> walkFolder(const std::strin
     pending.pop_back();
     const std::string path = memberPath(root, folder.relative);
     auto listed = platform::listFolder(path);
-    if (const int* code = std::get_if<int>(&listed)) {
-      if (folder.relative.empty()) return systemError(root, *code);
-      members.push_back(FolderMember{folder.relative, systemError(path, *code)});
+    if (!listed.ok()) {
+      const int code = listed.error().code;
+      if (folder.relative.empty()) return systemError(root, code);
+      members.push_back(FolderMember{folder.relative, systemError(path, code)});
       continue;
     }
-    for (platform::FolderEntry& entry : std::get<std::vector<platform::FolderEntry>>(listed)) {
+    for (platform::FolderEntry& entry : listed.value()) {
       std::string relative =
           folder.relative.empty() ? std::move(entry.name) : folder.relative + "/" + entry.name;
       if (entry.kind == platform::FolderEntry::Kind::kFile) {

@@ -4,10 +4,10 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -22,7 +22,7 @@ struct FolderMember {
 // `LC_ALL=C sort` orders them); symbolic links (and on Windows junctions) are neither followed
 // nor searched, and neither are FIFOs, devices and sockets. A folder met again below itself is
 // not walked again. The failure when `root` itself cannot be listed.
-std::variant<std::vector<FolderMember>, SystemError> walkFolder(const std::string& root);
+Result<std::vector<FolderMember>> walkFolder(const std::string& root);
 
 // The path to open for the member `relative` of the folder `root`.
 std::string memberPath(const std::string& root, const std::string& relative);

@@ -221,9 +221,7 @@ std::variant<HitFile, Warning, SystemError> hitFile(const Input& input, const Hi
     return Warning{"The hit lies in no file of the disc's file system: its pointers are not "
                    "searched for."};
   }
-  auto opened = openPartFile(input, place.part);
-  if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
-  PartFile& part = std::get<PartFile>(opened);
+  QUORVEL_TRY_TAKE(part, openPartFile(input, place.part));
   HitFile file;
   if (place.file) {
     auto opened = openDiscFile(input, part.file, place.file->path);

@@ -30,8 +30,7 @@ SystemError readFailure(int code) {
 
 // Reads `size` bytes at `offset` of `file`: false when they are not all there, a failure on a
 // read error.
-std::variant<bool, SystemError> readAt(std::FILE* file, std::uint64_t offset, std::uint8_t* out,
-                                       std::size_t size) {
+Result<bool> readAt(std::FILE* file, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
   if (const int error = platform::seekFile(file, offset); error != 0) return readFailure(error);
   errno = 0;
   if (std::fread(out, 1, size, file) == size) return true;
@@ -56,10 +55,12 @@ struct OpenedPart {
   std::uint64_t size = 0;
 };
 
-std::variant<OpenedPart, SystemError> openPart(const std::string& path) {
+Result<OpenedPart> openPart(const std::string& path) {
   if (namesDevice(path, platform::nameRules())) return deviceNameError(path);
   const platform::OpenedWhole opened = platform::openToReadWhole(path);
-  if (const int* code = std::get_if<int>(&opened)) return systemError(path, *code);
+  if (const auto* error = std::get_if<platform::Errno>(&opened)) {
+    return systemError(path, error->code);
+  }
   if (std::holds_alternative<platform::IsFifo>(opened)) {
     return SystemError{path, "Is a FIFO, not a file"};
   }
@@ -86,8 +87,7 @@ std::optional<Warning> cutShort(const PartRange& range, const std::string& path)
 
 // Reads the file system of range `range` of part `part` of `input`, opened as `file`, if it
 // holds one; a read error is the failure, prefixed as a scan of the part would prefix it.
-std::optional<SystemError> readDisc(Input& input, std::size_t partIndex, std::size_t rangeIndex,
-                                    std::FILE* file) {
+Status readDisc(Input& input, std::size_t partIndex, std::size_t rangeIndex, std::FILE* file) {
   const InputPart& part = input.parts[partIndex];
   const PartRange range = part.ranges[rangeIndex];
   auto named = [&](SystemError error) {
@@ -100,21 +100,19 @@ std::optional<SystemError> readDisc(Input& input, std::size_t partIndex, std::si
   if (range.raw) {
     std::uint8_t header[kSectorHeaderBytes];
     auto got = readAt(file, range.start, header, sizeof header);
-    if (auto* error = std::get_if<SystemError>(&got)) return named(std::move(*error));
-    if (std::get<bool>(got)) firstBlock = headerBlock(header).value_or(firstBlock);
-    read = [&](std::uint64_t block, std::uint8_t* out) -> std::variant<bool, SystemError> {
+    if (!got.ok()) return named(std::move(got).error());
+    if (got.value()) firstBlock = headerBlock(header).value_or(firstBlock);
+    read = [&](std::uint64_t block, std::uint8_t* out) -> Result<bool> {
       const std::int64_t sector = static_cast<std::int64_t>(block) - firstBlock +
                                   static_cast<std::int64_t>(range.firstSector);
       if (sector < static_cast<std::int64_t>(range.firstSector)) return false;
-      auto got = sectors.sector(static_cast<std::uint64_t>(sector));
-      if (auto* error = std::get_if<SystemError>(&got)) return std::move(*error);
-      const auto& held = std::get<RawSectorReader::Sector>(got);
+      QUORVEL_TRY_TAKE(held, sectors.sector(static_cast<std::uint64_t>(sector)));
       if (held.size != kBlockBytes || held.layout.kind == SectorKind::kMode2Form2) return false;
       std::memcpy(out, held.data, kBlockBytes);
       return true;
     };
   } else {
-    read = [&](std::uint64_t block, std::uint8_t* out) -> std::variant<bool, SystemError> {
+    read = [&](std::uint64_t block, std::uint8_t* out) -> Result<bool> {
       if (static_cast<std::int64_t>(block) < firstBlock) return false;
       const std::uint64_t at =
           range.start + (block - static_cast<std::uint64_t>(firstBlock)) * kBlockBytes;
@@ -127,15 +125,15 @@ std::optional<SystemError> readDisc(Input& input, std::size_t partIndex, std::si
   const auto trackStart = static_cast<std::uint64_t>(std::max<std::int64_t>(firstBlock, 0));
   auto found = readDiscFileSystem(read, trackStart);
   std::rewind(file);
-  if (auto* error = std::get_if<SystemError>(&found)) return named(std::move(*error));
-  auto& system = std::get<std::optional<DiscFileSystem>>(found);
-  if (!system) return std::nullopt;
+  if (!found.ok()) return named(std::move(found).error());
+  std::optional<DiscFileSystem>& system = found.value();
+  if (!system) return {};
   if (!system->complete) {
     input.notices.push_back(Warning{"The ISO-9660 file system of " + part.path +
                                     " could not be read whole: some hits name no file."});
   }
   input.disc = InputDisc{std::move(*system), partIndex, rangeIndex, firstBlock};
-  return std::nullopt;
+  return {};
 }
 
 // The path of the file a cue sheet at `sheet` names as `name`: beside the sheet unless the name
@@ -156,17 +154,16 @@ std::string namedFile(const std::string& sheet, const std::string& name) {
   return platform::entryExists(beside) ? beside : path;
 }
 
-std::variant<Input, Failure> openCueSheet(Input input) {
+Result<Input, Failure> openCueSheet(Input input) {
   auto text = readWholeFile(input.path, kMaxCueSheetBytes);
   if (auto* error = std::get_if<SystemError>(&text)) return Failure(std::move(*error));
   if (std::holds_alternative<TooLarge>(text)) {
     return Failure(UserError{"Cue sheet " + input.path + " is over 1 MiB: no cue sheet is."});
   }
-  auto parsed = parseCueSheet(std::get<std::string>(text), input.path);
-  if (auto* error = std::get_if<UserError>(&parsed)) return Failure(std::move(*error));
+  QUORVEL_TRY_TAKE(sheet, parseCueSheet(std::get<std::string>(text), input.path));
   std::optional<std::pair<std::size_t, std::size_t>> firstData;
   platform::OwnedFile firstDataFile;
-  for (const CueFile& named : std::get<CueSheet>(parsed).files) {
+  for (const CueFile& named : sheet.files) {
     const bool data = std::any_of(named.tracks.begin(), named.tracks.end(), [](const CueTrack& t) {
       return t.mode != TrackMode::kAudio;
     });
@@ -175,11 +172,12 @@ std::variant<Input, Failure> openCueSheet(Input input) {
     part.path = namedFile(input.path, named.name);
     part.shown = named.name;
     auto opened = openPart(part.path);
-    if (const auto* error = std::get_if<SystemError>(&opened)) {
+    if (!opened.ok()) {
       // The name is the sheet's, which may hold anything.
-      return Failure(SystemError{shownCueText(error->prefix, kShownPathBytes), error->cause});
+      const SystemError& error = opened.error();
+      return Failure(SystemError{shownCueText(error.prefix, kShownPathBytes), error.cause});
     }
-    OpenedPart& file = std::get<OpenedPart>(opened);
+    OpenedPart& file = opened.value();
     for (const TrackRange& track : dataTrackRanges(named, file.size)) {
       part.ranges.push_back(PartRange{track.mode != TrackMode::kMode1Plain, track.start,
                                       track.end, track.firstSector});
@@ -198,17 +196,16 @@ std::variant<Input, Failure> openCueSheet(Input input) {
     return Failure(
         UserError{"The data tracks of " + input.path + " lie past the end of their files."});
   }
-  if (auto error = readDisc(input, firstData->first, firstData->second, firstDataFile.get())) {
-    return Failure(std::move(*error));
-  }
+  QUORVEL_TRY(readDisc(input, firstData->first, firstData->second, firstDataFile.get()));
   return input;
 }
 
 }  // namespace
 
-std::variant<std::optional<DiscFilePlace>, SystemError> discFileAt(
-    const Input& input, std::size_t part, std::size_t range, std::uint64_t offset,
-    const std::optional<SectorPlace>& sector, const Form2Count& form2) {
+Result<std::optional<DiscFilePlace>> discFileAt(const Input& input, std::size_t part,
+                                                std::size_t range, std::uint64_t offset,
+                                                const std::optional<SectorPlace>& sector,
+                                                const Form2Count& form2) {
   const std::optional<DiscFilePlace> none;
   if (!input.disc || input.disc->part != part || input.disc->range != range) return none;
   const PartRange& held = input.parts[part].ranges[range];
@@ -233,16 +230,13 @@ std::variant<std::optional<DiscFilePlace>, SystemError> discFileAt(
   const std::uint64_t sectorsBefore = static_cast<std::uint64_t>(block) - extent->block;
   const std::uint64_t extentStart =
       sector->sector >= sectorsBefore ? sector->sector - sectorsBefore : 0;
-  auto counted = form2(extentStart, sector->sector);
-  if (auto* error = std::get_if<SystemError>(&counted)) return std::move(*error);
-  const std::uint64_t form2Before = std::get<std::uint64_t>(counted);
+  QUORVEL_TRY_TAKE(form2Before, form2(extentStart, sector->sector));
   const std::uint64_t inExtent =
       sectorsBefore * kBlockBytes + form2Before * (kForm2DataBytes - kBlockBytes) + sector->byte;
   return DiscFilePlace{&files.pathOf(*extent), extent->fileOffset + inExtent};
 }
 
-std::variant<std::optional<InputKind>, SystemError> imageKind(std::FILE* file,
-                                                              const std::string& path) {
+Result<std::optional<InputKind>> imageKind(std::FILE* file, const std::string& path) {
   const auto size = platform::regularFileSizeLeft(file);
   if (!size) return std::optional<InputKind>();
   if (hasExtension(path, "cue")) return InputKind::kCueSheet;
@@ -250,40 +244,32 @@ std::variant<std::optional<InputKind>, SystemError> imageKind(std::FILE* file,
   std::uint8_t first[kSectorHeaderBytes];
   std::uint8_t second[kSectorHeaderBytes];
   std::uint8_t descriptor[7];
-  auto held = [](const std::variant<bool, SystemError>& read) {
-    return std::holds_alternative<bool>(read) && std::get<bool>(read);
-  };
   if (*size >= kSectorHeaderBytes) {
-    const auto gotFirst = readAt(file, 0, first, sizeof first);
-    if (auto* error = std::get_if<SystemError>(&gotFirst)) return *error;
-    std::variant<bool, SystemError> gotSecond = false;
+    QUORVEL_TRY_TAKE(gotFirst, readAt(file, 0, first, sizeof first));
+    bool gotSecond = false;
     if (*size >= kRawSectorBytes + kSectorHeaderBytes) {
-      gotSecond = readAt(file, kRawSectorBytes, second, sizeof second);
-      if (auto* error = std::get_if<SystemError>(&gotSecond)) return *error;
+      QUORVEL_TRY_TAKE(got, readAt(file, kRawSectorBytes, second, sizeof second));
+      gotSecond = got;
     }
-    if (held(gotFirst) &&
-        looksLikeRawImage(first, held(gotSecond) ? std::span<const std::uint8_t>(second)
-                                                 : std::span<const std::uint8_t>())) {
+    if (gotFirst &&
+        looksLikeRawImage(first, gotSecond ? std::span<const std::uint8_t>(second)
+                                           : std::span<const std::uint8_t>())) {
       kind = InputKind::kRawImage;
     }
   }
   if (!kind && *size >= 17 * kBlockBytes) {
-    const auto got = readAt(file, 16 * kBlockBytes, descriptor, sizeof descriptor);
-    if (auto* error = std::get_if<SystemError>(&got)) return *error;
-    if (held(got) && looksLikeVolumeDescriptor(descriptor)) kind = InputKind::kIsoImage;
+    QUORVEL_TRY_TAKE(got, readAt(file, 16 * kBlockBytes, descriptor, sizeof descriptor));
+    if (got && looksLikeVolumeDescriptor(descriptor)) kind = InputKind::kIsoImage;
   }
   std::rewind(file);
   return kind;
 }
 
-std::variant<Input, Failure> openInput(const std::string& path) {
+Result<Input, Failure> openInput(const std::string& path) {
   if (platform::isFolder(path)) return openFolder(path);
-  auto opened = openRomFile(path);
-  if (auto* error = std::get_if<SystemError>(&opened)) return Failure(std::move(*error));
-  platform::OwnedFile file = std::move(std::get<platform::OwnedFile>(opened));
-  const auto kind = imageKind(file.get(), path);
-  if (const auto* error = std::get_if<SystemError>(&kind)) return Failure(*error);
-  if (const auto& image = std::get<std::optional<InputKind>>(kind)) {
+  QUORVEL_TRY_TAKE(file, openRomFile(path));
+  QUORVEL_TRY_TAKE(image, imageKind(file.get(), path));
+  if (image) {
     file.reset();
     return openImage(path, *image);
   }
@@ -305,14 +291,13 @@ Input fileInput(std::FILE* file, const std::string& path) {
   return input;
 }
 
-std::variant<Input, Failure> openFolder(const std::string& path) {
-  auto walked = walkFolder(path);
-  if (auto* error = std::get_if<SystemError>(&walked)) return Failure(std::move(*error));
+Result<Input, Failure> openFolder(const std::string& path) {
+  QUORVEL_TRY_TAKE(members, walkFolder(path));
   Input input;
   input.kind = InputKind::kFolder;
   input.path = path;
   input.output = platform::standardOutputFile();
-  for (FolderMember& member : std::get<std::vector<FolderMember>>(walked)) {
+  for (FolderMember& member : members) {
     InputPart part;
     part.path = memberPath(path, member.path);
     part.shown = std::move(member.path);
@@ -325,14 +310,12 @@ std::variant<Input, Failure> openFolder(const std::string& path) {
   return input;
 }
 
-std::variant<Input, Failure> openImage(const std::string& path, InputKind kind) {
+Result<Input, Failure> openImage(const std::string& path, InputKind kind) {
   Input input;
   input.kind = kind;
   input.path = path;
   if (kind == InputKind::kCueSheet) return openCueSheet(std::move(input));
-  auto opened = openPart(path);
-  if (auto* error = std::get_if<SystemError>(&opened)) return Failure(std::move(*error));
-  OpenedPart& file = std::get<OpenedPart>(opened);
+  QUORVEL_TRY_TAKE(file, openPart(path));
   InputPart part;
   part.path = path;
   part.ranges.push_back(PartRange{kind == InputKind::kRawImage, 0, file.size, 0});
@@ -340,7 +323,7 @@ std::variant<Input, Failure> openImage(const std::string& path, InputKind kind) 
     input.notices.push_back(std::move(*warning));
   }
   input.parts.push_back(std::move(part));
-  if (auto error = readDisc(input, 0, 0, file.file.get())) return Failure(std::move(*error));
+  QUORVEL_TRY(readDisc(input, 0, 0, file.file.get()));
   return input;
 }
 

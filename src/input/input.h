@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "input/iso9660.h"
@@ -18,6 +17,7 @@
 #include "platform/platform.h"
 #include "unpack/streamformat.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -109,37 +109,36 @@ inline HitPlace placeInPart(std::size_t part, std::uint64_t offset = 0) {
 
 // The Mode 2 Form 2 sectors among sectors [from, to) of a raw range, read where they must be; a
 // read error is the failure.
-using Form2Count =
-    std::function<std::variant<std::uint64_t, SystemError>(std::uint64_t from, std::uint64_t to)>;
+using Form2Count = std::function<Result<std::uint64_t>(std::uint64_t from, std::uint64_t to)>;
 
 // The file of the disc that holds the hit at `offset` of range `range` of part `part`, for a
 // byte range (`sector` none) or a raw one. Every byte of a Form 2 sector of a file's extent is in
 // the file, and the offset in the file counts, for each sector of the extent before the hit's,
 // the user data it holds: 2,048 bytes, 2,324 in a Form 2 sector (`form2` counts those; it is not
 // called for a byte range, nor for a hit in no file), so that no two bytes share an offset.
-std::variant<std::optional<DiscFilePlace>, SystemError> discFileAt(
-    const Input& input, std::size_t part, std::size_t range, std::uint64_t offset,
-    const std::optional<SectorPlace>& sector, const Form2Count& form2);
+Result<std::optional<DiscFilePlace>> discFileAt(const Input& input, std::size_t part,
+                                                std::size_t range, std::uint64_t offset,
+                                                const std::optional<SectorPlace>& sector,
+                                                const Form2Count& form2);
 
 // What a regular file that was opened is, when it is more than its bytes: a cue sheet (by its
 // extension ".cue", in any case), a raw CD image or an ISO-9660 image (by their first sectors);
 // none otherwise. Reads a few bytes of `file` and leaves it at its start. A read error is the
 // failure ("Copying ROM into RAM: ..."), never taken for a kind.
-std::variant<std::optional<InputKind>, SystemError> imageKind(std::FILE* file,
-                                                              const std::string& path);
+Result<std::optional<InputKind>> imageKind(std::FILE* file, const std::string& path);
 
 // The ROM file `file` named `path`, which stays the caller's, as an input of one part.
 Input fileInput(std::FILE* file, const std::string& path);
 
 // What `path` names, opened: a folder, a disc image or cue sheet (told by imageKind), or else a
 // ROM file read as it is. The failure to open it carries the path as its prefix, as openRomFile's.
-std::variant<Input, Failure> openInput(const std::string& path);
+Result<Input, Failure> openInput(const std::string& path);
 
 // The folder at `path`, listed.
-std::variant<Input, Failure> openFolder(const std::string& path);
+Result<Input, Failure> openFolder(const std::string& path);
 
 // The image at `path`, of `kind` (not kFolder), with its file system read where it has one; a
 // read error while the file system is read is the failure, named as a scan of the part names it.
-std::variant<Input, Failure> openImage(const std::string& path, InputKind kind);
+Result<Input, Failure> openImage(const std::string& path, InputKind kind);
 
 }  // namespace quorvel

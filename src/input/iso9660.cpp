@@ -87,8 +87,8 @@ std::string shownName(std::string_view recorded, bool joliet) {
 }
 
 // Reads block `block` of a file system that counts its blocks from `base` on.
-std::variant<bool, SystemError> readBlock(const BlockReader& read, std::uint64_t base,
-                                          std::uint64_t block, std::uint8_t* out) {
+Result<bool> readBlock(const BlockReader& read, std::uint64_t base, std::uint64_t block,
+                       std::uint8_t* out) {
   if (block > UINT64_MAX - base) return false;
   return read(base + block, out);
 }
@@ -119,13 +119,13 @@ struct Walk {
       return false;
     }
     auto got = readBlock(read, base, at, block.data());
-    if (auto* error = std::get_if<SystemError>(&got)) {
-      failure = std::move(*error);
+    if (!got.ok()) {
+      failure = std::move(got).error();
       complete = false;
       return false;
     }
-    if (!std::get<bool>(got)) complete = false;
-    return std::get<bool>(got);
+    if (!got.value()) complete = false;
+    return got.value();
   }
 
   // Walks the directory of `bytes` bytes at `extent` whose path is `path` ("" for the root).
@@ -210,13 +210,12 @@ struct Roots {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> joliet;
 };
 
-std::variant<Roots, SystemError> readRoots(const BlockReader& read, std::uint64_t first) {
+Result<Roots> readRoots(const BlockReader& read, std::uint64_t first) {
   std::vector<std::uint8_t> descriptor(kBlockBytes);
   Roots roots;
   for (int i = 0; i < kMaxDescriptors; ++i) {
-    auto got = readBlock(read, 0, first + i, descriptor.data());
-    if (auto* error = std::get_if<SystemError>(&got)) return std::move(*error);
-    if (!std::get<bool>(got) || !looksLikeVolumeDescriptor({descriptor.data(), 7})) break;
+    QUORVEL_TRY_TAKE(got, readBlock(read, 0, first + i, descriptor.data()));
+    if (!got || !looksLikeVolumeDescriptor({descriptor.data(), 7})) break;
     const std::uint8_t type = descriptor[0];
     if (type == 255) break;  // the set's terminator
     const std::uint8_t* root = descriptor.data() + 156;
@@ -312,20 +311,19 @@ std::vector<std::pair<const std::string*, std::uint64_t>> DiscFiles::filesByFirs
   return files;
 }
 
-std::variant<std::optional<DiscFileSystem>, SystemError> readDiscFileSystem(
-    const BlockReader& read, std::uint64_t trackStart) {
-  auto found = readRoots(read, kFirstDescriptor);
-  if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
+Result<std::optional<DiscFileSystem>> readDiscFileSystem(const BlockReader& read,
+                                                         std::uint64_t trackStart) {
+  Result<Roots> found = readRoots(read, kFirstDescriptor);
+  if (!found.ok()) return std::move(found).error();
   std::uint64_t base = 0;
-  if (!std::get<Roots>(found).primary && trackStart > 0 &&
-      trackStart <= UINT64_MAX - kFirstDescriptor) {
+  if (!found.value().primary && trackStart > 0 && trackStart <= UINT64_MAX - kFirstDescriptor) {
     found = readRoots(read, trackStart + kFirstDescriptor);
-    if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
+    if (!found.ok()) return std::move(found).error();
     // A root before the track: the blocks are counted from the track's start.
-    const Roots& roots = std::get<Roots>(found);
+    const Roots& roots = found.value();
     if (roots.primary && roots.primary->first < trackStart) base = trackStart;
   }
-  const Roots& roots = std::get<Roots>(found);
+  const Roots& roots = found.value();
   if (!roots.primary) return std::optional<DiscFileSystem>();
   Walk primary(read, base, false);
   primary.directory(roots.primary->first, roots.primary->second, "", 0);

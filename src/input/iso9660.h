@@ -8,10 +8,9 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
-#include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -73,8 +72,7 @@ class DiscFiles {
 // Reads logical block `block` (2,048 bytes) into `out`: true when it did, false when the disc
 // has no such block of 2,048 bytes; a failure of the system (a read error) ends the reading of
 // the file system as one.
-using BlockReader =
-    std::function<std::variant<bool, SystemError>(std::uint64_t block, std::uint8_t* out)>;
+using BlockReader = std::function<Result<bool>(std::uint64_t block, std::uint8_t* out)>;
 
 struct DiscFileSystem {
   DiscFiles files;
@@ -93,7 +91,7 @@ struct DiscFileSystem {
 // the Joliet tree leaves out or could not be read for. Directories that make no sense (records
 // cut short, extents off the disc, a directory inside itself) are left out; the read is bounded
 // however the directories are made. A read error of `read` is the failure.
-std::variant<std::optional<DiscFileSystem>, SystemError> readDiscFileSystem(
-    const BlockReader& read, std::uint64_t trackStart = 0);
+Result<std::optional<DiscFileSystem>> readDiscFileSystem(const BlockReader& read,
+                                                         std::uint64_t trackStart = 0);
 
 }  // namespace quorvel

@@ -16,8 +16,7 @@ namespace {
 SystemError shrank(const std::string& path) { return {path, "File shrank while being read"}; }
 
 // The file of part `part` of `input` opened for reading, and its size; or why it cannot be read.
-std::variant<PartFile, SystemError> openPartFile(const Input& input, const InputPart& part,
-                                                 std::uint64_t& size) {
+Result<PartFile> openPartFile(const Input& input, const InputPart& part, std::uint64_t& size) {
   if (part.failure) return *part.failure;
   if (part.held != nullptr) {
     size = input.fileSize.value_or(0);
@@ -29,7 +28,9 @@ std::variant<PartFile, SystemError> openPartFile(const Input& input, const Input
     return SystemError{part.path, "Input file is also the output"};
   }
   const platform::OpenedWhole opened = platform::openToReadWhole(part.path);
-  if (const int* code = std::get_if<int>(&opened)) return systemError(part.path, *code);
+  if (const auto* error = std::get_if<platform::Errno>(&opened)) {
+    return systemError(part.path, error->code);
+  }
   if (std::holds_alternative<platform::IsFifo>(opened)) {
     return SystemError{part.path, "Is a FIFO, not a file"};
   }
@@ -58,12 +59,10 @@ std::vector<PartRange> rangesOf(const Input& input, const InputPart& part, std::
 
 }  // namespace
 
-std::variant<PartFile, SystemError> openPartFile(const Input& input, std::size_t part) {
+Result<PartFile> openPartFile(const Input& input, std::size_t part) {
   std::uint64_t size = 0;
-  auto opened = openPartFile(input, input.parts[part], size);
-  if (auto* error = std::get_if<SystemError>(&opened)) {
-    if (input.partPrefix()) error->prefix = input.parts[part].path;
-  }
+  Result<PartFile> opened = openPartFile(input, input.parts[part], size);
+  if (!opened.ok() && input.partPrefix()) opened.error().prefix = input.parts[part].path;
   return opened;
 }
 
@@ -128,12 +127,10 @@ SystemError PartScan::named(SystemError error) const {
   return error;
 }
 
-std::optional<SystemError> PartScan::open() {
+Status PartScan::open() {
   const InputPart& part = input_.parts[part_];
   if (auto small = openSmall()) return *small;
-  auto opened = openPartFile(input_, part, size_);
-  if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
-  PartFile& file = std::get<PartFile>(opened);
+  QUORVEL_TRY_TAKE(file, openPartFile(input_, part, size_));
   owned_ = std::move(file.owned);
   file_ = file.file;
   if (wantedSize_) {
@@ -149,10 +146,10 @@ std::optional<SystemError> PartScan::open() {
   for (const PartRange& range : ranges_) {
     if (range.end > size_) return named(shrank("Copying ROM into RAM"));
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::optional<SystemError>> PartScan::openSmall() {
+std::optional<Status> PartScan::openSmall() {
   // A small file of a folder, on a thread with room to read it into, is read whole at once.
   const InputPart& part = input_.parts[part_];
   if (room_ == nullptr || input_.kind != InputKind::kFolder || !unit_.stretch.whole() ||
@@ -168,36 +165,35 @@ std::optional<std::optional<SystemError>> PartScan::openSmall() {
     case Kind::kLarger:
       return std::nullopt;
     case Kind::kFifo:
-      return std::optional<SystemError>(SystemError{part.path, "Is a FIFO, not a file"});
+      return Status(SystemError{part.path, "Is a FIFO, not a file"});
     case Kind::kOutput:
-      return std::optional<SystemError>(SystemError{part.path, "Input file is also the output"});
+      return Status(SystemError{part.path, "Input file is also the output"});
     case Kind::kNoSize:
-      return std::optional<SystemError>(
-          SystemError{part.path, "Gives no size, so it cannot be searched"});
+      return Status(SystemError{part.path, "Gives no size, so it cannot be searched"});
     case Kind::kFailed:
-      return std::optional<SystemError>(systemError(part.path, small.error));
+      return Status(systemError(part.path, small.error));
     case Kind::kRead:
       break;
   }
   size_ = small.size;
   if (wantedSize_) {
-    if (size_ < *wantedSize_) return std::optional<SystemError>(named(shrank("Copying ROM into RAM")));
+    if (size_ < *wantedSize_) return Status(named(shrank("Copying ROM into RAM")));
     size_ = *wantedSize_;
   }
   memory_ = std::span<const std::uint8_t>(room, size_);
   ranges_ = rangesOf(input_, part, size_);
   // The file is had: a scan of no range ends at once.
   file_ = nullptr;
-  return std::optional<SystemError>();
+  return Status();
 }
 
-std::optional<SystemError> PartScan::startRange() {
+Status PartScan::startRange() {
   const PartRange& range = ranges_[range_];
   if (memory_.data() != nullptr) {
     scan_ = std::make_unique<RomScan>(memory_.subspan(range.start, range.end - range.start),
                                       pattern_, context_);
     scan_->watch(watch_);
-    return std::nullopt;
+    return {};
   }
   // A ROM file that gives no size is read as it comes: it cannot be moved in.
   const bool streamed = input_.kind == InputKind::kFile && !input_.fileSize;
@@ -239,7 +235,7 @@ std::optional<SystemError> PartScan::startRange() {
                                       streamed ? UINT64_MAX : range.end - range.start, room_);
   }
   scan_->watch(watch_);
-  return std::nullopt;
+  return {};
 }
 
 PartStep PartScan::next(std::uint64_t& remaining) {
@@ -269,16 +265,16 @@ PartScan::PartState PartScan::fail(SystemError error) {
 PartScan::PartState PartScan::next(std::uint64_t& remaining, PartHit& hit) {
   if (over_) return PartState::kEnd;
   if (!file_ && memory_.data() == nullptr) {
-    if (auto error = open()) return fail(std::move(*error));
+    if (Status opened = open(); !opened.ok()) return fail(std::move(opened).error());
     if (unit_.unpack) {
-      if (auto error = openStreams()) return fail(named(std::move(*error)));
+      if (Status opened = openStreams(); !opened.ok()) return fail(named(std::move(opened).error()));
     }
   }
   if (streams_) return nextUnpacked(remaining, hit);
   return nextPlain(remaining, hit);
 }
 
-std::optional<SystemError> PartScan::openStreams() {
+Status PartScan::openStreams() {
   std::vector<StreamSpace> spaces;
   if (input_.disc && input_.disc->part == part_) {
     // The files of the disc's file system, in the order of their first blocks in the image.
@@ -286,10 +282,9 @@ std::optional<SystemError> PartScan::openStreams() {
     const PartRange& range = input_.parts[part_].ranges[disc.range];
     const std::uint64_t sector = range.raw ? kRawSectorBytes : kBlockBytes;
     for (const auto& [path, block] : disc.system.files.filesByFirstBlock()) {
-      auto opened = openDiscFile(input_, file_, path);
-      if (!opened.ok()) return std::move(opened).error();
+      QUORVEL_TRY_TAKE(opened, openDiscFile(input_, file_, path));
       StreamSpace& space = spaces.emplace_back();
-      space.owned = std::move(opened).value();
+      space.owned = std::move(opened);
       space.bytes = space.owned.get();
       space.disc = space.owned.get();
       space.path = path;
@@ -321,7 +316,7 @@ std::optional<SystemError> PartScan::openStreams() {
   }
   streams_ = std::make_unique<StreamScan>(std::move(spaces), pattern_, context_, watch_);
   streams_->setPart(part_);
-  return std::nullopt;
+  return {};
 }
 
 PartScan::PartState PartScan::nextUnpacked(std::uint64_t& remaining, PartHit& hit) {
@@ -383,7 +378,7 @@ PartScan::PartState PartScan::nextPlain(std::uint64_t& remaining, PartHit& hit) 
         file_ = nullptr;
         return PartState::kEnd;
       }
-      if (auto error = startRange()) return fail(std::move(*error));
+      if (Status started = startRange(); !started.ok()) return fail(std::move(started).error());
     }
     const RomScan::ScanState state = scan_->nextInto(remaining, hit.occurrence);
     if (state == RomScan::ScanState::kFound) {
@@ -408,15 +403,15 @@ PartScan::PartState PartScan::nextPlain(std::uint64_t& remaining, PartHit& hit) 
             layout != nullptr ? &layout->forms : sectors_ ? &sectors_->forms() : nullptr;
         auto file = discFileAt(input_, part_, firstRange_ + range_, hit.place.offset,
                                hit.place.sector,
-                               [forms](std::uint64_t from, std::uint64_t to) {
-                                 return std::variant<std::uint64_t, SystemError>(
-                                     forms != nullptr ? forms->count(from, to) : 0);
+                               [forms](std::uint64_t from,
+                                       std::uint64_t to) -> Result<std::uint64_t> {
+                                 return forms != nullptr ? forms->count(from, to) : 0;
                                });
-        if (auto* error = std::get_if<SystemError>(&file)) {
+        if (!file.ok()) {
           scan_.reset();
-          return fail(named(std::move(*error)));
+          return fail(named(std::move(file).error()));
         }
-        hit.place.file = std::get<std::optional<DiscFilePlace>>(file);
+        hit.place.file = file.value();
       } else {
         hit.place.file.reset();
       }
@@ -453,32 +448,29 @@ ThreadRooms::ThreadRooms(std::size_t parts, unsigned threads) {
 
 PartReader::~PartReader() = default;
 
-std::optional<SystemError> PartReader::openPart(std::size_t part, std::uint64_t size) {
-  if (open_ == part) return std::nullopt;
+Status PartReader::openPart(std::size_t part, std::uint64_t size) {
+  if (open_ == part) return {};
   const InputPart& held = input_.parts[part];
   open_.reset();
   bytes_.reset();
   sectors_.reset();
   sectorsRange_.reset();
   std::uint64_t now = 0;
-  auto opened = openPartFile(input_, held, now);
-  if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
+  QUORVEL_TRY_TAKE(file, openPartFile(input_, held, now));
   if (now < size) {
     SystemError error = shrank("Copying ROM into RAM");
     if (input_.partPrefix()) error.prefix = held.path;
     return error;
   }
-  PartFile& file = std::get<PartFile>(opened);
   owned_ = std::move(file.owned);
   file_ = file.file;
   open_ = part;
   ranges_ = rangesOf(input_, held, size);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<SystemError> PartReader::streamOccurrenceAt(const HitPlace& place,
-                                                          std::uint64_t size, std::size_t length,
-                                                          std::size_t context, PartHit& out) {
+Status PartReader::streamOccurrenceAt(const HitPlace& place, std::uint64_t size,
+                                      std::size_t length, std::size_t context, PartHit& out) {
   auto named = [&](SystemError error) {
     if (input_.partPrefix()) error.prefix = input_.parts[place.part].path;
     return error;
@@ -490,7 +482,7 @@ std::optional<SystemError> PartReader::streamOccurrenceAt(const HitPlace& place,
   if (!unpacked_ || unpacked_->part != place.part || unpacked_->file != file ||
       unpacked_->offset != offset) {
     unpacked_.reset();
-    if (auto error = openPart(place.part, size)) return error;
+    QUORVEL_TRY(openPart(place.part, size));
     Unpacked fresh{place.part, file, offset, {}};
     Status read;
     if (file != nullptr) {
@@ -504,7 +496,9 @@ std::optional<SystemError> PartReader::streamOccurrenceAt(const HitPlace& place,
     unpacked_ = std::move(fresh);
   }
   const std::vector<std::uint8_t>& data = unpacked_->data;
-  if (stream.at >= data.size()) return named(SystemError{"Copying ROM into RAM", "File changed while being read"});
+  if (stream.at >= data.size()) {
+    return named(SystemError{"Copying ROM into RAM", "File changed while being read"});
+  }
   const auto at = static_cast<std::size_t>(stream.at);
   const std::size_t end = std::min(data.size(), at + length);
   const std::size_t from = at > context ? at - context : 0;
@@ -514,18 +508,17 @@ std::optional<SystemError> PartReader::streamOccurrenceAt(const HitPlace& place,
   out.occurrence.before.assign(data.data() + from, data.data() + at);
   out.occurrence.bytes.assign(data.data() + at, data.data() + end);
   out.occurrence.after.assign(data.data() + end, data.data() + to);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint64_t size,
-                                                    std::uint64_t offset, std::size_t length,
-                                                    std::size_t context, PartHit& out) {
+Status PartReader::occurrenceAt(std::size_t part, std::uint64_t size, std::uint64_t offset,
+                                std::size_t length, std::size_t context, PartHit& out) {
   const InputPart& held = input_.parts[part];
   auto named = [&](SystemError error) {
     if (input_.partPrefix()) error.prefix = held.path;
     return error;
   };
-  if (auto error = openPart(part, size)) return error;
+  QUORVEL_TRY(openPart(part, size));
   const std::vector<PartRange>& ranges = ranges_;
   const auto range = std::find_if(ranges.begin(), ranges.end(), [&](const PartRange& r) {
     return r.start <= offset && offset < r.end;
@@ -543,8 +536,9 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
       forms_.restart(range->firstSector);
     }
     SectorPlace place;
-    if (auto error = sectors_->occurrenceAt(offset, length, context, out.occurrence, place)) {
-      return named(std::move(*error));
+    if (Status read = sectors_->occurrenceAt(offset, length, context, out.occurrence, place);
+        !read.ok()) {
+      return named(std::move(read).error());
     }
     out.place.sector = place;
   } else {
@@ -552,8 +546,9 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
     if (offset + length > range->end) {
       return named(SystemError{"Copying ROM into RAM", "File changed while being read"});
     }
-    if (auto error = bytes_->occurrenceAt(offset, length, context, out.occurrence)) {
-      return named(std::move(*error));
+    if (Status read = bytes_->occurrenceAt(offset, length, context, out.occurrence);
+        !read.ok()) {
+      return named(std::move(read).error());
     }
     // The context stays within the range, as the scan saw it.
     Occurrence& found = out.occurrence;
@@ -570,21 +565,19 @@ std::optional<SystemError> PartReader::occurrenceAt(std::size_t part, std::uint6
                          [&](std::uint64_t from, std::uint64_t to) {
                            return form2Sectors(range->firstSector, from, to);
                          });
-  if (auto* error = std::get_if<SystemError>(&file)) return named(std::move(*error));
-  out.place.file = std::get<std::optional<DiscFilePlace>>(file);
-  return std::nullopt;
+  if (!file.ok()) return named(std::move(file).error());
+  out.place.file = file.value();
+  return {};
 }
 
-std::variant<std::uint64_t, SystemError> PartReader::form2Sectors(std::uint64_t rangeFirst,
-                                                                 std::uint64_t from,
-                                                                 std::uint64_t to) {
+Result<std::uint64_t> PartReader::form2Sectors(std::uint64_t rangeFirst, std::uint64_t from,
+                                               std::uint64_t to) {
   from = std::max(from, rangeFirst);
   // The sectors told go on from where they were, for the hits of one file read one by one.
   if (from < forms_.first() || from > forms_.end()) forms_.restart(from);
   while (forms_.end() < to) {
-    auto read = sectors_->sector(forms_.end());
-    if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-    forms_.tell(std::get<RawSectorReader::Sector>(read).layout.kind == SectorKind::kMode2Form2);
+    QUORVEL_TRY_TAKE(read, sectors_->sector(forms_.end()));
+    forms_.tell(read.layout.kind == SectorKind::kMode2Form2);
   }
   return forms_.count(from, to);
 }

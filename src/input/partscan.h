@@ -12,6 +12,7 @@
 #include "rom/bytespace.h"
 #include "rom/romread.h"
 #include "rom/romscan.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -36,7 +37,7 @@ struct PartFile {
 
 // Opens part `part` of `input` as its scan does; the failure carries the part's path where the
 // input names its parts' files in failures.
-std::variant<PartFile, SystemError> openPartFile(const Input& input, std::size_t part);
+Result<PartFile> openPartFile(const Input& input, std::size_t part);
 
 // A piece of an input scanned on its own, on a thread of its own: a part whole, or of one of its
 // byte ranges the stretch of starts [from, to), so that a large file is scanned on every core.
@@ -111,18 +112,18 @@ class PartScan {
   std::uint64_t size() const { return size_; }
 
  private:
-  std::optional<SystemError> open();
+  Status open();
   // Reads a small file of a folder whole: none where it is no such file (it is opened as any
   // other), or what became of it: read, or the failure to read it.
-  std::optional<std::optional<SystemError>> openSmall();
-  std::optional<SystemError> startRange();
+  std::optional<Status> openSmall();
+  Status startRange();
   PartState fail(SystemError error);
   // The hits of the part's bytes as they are, range by range.
   PartState nextPlain(std::uint64_t& remaining, PartHit& hit);
   // Those, but for the ones in packed bytes, and the hits of the streams' data at the places of
   // their headers.
   PartState nextUnpacked(std::uint64_t& remaining, PartHit& hit);
-  std::optional<SystemError> openStreams();
+  Status openStreams();
   // The layout of range `range` of the part, where it was read (rawlayout.h); null otherwise.
   const RawLayout* layoutOf(std::size_t range) const;
   SystemError named(SystemError error) const;
@@ -176,24 +177,22 @@ class PartReader {
 
   // The occurrence of `length` bytes at `offset` of part `part`'s file (read up to `size`, its
   // size when the hit was found), with `context` bytes of the range around it, and its place.
-  std::optional<SystemError> occurrenceAt(std::size_t part, std::uint64_t size,
-                                          std::uint64_t offset, std::size_t length,
-                                          std::size_t context, PartHit& out);
+  Status occurrenceAt(std::size_t part, std::uint64_t size, std::uint64_t offset,
+                      std::size_t length, std::size_t context, PartHit& out);
 
   // The same for a hit in a stream's data at `place` (of part `part`, its file read up to `size`):
   // the stream is decoded again, and kept for the hits after it in the same stream.
-  std::optional<SystemError> streamOccurrenceAt(const HitPlace& place, std::uint64_t size,
-                                                std::size_t length, std::size_t context,
-                                                PartHit& out);
+  Status streamOccurrenceAt(const HitPlace& place, std::uint64_t size, std::size_t length,
+                            std::size_t context, PartHit& out);
 
  private:
   // Opens part `part`, read up to `size`, unless it is the one open.
-  std::optional<SystemError> openPart(std::size_t part, std::uint64_t size);
+  Status openPart(std::size_t part, std::uint64_t size);
 
   // The Form 2 sectors among [from, to) of the raw range read by sectors_, whose first sector
   // is `rangeFirst`, read as they must be.
-  std::variant<std::uint64_t, SystemError> form2Sectors(std::uint64_t rangeFirst,
-                                                        std::uint64_t from, std::uint64_t to);
+  Result<std::uint64_t> form2Sectors(std::uint64_t rangeFirst, std::uint64_t from,
+                                     std::uint64_t to);
 
   const Input& input_;
   std::optional<std::size_t> open_;  // the part whose file is open

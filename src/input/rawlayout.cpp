@@ -21,8 +21,7 @@ enum class Seen : std::uint8_t { kData, kForm2, kNoData, kCut };
 
 }  // namespace
 
-std::variant<RawLayout, SystemError> readRawLayout(std::FILE* file, const PartRange& range,
-                                                   unsigned threads) {
+Result<RawLayout> readRawLayout(std::FILE* file, const PartRange& range, unsigned threads) {
   const std::uint64_t sectors = (range.end - range.start + kRawSectorBytes - 1) / kRawSectorBytes;
   std::vector<Seen> seen(static_cast<std::size_t>(sectors));
   const std::uint64_t blocks = (sectors + kSectorsPerBlock - 1) / kSectorsPerBlock;
@@ -61,11 +60,11 @@ std::variant<RawLayout, SystemError> readRawLayout(std::FILE* file, const PartRa
       const auto want = static_cast<std::size_t>(
           std::min<std::uint64_t>(raw.size(), range.end - from));
       const auto read = platform::readFileAt(file, from, raw.data(), want);
-      if (const int* error = std::get_if<int>(&read)) {
-        failures[k] = systemError("Copying ROM into RAM", *error);
+      if (!read.ok()) {
+        failures[k] = systemError("Copying ROM into RAM", read.error().code);
         return;
       }
-      if (std::get<std::size_t>(read) < want) {
+      if (read.value() < want) {
         failures[k] = SystemError{"Copying ROM into RAM", "File shrank while being read"};
         return;
       }
@@ -85,7 +84,7 @@ std::variant<RawLayout, SystemError> readRawLayout(std::FILE* file, const PartRa
   return layout;
 }
 
-std::optional<SystemError> readRawLayouts(Input& input, std::uint64_t bytes, unsigned threads) {
+Status readRawLayouts(Input& input, std::uint64_t bytes, unsigned threads) {
   for (std::size_t part = 0; part < input.parts.size(); ++part) {
     InputPart& held = input.parts[part];
     bool wanted = false;
@@ -93,22 +92,21 @@ std::optional<SystemError> readRawLayouts(Input& input, std::uint64_t bytes, uns
       wanted = wanted || (range.raw && range.end - range.start > 2 * bytes);
     }
     if (!wanted) continue;
-    auto opened = openPartFile(input, part);
-    if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
-    std::FILE* file = std::get<PartFile>(opened).file;
+    QUORVEL_TRY_TAKE(opened, openPartFile(input, part));
+    std::FILE* file = opened.file;
     held.layouts.resize(held.ranges.size());
     for (std::size_t r = 0; r < held.ranges.size(); ++r) {
       const PartRange& range = held.ranges[r];
       if (!range.raw || range.end - range.start <= 2 * bytes) continue;
       auto layout = readRawLayout(file, range, threads);
-      if (auto* error = std::get_if<SystemError>(&layout)) {
-        if (input.partPrefix()) error->prefix = held.path;
-        return std::move(*error);
+      if (!layout.ok()) {
+        if (input.partPrefix()) layout.error().prefix = held.path;
+        return std::move(layout).error();
       }
-      held.layouts[r] = std::make_shared<const RawLayout>(std::move(std::get<RawLayout>(layout)));
+      held.layouts[r] = std::make_shared<const RawLayout>(std::move(layout).value());
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quorvel

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <variant>
 
 #include "input/form2sectors.h"
 #include "input/input.h"
-#include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -22,11 +21,10 @@ struct RawLayout {
 
 // Reads the header of every sector of the raw range `range` of `file` (which stays the
 // caller's), a block of sectors at a time on up to `threads` threads.
-std::variant<RawLayout, SystemError> readRawLayout(std::FILE* file, const PartRange& range,
-                                                   unsigned threads);
+Result<RawLayout> readRawLayout(std::FILE* file, const PartRange& range, unsigned threads);
 
 // Reads the layouts of the raw ranges of `input` of more than `bytes` bytes, which are then
 // scanned in stretches (scanUnits); the failure to read one.
-std::optional<SystemError> readRawLayouts(Input& input, std::uint64_t bytes, unsigned threads);
+Status readRawLayouts(Input& input, std::uint64_t bytes, unsigned threads);
 
 }  // namespace quorvel

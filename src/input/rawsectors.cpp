@@ -41,10 +41,8 @@ SectorSource::SectorSource(std::FILE* file, const RawRange& range, std::size_t w
   forms_.restart(range.firstSector);
 }
 
-std::variant<bool, SystemError> SectorSource::readBlock() {
-  auto next = ahead_.next();
-  if (auto* error = std::get_if<SystemError>(&next)) return std::move(*error);
-  const auto& block = std::get<std::optional<ReadAhead::Block>>(next);
+Result<bool> SectorSource::readBlock() {
+  QUORVEL_TRY_TAKE(block, ahead_.next());
   if (!block) return false;
   block_ = block->data;
   blockFilled_ = block->size;
@@ -53,8 +51,7 @@ std::variant<bool, SystemError> SectorSource::readBlock() {
   return true;
 }
 
-std::variant<ChunkSource::Chunk, SystemError> SectorSource::read(std::uint8_t* into,
-                                                                 std::size_t room) {
+Result<ChunkSource::Chunk> SectorSource::read(std::uint8_t* into, std::size_t room) {
   std::size_t out = 0;
   // Where the stretch's own sectors begin or end, told with the chunk that holds the place (or
   // the next one, where nothing was delivered before it).
@@ -66,9 +63,8 @@ std::variant<ChunkSource::Chunk, SystemError> SectorSource::read(std::uint8_t* i
   while (out < room) {
     if (!sectorStarted_) {
       if (inBlock_ >= blockFilled_) {
-        auto more = readBlock();
-        if (auto* error = std::get_if<SystemError>(&more)) return std::move(*error);
-        if (!std::get<bool>(more)) return deliver(false, true);
+        QUORVEL_TRY_TAKE(more, readBlock());
+        if (!more) return deliver(false, true);
       }
       const std::uint64_t at = blockStart_ + inBlock_;
       if (at >= ownStart_ && !startsFromTold_) {
@@ -140,7 +136,7 @@ std::optional<std::uint64_t> SectorSource::takeSkippedSector() {
   return skipped_;
 }
 
-std::variant<RawSectorReader::Sector, SystemError> RawSectorReader::sector(std::uint64_t sector) {
+Result<RawSectorReader::Sector> RawSectorReader::sector(std::uint64_t sector) {
   if (sector < range_.firstSector) return Sector{};
   const std::uint64_t at = range_.start + (sector - range_.firstSector) * kRawSectorBytes;
   if (at >= range_.end) return Sector{};
@@ -172,17 +168,16 @@ std::variant<RawSectorReader::Sector, SystemError> RawSectorReader::sector(std::
   return out;
 }
 
-std::optional<SystemError> RawSectorReader::occurrenceAt(std::uint64_t offset, std::size_t length,
-                                                         std::size_t context, Occurrence& out,
-                                                         SectorPlace& place) {
+Status RawSectorReader::occurrenceAt(std::uint64_t offset, std::size_t length,
+                                     std::size_t context, Occurrence& out, SectorPlace& place) {
   const SystemError changed{"Copying ROM into RAM", "File changed while being read"};
   if (offset < range_.start) return changed;
   context = std::min(context, ByteRun::kCapacity);
   const std::uint64_t first = (offset - range_.start) / kRawSectorBytes + range_.firstSector;
   const auto inSector = static_cast<std::size_t>((offset - range_.start) % kRawSectorBytes);
   auto read = sector(first);
-  if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-  Sector at = std::get<Sector>(read);
+  if (!read.ok()) return std::move(read).error();
+  Sector at = read.value();
   if (at.size == 0 || inSector < at.layout.dataStart || inSector - at.layout.dataStart >= at.size) {
     return changed;
   }
@@ -195,9 +190,7 @@ std::optional<SystemError> RawSectorReader::occurrenceAt(std::uint64_t offset, s
   std::size_t got = std::min(at.size - byte, wanted);
   std::memcpy(ahead, at.data + byte, got);
   for (std::uint64_t s = first + 1; got < wanted; ++s) {
-    auto next = sector(s);
-    if (auto* error = std::get_if<SystemError>(&next)) return std::move(*error);
-    const Sector& more = std::get<Sector>(next);
+    QUORVEL_TRY_TAKE(more, sector(s));
     if (more.size == 0) break;
     const std::size_t n = std::min(more.size, wanted - got);
     std::memcpy(ahead + got, more.data, n);
@@ -209,14 +202,12 @@ std::optional<SystemError> RawSectorReader::occurrenceAt(std::uint64_t offset, s
   std::uint8_t behind[ByteRun::kCapacity];
   std::size_t before = 0;
   read = sector(first);
-  if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-  at = std::get<Sector>(read);
+  if (!read.ok()) return std::move(read).error();
+  at = read.value();
   before = std::min(byte, context);
   std::memcpy(behind + context - before, at.data + byte - before, before);
   for (std::uint64_t s = first; before < context && s > range_.firstSector; --s) {
-    auto previous = sector(s - 1);
-    if (auto* error = std::get_if<SystemError>(&previous)) return std::move(*error);
-    const Sector& more = std::get<Sector>(previous);
+    QUORVEL_TRY_TAKE(more, sector(s - 1));
     if (more.size == 0) break;
     const std::size_t n = std::min(more.size, context - before);
     std::memcpy(behind + context - before - n, more.data + more.size - n, n);
@@ -226,7 +217,7 @@ std::optional<SystemError> RawSectorReader::occurrenceAt(std::uint64_t offset, s
   out.before.assign(behind + context - before, behind + context);
   out.bytes.assign(ahead, ahead + length);
   out.after.assign(ahead + length, ahead + got);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quorvel

@@ -51,7 +51,7 @@ class SectorSource : public ChunkSource {
   SectorSource(std::FILE* file, const RawRange& range, std::size_t window,
                std::uint64_t ownStart, std::uint64_t ownEnd, bool threaded);
 
-  std::variant<Chunk, SystemError> read(std::uint8_t* into, std::size_t room) override;
+  Result<Chunk> read(std::uint8_t* into, std::size_t room) override;
 
   // Where the delivered byte at `position` lies; for positions the scan still holds.
   SectorPlace placeOf(std::uint64_t position) const;
@@ -65,7 +65,7 @@ class SectorSource : public ChunkSource {
 
  private:
   // Reads the next block of raw sectors; false at the end of the range.
-  std::variant<bool, SystemError> readBlock();
+  Result<bool> readBlock();
 
   struct Delivered {
     std::uint64_t position;  // of the sector's first byte of user data in the delivered bytes
@@ -111,14 +111,13 @@ class RawSectorReader {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
   };
-  std::variant<Sector, SystemError> sector(std::uint64_t sector);
+  Result<Sector> sector(std::uint64_t sector);
 
   // The occurrence of `length` bytes of user data whose first byte lies at file offset `offset`,
   // with up to `context` bytes of user data on either side, within the run of data sectors that
   // holds it; where it lies. A failure when the bytes are not there (the file changed).
-  std::optional<SystemError> occurrenceAt(std::uint64_t offset, std::size_t length,
-                                          std::size_t context, Occurrence& out,
-                                          SectorPlace& place);
+  Status occurrenceAt(std::uint64_t offset, std::size_t length, std::size_t context,
+                      Occurrence& out, SectorPlace& place);
 
  private:
   std::FILE* file_;

@@ -37,9 +37,9 @@ ReadAhead::Filled ReadAhead::readBlock(std::size_t index, std::size_t buffer) {
   bytes.resize(blockBytes_);
   Filled filled{buffer, 0, std::nullopt};
   const auto read = platform::readFileAt(file_, from, bytes.data(), want);
-  if (const int* code = std::get_if<int>(&read)) {
-    filled.error = systemError("Copying ROM into RAM", *code);
-  } else if (std::get<std::size_t>(read) < want) {
+  if (!read.ok()) {
+    filled.error = systemError("Copying ROM into RAM", read.error().code);
+  } else if (read.value() < want) {
     filled.error = SystemError{"Copying ROM into RAM", "File shrank while being read"};
   } else {
     filled.size = want;
@@ -68,7 +68,7 @@ void ReadAhead::readOn() {
   }
 }
 
-std::variant<std::optional<ReadAhead::Block>, SystemError> ReadAhead::next() {
+Result<std::optional<ReadAhead::Block>> ReadAhead::next() {
   if (failure_) return *failure_;
   if (next_ >= blocks_) return std::nullopt;
   const std::size_t index = next_;

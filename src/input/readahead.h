@@ -11,10 +11,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <variant>
 #include <vector>
 
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -42,7 +42,7 @@ class ReadAhead {
 
   // The next block, valid until the next call; none after the last; the failure to read it (the
   // file cannot be read, or holds less than `end`).
-  std::variant<std::optional<Block>, SystemError> next();
+  Result<std::optional<Block>> next();
 
  private:
   struct Filled {

@@ -44,13 +44,13 @@ void Output::print(const char* format, ...) {
   write(longer);
 }
 
-std::optional<SystemError> Output::finish() {
+Status Output::finish() {
   errno = 0;
   if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_))) {
     error_ = errno != 0 ? errno : EIO;
   }
   if (error_ != 0) return systemError("Writing standard output", error_);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quorvel

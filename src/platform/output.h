@@ -5,10 +5,9 @@
 
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string_view>
 
-#include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -33,7 +32,7 @@ class Output {
   bool failed() const { return error_ != 0; }
 
   // Flushes the stream; the failure of any write, as "Writing standard output: <cause>".
-  std::optional<SystemError> finish();
+  Status finish();
 
  private:
   std::FILE* stream_;

@@ -35,23 +35,23 @@ int openClosedStandardDescriptors() {
 
 NameRules nameRules() { return NameRules::kPosix; }
 
-OpenedFile openBinaryForReading(const std::string& path) {
+Result<std::FILE*, Errno> openBinaryForReading(const std::string& path) {
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return errno != 0 ? errno : ENOENT;
+  if (file == nullptr) return Errno{errno != 0 ? errno : ENOENT};
   return file;
 }
 
 OpenedWhole openToReadWhole(const std::string& path) {
   // Opened without waiting, looked at, and only then made to wait on reads as usual.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return Errno{errno};
   struct stat status {};
   if (::fstat(fd, &status) != 0 || S_ISFIFO(status.st_mode)) {
     const int code = errno;
     ::close(fd);
     if (S_ISFIFO(status.st_mode)) return IsFifo{};
-    return code;
+    return Errno{code};
   }
   const int flags = ::fcntl(fd, F_GETFL);
   std::FILE* file = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
@@ -60,7 +60,7 @@ OpenedWhole openToReadWhole(const std::string& path) {
   if (file == nullptr) {
     const int code = errno;
     ::close(fd);
-    return code;
+    return Errno{code};
   }
   return file;
 }
@@ -108,14 +108,14 @@ bool isFolder(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path) {
+Result<std::vector<FolderEntry>, Errno> listFolder(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return Errno{errno};
   DIR* folder = ::fdopendir(fd);
   if (folder == nullptr) {
     const int code = errno;
     ::close(fd);
-    return code;
+    return Errno{code};
   }
   std::vector<FolderEntry> entries;
   for (;;) {
@@ -144,7 +144,7 @@ std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path) 
   }
   const int code = errno;
   ::closedir(folder);
-  if (code != 0) return code;
+  if (code != 0) return Errno{code};
   return entries;
 }
 
@@ -236,14 +236,14 @@ int seekFile(std::FILE* file, std::uint64_t offset) {
   return ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : errno;
 }
 
-std::variant<std::size_t, int> readFileAt(std::FILE* file, std::uint64_t offset,
-                                          std::uint8_t* into, std::size_t size) {
+Result<std::size_t, Errno> readFileAt(std::FILE* file, std::uint64_t offset, std::uint8_t* into,
+                                      std::size_t size) {
   const int fd = ::fileno(file);
   std::size_t got = 0;
   while (got < size) {
     const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
+    if (n < 0) return Errno{errno};
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }

@@ -234,19 +234,19 @@ int openClosedStandardDescriptors() {
 
 NameRules nameRules() { return NameRules::kWindows; }
 
-OpenedFile openBinaryForReading(const std::string& path) {
+Result<std::FILE*, Errno> openBinaryForReading(const std::string& path) {
   // Windows does not open a directory as a file; say what it is, as reading it does elsewhere.
-  if (isDirectoryAttribute(attributesOf(path))) return EISDIR;
+  if (isDirectoryAttribute(attributesOf(path))) return Errno{EISDIR};
   errno = 0;
   std::FILE* file = ::_wfopen(systemPath(path).c_str(), L"rb");
-  if (file == nullptr) return errno != 0 ? errno : ENOENT;
+  if (file == nullptr) return Errno{errno != 0 ? errno : ENOENT};
   return file;
 }
 
 OpenedWhole openToReadWhole(const std::string& path) {
-  const OpenedFile opened = openBinaryForReading(path);
-  if (const int* code = std::get_if<int>(&opened)) return *code;
-  return std::get<std::FILE*>(opened);
+  const Result<std::FILE*, Errno> opened = openBinaryForReading(path);
+  if (!opened.ok()) return opened.error();
+  return opened.value();
 }
 
 bool entryExists(const std::string& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
@@ -317,7 +317,7 @@ bool isDirectory(const std::string& path) { return isDirectoryAttribute(attribut
 
 bool isFolder(const std::string& path) { return isDirectoryAttribute(attributesOf(path)); }
 
-std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path) {
+Result<std::vector<FolderEntry>, Errno> listFolder(const std::string& path) {
   WIN32_FIND_DATAW found{};
   std::wstring pattern = systemPath(path);
   const bool separated = !pattern.empty() && (pattern.back() == L'/' || pattern.back() == L'\\');
@@ -328,7 +328,7 @@ std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path) 
     const DWORD error = ::GetLastError();
     // A folder that holds nothing, not even "." and "..": a root of some file systems.
     if (error == ERROR_FILE_NOT_FOUND) return std::vector<FolderEntry>{};
-    return error == ERROR_DIRECTORY ? ENOTDIR : errnoFor(error);
+    return Errno{error == ERROR_DIRECTORY ? ENOTDIR : errnoFor(error)};
   }
   std::vector<FolderEntry> entries;
   do {
@@ -345,7 +345,7 @@ std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path) 
   } while (::FindNextFileW(search, &found) != 0);
   const DWORD error = ::GetLastError();
   ::FindClose(search);
-  if (error != ERROR_NO_MORE_FILES) return errnoFor(error);
+  if (error != ERROR_NO_MORE_FILES) return Errno{errnoFor(error)};
   return entries;
 }
 
@@ -381,28 +381,28 @@ bool isSameFile(const std::string& path, const std::string& linkPath) {
          file.nFileIndexHigh == link.nFileIndexHigh && file.nFileIndexLow == link.nFileIndexLow;
 }
 
-OpenedFile createTemporaryFile(const std::string& path, bool binary) {
+Result<std::FILE*, Errno> createTemporaryFile(const std::string& path, bool binary) {
   static const bool installed = ::SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
   (void)installed;
   const std::wstring wide = widen(path);
   const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return errnoFor(::GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) return Errno{errnoFor(::GetLastError())};
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle),
                                    _O_WRONLY | (binary ? _O_BINARY : _O_TEXT));
   if (fd < 0) {
     const int code = errno;
     ::CloseHandle(handle);
     ::DeleteFileW(wide.c_str());
-    return code;
+    return Errno{code};
   }
   std::FILE* file = ::_fdopen(fd, binary ? "wb" : "w");
   if (file == nullptr) {
     const int code = errno;
     ::_close(fd);
     ::DeleteFileW(wide.c_str());
-    return code;
+    return Errno{code};
   }
   if (wide.size() < MAX_PATH) {
     std::wmemcpy(pendingName, wide.c_str(), wide.size() + 1);
@@ -471,10 +471,10 @@ int seekFile(std::FILE* file, std::uint64_t offset) {
   return ::_fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? 0 : errno;
 }
 
-std::variant<std::size_t, int> readFileAt(std::FILE* file, std::uint64_t offset,
-                                          std::uint8_t* into, std::size_t size) {
+Result<std::size_t, Errno> readFileAt(std::FILE* file, std::uint64_t offset, std::uint8_t* into,
+                                      std::size_t size) {
   const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
-  if (handle == INVALID_HANDLE_VALUE) return EBADF;
+  if (handle == INVALID_HANDLE_VALUE) return Errno{EBADF};
   std::size_t got = 0;
   while (got < size) {
     // A handle opened for plain reads reads at the offset an OVERLAPPED gives (and moves its
@@ -488,7 +488,7 @@ std::variant<std::size_t, int> readFileAt(std::FILE* file, std::uint64_t offset,
     if (::ReadFile(handle, into + got, chunk, &read, &at) == 0) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_HANDLE_EOF) break;
-      return errnoFor(error);
+      return Errno{errnoFor(error)};
     }
     if (read == 0) break;
     got += read;

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "util/result.h"
+
 namespace quorvel::platform {
 
 // The program's arguments as UTF-8 strings, program path first, in the form `main` hands on.
@@ -59,7 +61,13 @@ enum class NameRules { kPosix, kWindows };
 // The file name rules of this system.
 NameRules nameRules();
 
-// A file opened, or the errno value for why it was not.
+// The errno value for why a file operation failed.
+struct Errno {
+  int code = 0;
+};
+
+// A file opened, or the errno value for why it was not: the form openScratchFile still gives, until
+// the ranked runs that alone open a scratch file take a Result as the other openings give.
 using OpenedFile = std::variant<std::FILE*, int>;
 
 // Closes the file it holds when it ends.
@@ -70,11 +78,11 @@ using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens `path` for binary reading. A directory gives EISDIR where it does not open at all;
 // where it opens, reading it fails instead.
-OpenedFile openBinaryForReading(const std::string& path);
+Result<std::FILE*, Errno> openBinaryForReading(const std::string& path);
 
 // A FIFO refused before anything waits for its writer.
 struct IsFifo {};
-using OpenedWhole = std::variant<std::FILE*, int, IsFifo>;
+using OpenedWhole = std::variant<std::FILE*, Errno, IsFifo>;
 
 // Opens `path` for binary reading as openBinaryForReading does, for a file to be read whole: a
 // FIFO, whose opening would wait until something writes to it, is refused at once.
@@ -113,7 +121,7 @@ struct FolderEntry {
 
 // The entries of the folder at `path`, "." and ".." left out, in no particular order; or the
 // errno value for why it cannot be listed.
-std::variant<std::vector<FolderEntry>, int> listFolder(const std::string& path);
+Result<std::vector<FolderEntry>, Errno> listFolder(const std::string& path);
 
 // What tells one folder from another on a system: a folder met again below itself (through a
 // bind mount, say) is then not walked twice.
@@ -163,7 +171,7 @@ bool isSameFile(const std::string& path, const std::string& linkPath);
 // the file is removed when a signal ends the run: SIGINT, SIGTERM, SIGHUP, SIGPIPE or SIGXFSZ on
 // POSIX systems, whose default action then ends the process as before; Ctrl+C, Ctrl+Break or the
 // closing of the console on Windows.
-OpenedFile createTemporaryFile(const std::string& path, bool binary = false);
+Result<std::FILE*, Errno> createTemporaryFile(const std::string& path, bool binary = false);
 
 // The file made by createTemporaryFile is no longer removed on an interrupt: it has been renamed
 // or removed.
@@ -188,8 +196,8 @@ int seekFile(std::FILE* file, std::uint64_t offset);
 // Reads up to `size` bytes at `offset` of `file` into `into`, past its stream's buffer, so that
 // several threads may read one file at once (its stream is not to be read meanwhile): the bytes
 // read (fewer only at the file's end), or the errno value.
-std::variant<std::size_t, int> readFileAt(std::FILE* file, std::uint64_t offset,
-                                          std::uint8_t* into, std::size_t size);
+Result<std::size_t, Errno> readFileAt(std::FILE* file, std::uint64_t offset, std::uint8_t* into,
+                                      std::size_t size);
 
 // Whether `stream` writes to a Windows console, which shows text written as bytes in its own code
 // page; never elsewhere.

@@ -92,17 +92,17 @@ class InterruptsWaiting {
 };
 
 // The stream of `fd`, or the errno value once it is closed.
-OpenedFile streamOf(int fd, const char* mode) {
+Result<std::FILE*, Errno> streamOf(int fd, const char* mode) {
   std::FILE* file = ::fdopen(fd, mode);
   if (file != nullptr) return file;
   const int code = errno;
   ::close(fd);
-  return code;
+  return Errno{code};
 }
 
 }  // namespace
 
-OpenedFile createTemporaryFile(const std::string& path, bool) {
+Result<std::FILE*, Errno> createTemporaryFile(const std::string& path, bool) {
   installHandler();
   int fd = -1;
   {
@@ -110,14 +110,14 @@ OpenedFile createTemporaryFile(const std::string& path, bool) {
     // file exists and an interrupt would leave it behind.
     const InterruptsWaiting waiting;
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
+    if (fd < 0) return Errno{errno};
     if (path.size() < sizeof pendingName) {
       std::memcpy(pendingName, path.c_str(), path.size() + 1);
       armed = 1;
     }
   }
-  OpenedFile opened = streamOf(fd, "w");
-  if (std::holds_alternative<int>(opened)) {
+  Result<std::FILE*, Errno> opened = streamOf(fd, "w");
+  if (!opened.ok()) {
     ::unlink(path.c_str());
     releaseTemporaryFile();
   }
@@ -138,7 +138,9 @@ OpenedFile openScratchFile() {
     if (fd < 0) return errno;
     ::unlink(path.c_str());
   }
-  return streamOf(fd, "w+b");
+  const Result<std::FILE*, Errno> opened = streamOf(fd, "w+b");
+  if (!opened.ok()) return opened.error().code;
+  return opened.value();
 }
 
 }  // namespace quorvel::platform

@@ -16,7 +16,9 @@ std::variant<std::string, TooLarge, SystemError> readWholeFile(const std::string
   // A device (on Windows: AUX, CON, NUL, ...) is not opened, nor a FIFO waited on.
   if (namesDevice(path, platform::nameRules())) return deviceNameError(path);
   const platform::OpenedWhole opened = platform::openToReadWhole(path);
-  if (const int* code = std::get_if<int>(&opened)) return systemError(path, *code);
+  if (const auto* error = std::get_if<platform::Errno>(&opened)) {
+    return systemError(path, error->code);
+  }
   if (std::holds_alternative<platform::IsFifo>(opened)) {
     return SystemError{path, "Is a FIFO, not a file"};
   }

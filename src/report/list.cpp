@@ -227,17 +227,13 @@ std::string_view ListLines::compose(std::optional<std::uint64_t> number,
   return {start, static_cast<std::size_t>(out - start)};
 }
 
-std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
-                                                         const TableDecoder* table, RomScan& scan,
-                                                         Output& out,
-                                                         const PointerCounts* pointers) {
+Result<std::uint64_t> listOccurrences(const Search& search, const TableDecoder* table,
+                                      RomScan& scan, Output& out, const PointerCounts* pointers) {
   return listOccurrences(std::span<const Search>(&search, 1), table, scan, out, pointers);
 }
 
-std::variant<std::uint64_t, SystemError> listOccurrences(std::span<const Search> spellings,
-                                                         const TableDecoder* table, RomScan& scan,
-                                                         Output& out,
-                                                         const PointerCounts* pointers) {
+Result<std::uint64_t> listOccurrences(std::span<const Search> spellings, const TableDecoder* table,
+                                      RomScan& scan, Output& out, const PointerCounts* pointers) {
   std::uint64_t count = 0;
   ListLines lines(spellings, table);
   while (!out.failed()) {

@@ -8,13 +8,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "platform/output.h"
 #include "rom/romscan.h"
 #include "search/implied.h"
 #include "search/search.h"
 #include "table/tabledecoder.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -96,13 +96,11 @@ class ListLines {
 // `spellings`, or of `search` alone. With `pointers`, each line gives the number of pointers to
 // its hit's text.
 class PointerCounts;
-std::variant<std::uint64_t, SystemError> listOccurrences(const Search& search,
-                                                         const TableDecoder* table, RomScan& scan,
-                                                         Output& out,
-                                                         const PointerCounts* pointers = nullptr);
-std::variant<std::uint64_t, SystemError> listOccurrences(std::span<const Search> spellings,
-                                                         const TableDecoder* table, RomScan& scan,
-                                                         Output& out,
-                                                         const PointerCounts* pointers = nullptr);
+Result<std::uint64_t> listOccurrences(const Search& search, const TableDecoder* table,
+                                      RomScan& scan, Output& out,
+                                      const PointerCounts* pointers = nullptr);
+Result<std::uint64_t> listOccurrences(std::span<const Search> spellings, const TableDecoder* table,
+                                      RomScan& scan, Output& out,
+                                      const PointerCounts* pointers = nullptr);
 
 }  // namespace quorvel

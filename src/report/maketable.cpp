@@ -1,8 +1,6 @@
 // The table file of the reported occurrence.
 #include "report/maketable.h"
 
-#include <variant>
-
 #include "platform/platform.h"
 #include "search/implied.h"
 #include "table/tablefile.h"
@@ -43,11 +41,11 @@ TableOutcome makeTable(const Search& search, std::span<const std::uint8_t> hit,
     return outcome;
   }
   auto named = tableNameFor(request.romPath);
-  if (auto* error = std::get_if<SystemError>(&named)) {
-    outcome.failure = std::move(*error);
+  if (!named.ok()) {
+    outcome.failure = std::move(named).error();
     return outcome;
   }
-  const std::string& tableName = std::get<std::string>(named);
+  const std::string& tableName = named.value();
   if (tableExists(tableName)) {
     if (!request.overwrite) {
       outcome.failure = UserError{"Table already exists. Run with \"-f\" to overwrite."};
@@ -74,22 +72,23 @@ TableOutcome makeTable(const Search& search, std::span<const std::uint8_t> hit,
   // A table grown keeps its bytes as they are; a new one is text in the system's line ends.
   const GivenTable* given = request.given;
   auto created = createTable(tableName, given != nullptr);
-  if (auto* error = std::get_if<SystemError>(&created)) {
-    outcome.failure = std::move(*error);
+  if (!created.ok()) {
+    outcome.failure = std::move(created).error();
     return outcome;
   }
   outcome.created = true;
   // The table given, grown in place, must still be what was read: what another run or the user
   // wrote to it meanwhile would be lost.
-  auto unchanged = [&]() -> std::optional<Failure> {
-    if (given == nullptr || !isSameFile(given->path, tableName) || stillAsRead(*given)) {
-      return std::nullopt;
-    }
+  auto unchanged = [&]() -> Result<void, Failure> {
+    if (given == nullptr || !isSameFile(given->path, tableName) || stillAsRead(*given)) return {};
     outcome.status = 1;
     return UserError{"Table \"" + given->path +
                      "\" changed after this run read it; it is left as it is."};
   };
-  outcome.failure = finishTable(std::get<PendingTable>(created), text, unchanged);
+  if (Result<void, Failure> finished = finishTable(created.value(), text, unchanged);
+      !finished.ok()) {
+    outcome.failure = std::move(finished).error();
+  }
   return outcome;
 }
 

@@ -12,8 +12,8 @@ Status FileSpace::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t c
     return SystemError{"Copying ROM into RAM", "File shrank while being read"};
   }
   const auto read = platform::readFileAt(file_, start_ + offset, into, count);
-  if (const int* error = std::get_if<int>(&read)) return systemError("Copying ROM into RAM", *error);
-  if (std::get<std::size_t>(read) < count) {
+  if (!read.ok()) return systemError("Copying ROM into RAM", read.error().code);
+  if (read.value() < count) {
     return SystemError{"Copying ROM into RAM", "File shrank while being read"};
   }
   return {};

@@ -8,8 +8,8 @@
 
 namespace quorvel {
 
-std::optional<SystemError> RomReader::occurrenceAt(std::uint64_t offset, std::size_t length,
-                                                   std::size_t context, Occurrence& out) {
+Status RomReader::occurrenceAt(std::uint64_t offset, std::size_t length, std::size_t context,
+                               Occurrence& out) {
   const std::uint64_t from = offset > context ? offset - context : 0;
   const std::uint64_t to = std::min(size_, offset + length + context);
   if (from < blockStart_ || to > blockStart_ + filled_) {
@@ -25,8 +25,8 @@ std::optional<SystemError> RomReader::occurrenceAt(std::uint64_t offset, std::si
     if (block_.size() < want) block_.resize(std::max(want, kBlockSize));
     // By offset, past the stream: readers on several threads may share the file.
     const auto read = platform::readFileAt(file_, start, block_.data(), want);
-    if (const int* error = std::get_if<int>(&read)) return systemError("Copying ROM into RAM", *error);
-    const std::size_t got = std::get<std::size_t>(read);
+    if (!read.ok()) return systemError("Copying ROM into RAM", read.error().code);
+    const std::size_t got = read.value();
     if (got < to - start) return SystemError{"Copying ROM into RAM", "File shrank while being read"};
     filled_ = got;
     blockStart_ = start;
@@ -38,7 +38,7 @@ std::optional<SystemError> RomReader::occurrenceAt(std::uint64_t offset, std::si
   out.before.assign(at(from), at(offset));
   out.bytes.assign(at(offset), at(offset + length));
   out.after.assign(at(offset + length), at(to));
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quorvel

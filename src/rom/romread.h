@@ -6,11 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <vector>
 
 #include "rom/romscan.h"
-#include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -21,8 +20,8 @@ class RomReader {
 
   // The occurrence of `length` bytes at `offset`, with `context` bytes on either side where the
   // file has them; a read failure instead. The occurrence lies within the file.
-  std::optional<SystemError> occurrenceAt(std::uint64_t offset, std::size_t length,
-                                          std::size_t context, Occurrence& out);
+  Status occurrenceAt(std::uint64_t offset, std::size_t length, std::size_t context,
+                      Occurrence& out);
 
  private:
   static constexpr std::size_t kBlockSize = std::size_t{64} << 10;

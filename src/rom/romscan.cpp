@@ -123,10 +123,10 @@ bool RomScan::startMapping() {
   const std::size_t page = platform::mappingAlignment();
   const std::size_t chunks = byOffset_ ? kChunksPerStretchWindow : kChunksPerWindow;
   mappingSize_ = roundUp(chunkSize_ * chunks + pattern_.length + 2 * context_, page) + page;
-  return slideMapping(0) == std::nullopt;
+  return slideMapping(0).ok();
 }
 
-std::optional<SystemError> RomScan::slideMapping(std::size_t keepFrom) {
+Status RomScan::slideMapping(std::size_t keepFrom) {
   const std::uint64_t target = base_ + keepFrom;
   const std::uint64_t start = target - target % platform::mappingAlignment();
   const std::uint64_t left = fileSize_ - start;
@@ -140,7 +140,7 @@ std::optional<SystemError> RomScan::slideMapping(std::size_t keepFrom) {
   filled_ = size;
   total_ = start + size;
   atEnd_ = total_ == fileSize_;
-  return std::nullopt;
+  return {};
 }
 
 bool RomScan::readWindow(void (*body)(void*), void* context) {
@@ -163,7 +163,7 @@ void RomScan::countRead(std::uint64_t before) {
   }
 }
 
-std::optional<SystemError> RomScan::fillFromSource() {
+Status RomScan::fillFromSource() {
   if (runEnded_) {
     // Nothing of the run that ended is kept: no occurrence reaches into the next one.
     base_ += filled_;
@@ -174,9 +174,7 @@ std::optional<SystemError> RomScan::fillFromSource() {
   }
   for (;;) {
     const std::size_t room = bufferSize_ - filled_;
-    auto read = source_->read(bytes_ + filled_, room);
-    if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-    const ChunkSource::Chunk chunk = std::get<ChunkSource::Chunk>(read);
+    QUORVEL_TRY_TAKE(chunk, source_->read(bytes_ + filled_, room));
     const std::size_t got = std::min(chunk.bytes, room);
     if (chunk.startsEnd && stretch_.to == UINT64_MAX) stretch_.to = *chunk.startsEnd;
     if (chunk.startsFrom) startsFloor_ = *chunk.startsFrom;
@@ -185,12 +183,12 @@ std::optional<SystemError> RomScan::fillFromSource() {
     runEnded_ = chunk.runEnds;
     atEnd_ = chunk.end || (got == 0 && !chunk.runEnds);
     // A run that ends before anything of it was read leaves nothing to scan: go on to the next.
-    if (got > 0 || atEnd_ || filled_ > 0) return std::nullopt;
+    if (got > 0 || atEnd_ || filled_ > 0) return {};
     runEnded_ = false;
   }
 }
 
-std::optional<SystemError> RomScan::fill() {
+Status RomScan::fill() {
   const std::uint64_t before = total_;
   struct Counted {
     RomScan& scan;
@@ -200,7 +198,7 @@ std::optional<SystemError> RomScan::fill() {
   if (watch_.stop != nullptr && watch_.stop->load(std::memory_order_relaxed)) {
     // Told to stop: what is left is not read.
     atEnd_ = true;
-    return std::nullopt;
+    return {};
   }
   const std::size_t keepFrom = nextStart_ > context_ ? nextStart_ - context_ : 0;
   if (mapping_.held()) return slideMapping(keepFrom);
@@ -226,21 +224,21 @@ std::optional<SystemError> RomScan::fill() {
   total_ += got;
   if (got < room || last) atEnd_ = true;
   if (atEnd_ && total_ == 0) return SystemError{"Copying ROM into RAM", "File is empty"};
-  return std::nullopt;
+  return {};
 }
 
-std::optional<SystemError> RomScan::fillByOffset() {
+Status RomScan::fillByOffset() {
   const std::uint64_t at = base_ + filled_;
   const std::size_t room = static_cast<std::size_t>(
       std::min<std::uint64_t>(bufferSize_ - filled_, readEnd_ > at ? readEnd_ - at : 0));
   const auto read = platform::readFileAt(file_, at, bytes_ + filled_, room);
-  if (const int* error = std::get_if<int>(&read)) return systemError("Copying ROM into RAM", *error);
-  const std::size_t got = std::get<std::size_t>(read);
+  if (!read.ok()) return systemError("Copying ROM into RAM", read.error().code);
+  const std::size_t got = read.value();
   filled_ += got;
   total_ += got;
   if (got < room) return SystemError{"Copying ROM into RAM", "File shrank while being read"};
   if (base_ + filled_ >= readEnd_) atEnd_ = true;
-  return std::nullopt;
+  return {};
 }
 
 void RomScan::readOccurrence(std::size_t index, std::size_t spelling,
@@ -320,31 +318,30 @@ RomScan::ScanState RomScan::nextInto(std::uint64_t& remaining, Occurrence& occur
       if (stretchEnds) atEnd_ = true;
       return ScanState::kEnd;
     }
-    if (auto error = fill()) return fail(std::move(*error));
+    if (Status filled = fill(); !filled.ok()) return fail(std::move(filled).error());
   }
 }
 
-std::variant<platform::OwnedFile, SystemError> openRomFile(const std::string& path) {
+Result<platform::OwnedFile> openRomFile(const std::string& path) {
   if (namesDevice(path, platform::nameRules())) return deviceNameError(path);
-  const platform::OpenedFile opened = platform::openBinaryForReading(path);
-  if (const int* code = std::get_if<int>(&opened)) {
+  const Result<std::FILE*, platform::Errno> opened = platform::openBinaryForReading(path);
+  if (!opened.ok()) {
+    const int code = opened.error().code;
     // A directory fails where reading it fails on systems that open it.
-    if (*code == EISDIR) return systemError("Copying ROM into RAM", EISDIR);
-    return systemError(path, *code);
+    if (code == EISDIR) return systemError("Copying ROM into RAM", EISDIR);
+    return systemError(path, code);
   }
-  return platform::OwnedFile(std::get<std::FILE*>(opened));
+  return platform::OwnedFile(opened.value());
 }
 
-std::optional<SystemError> refuseRomAsOutput(const char* path) {
+Status refuseRomAsOutput(const char* path) {
   try {
     // A device is never opened, not even to learn what it is.
-    if (namesDevice(path, platform::nameRules()) || !platform::isStandardOutput(path)) {
-      return std::nullopt;
-    }
+    if (namesDevice(path, platform::nameRules()) || !platform::isStandardOutput(path)) return {};
     return SystemError{path, "Input file is also the output"};
   } catch (const std::bad_alloc&) {
     // No memory for a copy of the path: its opening will say so.
-    return std::nullopt;
+    return {};
   }
 }
 

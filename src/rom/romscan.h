@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "scan/scanset.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -87,7 +88,7 @@ class ChunkSource {
 
   virtual ~ChunkSource() = default;
   // Delivers up to `room` bytes (at least 1) at `into`; none only with `end` or `runEnds` set.
-  virtual std::variant<Chunk, SystemError> read(std::uint8_t* into, std::size_t room) = 0;
+  virtual Result<Chunk> read(std::uint8_t* into, std::size_t room) = 0;
 };
 
 // What a scan running on a thread of its own may be told and tell: a flag that ends it early
@@ -179,9 +180,9 @@ class RomScan {
 
  private:
   ScanState fail(SystemError error);
-  std::optional<SystemError> fill();
-  std::optional<SystemError> fillFromSource();
-  std::optional<SystemError> fillByOffset();
+  Status fill();
+  Status fillFromSource();
+  Status fillByOffset();
   // Adds what the last fill read to the watch's count.
   void countRead(std::uint64_t before);
   // Fills `occurrence` with the one of spelling `spelling` starting at window index `index`.
@@ -190,7 +191,7 @@ class RomScan {
   // the platform does not allow it; moves the mapped window on to start at or before buffer
   // index `keepFrom`.
   bool startMapping();
-  std::optional<SystemError> slideMapping(std::size_t keepFrom);
+  Status slideMapping(std::size_t keepFrom);
   // Runs `body(context)`, which reads the window, and gives false when a mapped window could not
   // serve a page it read.
   bool readWindow(void (*body)(void*), void* context);
@@ -227,11 +228,11 @@ class RomScan {
 
 // Opens the ROM file for binary reading; the failure carries the path as its prefix. A path that
 // names a device (on Windows: AUX, CON, NUL, ...) is refused before anything is opened.
-std::variant<platform::OwnedFile, SystemError> openRomFile(const std::string& path);
+Result<platform::OwnedFile> openRomFile(const std::string& path);
 
 // The refusal to scan a ROM that is standard output itself (it would read what it writes), with
-// the path as its prefix; none when it is not. To be called before anything is written to
+// the path as its prefix; done when it is not. To be called before anything is written to
 // standard output.
-std::optional<SystemError> refuseRomAsOutput(const char* path);
+Status refuseRomAsOutput(const char* path);
 
 }  // namespace quorvel

@@ -161,9 +161,9 @@ std::size_t InputRankSource::partAt(std::uint64_t position) const {
   return static_cast<std::size_t>(after - bases_.begin()) - 1;
 }
 
-std::variant<std::uint64_t, Failure> InputRankSource::scoreEveryHit(const RankRequest& request,
-                                                                    const ScanSet& set,
-                                                                    const Take& take) {
+Result<std::uint64_t, Failure> InputRankSource::scoreEveryHit(const RankRequest& request,
+                                                              const ScanSet& set,
+                                                              const Take& take) {
   // Stretches of a quarter the size a list takes: a stretch's scored hits are held until the
   // ranking takes them, and dense hits hold much.
   streamHits_.clear();
@@ -176,9 +176,9 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreEveryHit(const RankRe
   return scoreParts(request, set, units, take);
 }
 
-std::variant<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankRequest& request,
-                                                                   const ScanSet& set,
-                                                                   const Take& take) {
+Result<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankRequest& request,
+                                                             const ScanSet& set,
+                                                             const Take& take) {
   const std::uint64_t size = input_.fileSize.value_or(0);
   if (size > (request.unpack ? kStreamPositions - 1 : kMaxRankedOffset)) {
     return Failure(SystemError{"Ranking hits", "File too large"});
@@ -227,16 +227,15 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreOnePart(const RankReq
       RankedHit& hit = scored.hits[i];
       hit = RankedHit(positionOf(scored, i, 0), ++number, hit.score());
     }
-    if (filled > 0) {
-      if (auto error = take(scored)) return Failure(std::move(*error));
-    }
+    if (filled > 0) QUORVEL_TRY(take(scored));
   }
   return number;
 }
 
-std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
-    const RankRequest& request, const ScanSet& set, const std::vector<ScanUnit>& units,
-    const Take& take) {
+Result<std::uint64_t, Failure> InputRankSource::scoreParts(const RankRequest& request,
+                                                           const ScanSet& set,
+                                                           const std::vector<ScanUnit>& units,
+                                                           const Take& take) {
   const std::size_t parts = input_.parts.size();
   sizes_.assign(parts, 0);
   bases_.assign(parts, 0);
@@ -260,7 +259,7 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
   std::size_t heldHits = 0;
   std::uint64_t takenEnd = 0;   // the end of the last hit of the current part taken
   std::size_t current = SIZE_MAX;  // the part of the units being read
-  auto takeHeld = [&]() -> std::optional<SystemError> {
+  auto takeHeld = [&]() -> Status {
     for (ScoredBatch& batch : held) {
       for (std::size_t i = 0; i < batch.hits.size(); ++i) {
         RankedHit& hit = batch.hits[i];
@@ -269,30 +268,28 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
         }
         hit = RankedHit(positionOf(batch, i, base), ++number, hit.score());
       }
-      if (auto error = take(batch)) return error;
+      QUORVEL_TRY(take(batch));
     }
     held.clear();
     heldHits = 0;
-    return std::nullopt;
+    return {};
   };
   std::size_t unit = 0;
   bool failed = false;             // it could not be read: its hits are left out
   // Ends the part being read: what it held back taken, its bytes placed before the next part's.
-  auto endPart = [&]() -> std::optional<SystemError> {
-    if (current == SIZE_MAX) return std::nullopt;
-    if (!failed) {
-      if (auto error = takeHeld()) return error;
-    }
+  auto endPart = [&]() -> Status {
+    if (current == SIZE_MAX) return {};
+    if (!failed) QUORVEL_TRY(takeHeld());
     base += sizes_[current];
     held.clear();
     partDone(request.progress);
-    return std::nullopt;
+    return {};
   };
   ScoreEvent event;
   while (run.next(unit, event)) {
     const std::size_t part = units[unit].part;
     if (part != current) {
-      if (auto error = endPart()) return ended(Failure(std::move(*error)));
+      if (Status done = endPart(); !done.ok()) return ended(Failure(std::move(done).error()));
       current = part;
       failed = false;
       takenEnd = 0;
@@ -328,36 +325,34 @@ std::variant<std::uint64_t, Failure> InputRankSource::scoreParts(
     }
     // A ROM file's hits are not held back: its failure ends the ranking whatever was taken.
     if (ends || heldHits >= kHeldBackHits) {
-      if (auto error = takeHeld()) return ended(Failure(std::move(*error)));
+      if (Status taken = takeHeld(); !taken.ok()) return ended(Failure(std::move(taken).error()));
     }
   }
-  if (auto error = endPart()) return ended(Failure(std::move(*error)));
+  if (Status done = endPart(); !done.ok()) return ended(Failure(std::move(done).error()));
   return number;
 }
 
-std::optional<Failure> InputRankSource::occurrenceAt(std::uint64_t position, std::size_t length,
-                                                     std::size_t context, Occurrence& out,
-                                                     HitPlace& place) {
+Result<void, Failure> InputRankSource::occurrenceAt(std::uint64_t position, std::size_t length,
+                                                    std::size_t context, Occurrence& out,
+                                                    HitPlace& place) {
   return occurrenceAt(reader_, position, length, context, out, place);
 }
 
-std::optional<Failure> InputRankSource::occurrenceAt(PartReader& reader, std::uint64_t position,
-                                                     std::size_t length, std::size_t context,
-                                                     Occurrence& out, HitPlace& place) const {
+Result<void, Failure> InputRankSource::occurrenceAt(PartReader& reader, std::uint64_t position,
+                                                    std::size_t length, std::size_t context,
+                                                    Occurrence& out, HitPlace& place) const {
   const std::size_t part = partAt(position);
   PartHit hit;
   if (position >= kStreamPositions) {
-    if (auto error = reader.streamOccurrenceAt(streamHits_[position - kStreamPositions],
-                                               sizes_[part], length, context, hit)) {
-      return Failure(std::move(*error));
-    }
-  } else if (auto error = reader.occurrenceAt(part, sizes_[part], position - bases_[part],
-                                              length, context, hit)) {
-    return Failure(std::move(*error));
+    QUORVEL_TRY(reader.streamOccurrenceAt(streamHits_[position - kStreamPositions], sizes_[part],
+                                          length, context, hit));
+  } else {
+    QUORVEL_TRY(
+        reader.occurrenceAt(part, sizes_[part], position - bases_[part], length, context, hit));
   }
   out = hit.occurrence;
   place = hit.place;
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quorvel

@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "input/partscan.h"
@@ -15,6 +14,7 @@
 #include "run/inputsearch.h"
 #include "scan/scanset.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -53,7 +53,7 @@ struct ScoredBatch {
 class InputRankSource {
  public:
   // Takes a batch of hits scored; the failure that ends the ranking.
-  using Take = std::function<std::optional<SystemError>(ScoredBatch&)>;
+  using Take = std::function<Status(ScoredBatch&)>;
 
   // Ranks the hits of `input`, telling warnings and the parts that cannot be read through
   // `reports`, on up to `threads` threads.
@@ -65,18 +65,18 @@ class InputRankSource {
   // and scored, its position the sizes of the parts before its own plus its offset: the number
   // of hits, or the failure to read a ROM file or the one `take` gives. A part of several that
   // cannot be read is told and its hits are left out.
-  std::variant<std::uint64_t, Failure> scoreEveryHit(const RankRequest& request,
-                                                     const ScanSet& set, const Take& take);
+  Result<std::uint64_t, Failure> scoreEveryHit(const RankRequest& request, const ScanSet& set,
+                                               const Take& take);
 
   // The occurrence of `length` bytes at `position` (fewer where its part ends) with `context`
   // bytes on either side where the part has them, and its place; the failure to read it again.
-  std::optional<Failure> occurrenceAt(std::uint64_t position, std::size_t length,
-                                      std::size_t context, Occurrence& out, HitPlace& place);
+  Result<void, Failure> occurrenceAt(std::uint64_t position, std::size_t length,
+                                     std::size_t context, Occurrence& out, HitPlace& place);
   // The same through `reader`, a reader of this input of the caller's own (one for each thread
   // that reads).
-  std::optional<Failure> occurrenceAt(PartReader& reader, std::uint64_t position,
-                                      std::size_t length, std::size_t context, Occurrence& out,
-                                      HitPlace& place) const;
+  Result<void, Failure> occurrenceAt(PartReader& reader, std::uint64_t position,
+                                     std::size_t length, std::size_t context, Occurrence& out,
+                                     HitPlace& place) const;
 
   // The hits in streams' data take the positions from this on, one each, in the order they are
   // taken; the parts' bytes those below it.
@@ -96,12 +96,11 @@ class InputRankSource {
  private:
   // The position of the hit `i` of `batch`, whose offset counts from `base`.
   std::uint64_t positionOf(const ScoredBatch& batch, std::size_t i, std::uint64_t base);
-  std::variant<std::uint64_t, Failure> scoreOnePart(const RankRequest& request,
-                                                    const ScanSet& set, const Take& take);
-  std::variant<std::uint64_t, Failure> scoreParts(const RankRequest& request,
-                                                  const ScanSet& set,
-                                                  const std::vector<ScanUnit>& units,
-                                                  const Take& take);
+  Result<std::uint64_t, Failure> scoreOnePart(const RankRequest& request, const ScanSet& set,
+                                              const Take& take);
+  Result<std::uint64_t, Failure> scoreParts(const RankRequest& request, const ScanSet& set,
+                                            const std::vector<ScanUnit>& units,
+                                            const Take& take);
 
   const Input& input_;
   const InputReports& reports_;

@@ -221,9 +221,8 @@ std::variant<PartHit, NotFound, SystemError> findNthHit(const InputSearch& searc
   return NotFound{};
 }
 
-std::variant<std::uint64_t, SystemError> listInputHits(const InputSearch& search,
-                                                       const TableDecoder* table, Output& out,
-                                                       const PointersOf& pointers) {
+Result<std::uint64_t> listInputHits(const InputSearch& search, const TableDecoder* table,
+                                    Output& out, const PointersOf& pointers) {
   std::atomic<bool> stop = false;
   const std::vector<ScanUnit> units = scanUnits(search.input, search.stretch, search.unpack);
   ThreadRooms rooms(units.size(), search.threads);

@@ -17,6 +17,7 @@
 #include "search/search.h"
 #include "table/tabledecoder.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -52,8 +53,7 @@ std::variant<PartHit, NotFound, SystemError> findNthHit(const InputSearch& searc
 // given, with the number of its text's pointers where `pointers` counts them: the number listed,
 // up to the first failed write; or the failure that ends the search of a ROM file, after the
 // lines before it.
-std::variant<std::uint64_t, SystemError> listInputHits(const InputSearch& search,
-                                                       const TableDecoder* table, Output& out,
-                                                       const PointersOf& pointers = {});
+Result<std::uint64_t> listInputHits(const InputSearch& search, const TableDecoder* table,
+                                    Output& out, const PointersOf& pointers = {});
 
 }  // namespace quorvel

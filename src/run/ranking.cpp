@@ -85,16 +85,14 @@ std::span<const Search> spellingsOf(const RankRequest& request) {
 
 // Reads the hit at `position` again with `context` bytes on either side, its place, and which
 // spelling it is: the first that matches there, as the scan found it.
-std::optional<Failure> readHit(const InputRankSource& source, PartReader& reader,
-                               const RankRequest& request, const ScanSet& set,
-                               std::uint64_t position, std::size_t context, Occurrence& out,
-                               HitPlace& place, std::size_t& spelling) {
+Result<void, Failure> readHit(const InputRankSource& source, PartReader& reader,
+                              const RankRequest& request, const ScanSet& set,
+                              std::uint64_t position, std::size_t context, Occurrence& out,
+                              HitPlace& place, std::size_t& spelling) {
   spelling = 0;
   if (set.patterns.size() > 1) {
     // As much as the longest spelling, or the file's end: the occurrence holds what there is.
-    if (auto failed = source.occurrenceAt(reader, position, set.length, 0, out, place)) {
-      return failed;
-    }
+    QUORVEL_TRY(source.occurrenceAt(reader, position, set.length, 0, out, place));
     const auto found = spellingAt(spellingsOf(request), out.bytes.begin(), out.bytes.size());
     if (!found) return Failure(SystemError{"Copying ROM into RAM", "File changed while being read"});
     spelling = *found;
@@ -104,9 +102,9 @@ std::optional<Failure> readHit(const InputRankSource& source, PartReader& reader
 }
 
 // The same through the source's own reader.
-std::optional<Failure> readHit(InputRankSource& source, const RankRequest& request,
-                               const ScanSet& set, std::uint64_t position, std::size_t context,
-                               Occurrence& out, HitPlace& place, std::size_t& spelling) {
+Result<void, Failure> readHit(InputRankSource& source, const RankRequest& request,
+                              const ScanSet& set, std::uint64_t position, std::size_t context,
+                              Occurrence& out, HitPlace& place, std::size_t& spelling) {
   return readHit(source, source.reader(), request, set, position, context, out, place, spelling);
 }
 
@@ -238,9 +236,10 @@ RankOutcome listRanked(const RankRequest& request, InputRankSource& source, cons
             std::size_t spelling = 0;
             listed.left = unreadable[part];
             if (!listed.left) {
-              if (auto failed = readHit(source, *readers[k], request, set, listed.hit.offset(),
-                                        kPreviewBytes, read, place, spelling)) {
-                failures[k].push_back({listed.hit.offset(), part, std::move(*failed)});
+              auto readAgain = readHit(source, *readers[k], request, set, listed.hit.offset(),
+                                       kPreviewBytes, read, place, spelling);
+              if (!readAgain.ok()) {
+                failures[k].push_back({listed.hit.offset(), part, std::move(readAgain).error()});
                 listed.left = true;
               }
             }
@@ -354,10 +353,10 @@ RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Outp
         ++inTier[tier];
         best[tier].offer(batch.hits[i]);
       }
-      return std::optional<SystemError>();
+      return Status();
     });
-    if (auto* failure = std::get_if<Failure>(&scored)) return std::move(*failure);
-    const std::uint64_t total = std::get<std::uint64_t>(scored);
+    if (!scored.ok()) return std::move(scored).error();
+    const std::uint64_t total = scored.value();
     std::uint64_t nth = *request.nth;
     for (std::size_t tier = 0; tier < tiers; ++tier) {
       if (inTier[tier] < nth) {
@@ -365,9 +364,10 @@ RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Outp
         continue;
       }
       RankedReport chosen{Occurrence{}, best[tier].sorted()[nth - 1], total};
-      if (auto failed = readHit(source, request, set, chosen.hit.offset(), 0, chosen.occurrence,
-                                chosen.place, chosen.spelling)) {
-        return std::move(*failed);
+      if (auto read = readHit(source, request, set, chosen.hit.offset(), 0, chosen.occurrence,
+                              chosen.place, chosen.spelling);
+          !read.ok()) {
+        return std::move(read).error();
       }
       return chosen;
     }
@@ -380,17 +380,17 @@ RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Outp
   std::vector<RankedRuns> runs;
   for (std::size_t tier = 0; tier < tiers; ++tier) runs.emplace_back(maxHeld / tiers);
   RankedLines kept(request.nth ? 0 : kRankedLinesBytes, maxHeld);
-  auto scored = source.scoreEveryHit(request, set, [&](ScoredBatch& batch) {
-    if (batch.hits.empty()) return std::optional<SystemError>();
+  auto scored = source.scoreEveryHit(request, set, [&](ScoredBatch& batch) -> Status {
+    if (batch.hits.empty()) return {};
     if (!request.nth) kept.keep(batch.hits.front().number(), std::move(batch.lines), batch.ends);
     for (std::size_t i = 0; i < batch.hits.size(); ++i) {
       const std::size_t tier = tiers > 1 ? tierOf(batch.placeOf(i)) : 0;
-      if (auto error = runs[tier].add(batch.hits[i])) return error;
+      if (auto error = runs[tier].add(batch.hits[i])) return std::move(*error);
     }
-    return std::optional<SystemError>();
+    return {};
   });
-  if (auto* failure = std::get_if<Failure>(&scored)) return std::move(*failure);
-  const std::uint64_t total = std::get<std::uint64_t>(scored);
+  if (!scored.ok()) return std::move(scored).error();
+  const std::uint64_t total = scored.value();
   if (total == 0 || (request.nth && *request.nth > total)) return NotFound{};
   for (RankedRuns& tier : runs) {
     if (auto error = tier.finish()) return Failure(std::move(*error));
@@ -406,9 +406,10 @@ RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Outp
       if (!hit) break;
       if (++done < *request.nth) continue;
       RankedReport chosen{Occurrence{}, *hit, total};
-      if (auto failed = readHit(source, request, set, hit->offset(), 0, chosen.occurrence,
-                                chosen.place, chosen.spelling)) {
-        return std::move(*failed);
+      if (auto read = readHit(source, request, set, hit->offset(), 0, chosen.occurrence,
+                              chosen.place, chosen.spelling);
+          !read.ok()) {
+        return std::move(read).error();
       }
       return chosen;
     }

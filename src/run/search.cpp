@@ -260,9 +260,9 @@ int searchInput(const Prepared& prepared, const Input& input, RunEdge& edge) {
     result = printRanking(run, rankHits(request, input, reports, search.threads, run.out()));
   } else if (options.listAll) {
     auto listed = listInputHits(search, prepared.table, run.out(), pointersOf);
-    if (auto* error = std::get_if<SystemError>(&listed)) return std::max(run.status, run.edge.failure(*error));
+    if (!listed.ok()) return std::max(run.status, run.edge.failure(listed.error()));
     if (run.out().failed()) return 1;
-    printCount(std::get<std::uint64_t>(listed), run.out());
+    printCount(listed.value(), run.out());
   } else {
     auto found = findNthHit(search, static_cast<std::uint64_t>(options.disp));
     if (auto* hit = std::get_if<PartHit>(&found)) {
@@ -286,20 +286,20 @@ int runSearch(const Options& options, RunEdge& edge) {
     Notices notices;
     auto loaded = loadGivenTable(*options.tablePath, notices);
     edge.notices(notices);
-    if (const auto* failure = std::get_if<Failure>(&loaded)) return edge.failure(*failure);
-    given = std::move(std::get<GivenTable>(loaded));
+    if (!loaded.ok()) return edge.failure(loaded.error());
+    given = std::move(loaded).value();
     request.pins = tablePins(*given, options.unit);
     request.words = tableWords(*given, options.text, options.unit);
   }
   for (const std::string& value : options.alphabets) {
     auto loaded = loadOrder(value, options.unit);
-    if (const auto* failure = std::get_if<Failure>(&loaded)) return edge.failure(*failure);
-    request.alphabets.push_back(std::move(std::get<CharOrder>(loaded)));
+    if (!loaded.ok()) return edge.failure(loaded.error());
+    request.alphabets.push_back(std::move(loaded).value());
   }
   Notices notices;
   const auto compiled = compileSpellings(request, notices);
   edge.notices(notices);
-  if (const auto* error = std::get_if<UserError>(&compiled)) return edge.failure(*error);
+  if (!compiled.ok()) return edge.failure(compiled.error());
   if (options.listAll && options.makeTable) {
     edge.notice(Warning{"\"-mktbl\" is ignored with \"-all\"."});
   }
@@ -308,17 +308,18 @@ int runSearch(const Options& options, RunEdge& edge) {
   }
   std::optional<TableDecoder> decoder;
   if (given) decoder.emplace(*given);
-  const std::vector<Search>& spellings = std::get<std::vector<Search>>(compiled);
+  const std::vector<Search>& spellings = compiled.value();
   const Prepared prepared{options, spellings.front(), spellings, given ? &*given : nullptr,
                           decoder ? &*decoder : nullptr};
   auto opened = openInput(options.romPath);
-  if (const auto* failure = std::get_if<Failure>(&opened)) return edge.failure(*failure);
-  Input& input = std::get<Input>(opened);
+  if (!opened.ok()) return edge.failure(opened.error());
+  Input& input = opened.value();
   // The raw sectors of a large image are told apart first, so that its stretches are scanned on
   // every core with what each needs of the sectors before it.
   if (threadsFor(UINT64_MAX) > 1) {
-    if (auto error = readRawLayouts(input, kStretchBytes / 4, threadsFor(UINT64_MAX))) {
-      return edge.failure(*error);
+    if (Status read = readRawLayouts(input, kStretchBytes / 4, threadsFor(UINT64_MAX));
+        !read.ok()) {
+      return edge.failure(read.error());
     }
   }
   return searchInput(prepared, input, edge);

@@ -121,7 +121,7 @@ std::optional<CharOrder> builtinOrder(std::string_view name) {
   return CharOrder(std::string(name), std::move(members));
 }
 
-std::variant<CharOrder, UserError> orderFromText(std::string_view name, std::string_view bytes) {
+Result<CharOrder, UserError> orderFromText(std::string_view name, std::string_view bytes) {
   const std::string_view text = withoutByteOrderMark(bytes);
   std::size_t badOffset = 0;
   const std::optional<std::u32string> characters = decodeUtf8(text, &badOffset);
@@ -150,17 +150,17 @@ std::variant<CharOrder, UserError> orderFromText(std::string_view name, std::str
   return CharOrder(std::string(name), std::move(members));
 }
 
-std::variant<CharOrder, UserError> orderFromTable(std::string_view name, std::string_view bytes,
-                                                  UnitLayout unit) {
-  std::variant<ParsedTable, NotUtf8> parsed = parseTable(bytes);
-  if (const auto* bad = std::get_if<NotUtf8>(&parsed)) {
-    return alphabetError(name, "is not valid UTF-8" + onLine(bad->lineNumber));
+Result<CharOrder, UserError> orderFromTable(std::string_view name, std::string_view bytes,
+                                            UnitLayout unit) {
+  const Result<ParsedTable, NotUtf8> parsed = parseTable(bytes);
+  if (!parsed.ok()) {
+    return alphabetError(name, "is not valid UTF-8" + onLine(parsed.error().lineNumber));
   }
 
   Members members;
   std::unordered_set<char32_t> seen;
   std::unordered_set<std::uint32_t> indices;
-  for (const TableLine& line : std::get<ParsedTable>(parsed).lines) {
+  for (const TableLine& line : parsed.value().lines) {
     if (line.kind != TableLineKind::kEntry) continue;
     // The reader has checked the whole file, so the text decodes.
     const std::u32string text = decodeUtf8(line.text).value_or(std::u32string());
@@ -187,7 +187,7 @@ std::variant<CharOrder, UserError> orderFromTable(std::string_view name, std::st
   return CharOrder(std::string(name), std::move(members));
 }
 
-std::variant<CharOrder, Failure> loadOrder(const std::string& value, UnitLayout unit) {
+Result<CharOrder, Failure> loadOrder(const std::string& value, UnitLayout unit) {
   if (std::optional<CharOrder> builtin = builtinOrder(value)) return std::move(*builtin);
   // A name that is no file and could only have been meant as a built-in one, mistyped.
   const bool nameLike = !value.empty() && value.find_first_of("/\\.:") == std::string::npos;
@@ -204,10 +204,9 @@ std::variant<CharOrder, Failure> loadOrder(const std::string& value, UnitLayout 
   if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
   if (std::holds_alternative<TooLarge>(read)) return alphabetError(value, "is over 1 MiB");
   const std::string& bytes = std::get<std::string>(read);
-  std::variant<CharOrder, UserError> order =
-      isTableName(value) ? orderFromTable(value, bytes, unit) : orderFromText(value, bytes);
-  if (auto* error = std::get_if<UserError>(&order)) return std::move(*error);
-  return std::move(std::get<CharOrder>(order));
+  QUORVEL_TRY_TAKE(order, isTableName(value) ? orderFromTable(value, bytes, unit)
+                                             : orderFromText(value, bytes));
+  return order;
 }
 
 }  // namespace quorvel

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "util/message.h"
+#include "util/result.h"
 #include "util/unit.h"
 
 namespace quorvel {
@@ -49,15 +49,15 @@ std::optional<CharOrder> builtinOrder(std::string_view name);
 // table (orderFromTable), any other file as UTF-8 text (orderFromText). `unit` is the unit a .tbl
 // key must be. A file over kMaxAlphabetFileBytes is a user error; one that cannot be opened or
 // read a system error with the path as its prefix.
-std::variant<CharOrder, Failure> loadOrder(const std::string& value, UnitLayout unit);
+Result<CharOrder, Failure> loadOrder(const std::string& value, UnitLayout unit);
 
 // The order that the UTF-8 text `bytes` spells: its characters in turn, one index each from 0,
 // with line ends (LF, CR) and a leading byte-order mark left out.
-std::variant<CharOrder, UserError> orderFromText(std::string_view name, std::string_view bytes);
+Result<CharOrder, UserError> orderFromText(std::string_view name, std::string_view bytes);
 
 // The order a .tbl table gives: each entry "HEX=c" whose text is exactly one character puts c at
 // the index its key spells as one `unit`. Other lines are left out.
-std::variant<CharOrder, UserError> orderFromTable(std::string_view name, std::string_view bytes,
-                                                  UnitLayout unit);
+Result<CharOrder, UserError> orderFromTable(std::string_view name, std::string_view bytes,
+                                            UnitLayout unit);
 
 }  // namespace quorvel

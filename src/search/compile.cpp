@@ -17,11 +17,11 @@ bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 
 // The neighbour rule's search: literal cells, and the classes the first literal and the AutoCaps
 // letter reveal.
-std::variant<Search, UserError> compileWord(const SearchRequest& request, Notices& notices) {
+Result<Search, UserError> compileWord(const SearchRequest& request, Notices& notices) {
   // An argument holds no NUL, so its C string is the whole argument.
   const std::string text = request.text.substr(
       0, std::min(std::strlen(request.text.c_str()), kMaxSearchLength));
-  if (auto error = checkLength(text.size(), notices)) return std::move(*error);
+  QUORVEL_TRY(checkLength(text.size(), notices));
   for (std::size_t k = 0; k + 1 < text.size(); ++k) {
     const char a = text[k];
     const char b = text[k + 1];
@@ -110,7 +110,7 @@ Search wordSpelling(std::string_view text, std::span<const Piece> pieces, UnitLa
   return search;
 }
 
-std::variant<Search, UserError> compileSearch(const SearchRequest& request, Notices& notices) {
+Result<Search, UserError> compileSearch(const SearchRequest& request, Notices& notices) {
   if (!request.phrase && request.alphabets.empty() && !request.anyOrder) {
     return compileWord(request, notices);
   }

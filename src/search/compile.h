@@ -7,12 +7,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "search/alphabet.h"
 #include "search/search.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -47,7 +47,7 @@ struct SearchRequest {
 // added to `notices`, in order, either way. A plain word (no phrase, no alphabet, no "-anyorder")
 // follows the neighbour rule, anything else the class rule (classSearch). Each cell whose
 // character `pins` holds must have that code.
-std::variant<Search, UserError> compileSearch(const SearchRequest& request, Notices& notices);
+Result<Search, UserError> compileSearch(const SearchRequest& request, Notices& notices);
 
 // The search of a plain word under the neighbour rule, with no checks: each character a literal
 // cell or the wildcard, the class of the first literal and, when the word starts with a wildcard,

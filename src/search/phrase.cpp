@@ -239,7 +239,7 @@ void finishClasses(const SearchRequest& request, Built& built, Notices* notices)
 
 }  // namespace
 
-std::variant<Search, UserError> classSearch(const SearchRequest& request, Notices& notices) {
+Result<Search, UserError> classSearch(const SearchRequest& request, Notices& notices) {
   const std::optional<std::u32string> text = decodeUtf8(request.text);
   if (!text) return UserError{"The search string is not valid UTF-8."};
   Built built = buildCells(request, *text, {});
@@ -260,10 +260,8 @@ std::variant<Search, UserError> classSearch(const SearchRequest& request, Notice
     }
     search.symbols.resize(kept);
   }
-  if (request.anyOrder) {
-    if (auto error = checkAnyOrder(search.cells)) return std::move(*error);
-  }
-  if (auto error = checkLength(search.cells.size(), notices)) return std::move(*error);
+  if (request.anyOrder) QUORVEL_TRY(checkAnyOrder(search.cells));
+  QUORVEL_TRY(checkLength(search.cells.size(), notices));
   finishClasses(request, built, &notices);
   if (!hasSomethingToCompare(search)) {
     return UserError{

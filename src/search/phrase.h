@@ -8,11 +8,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "search/compile.h"
 #include "search/search.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -29,7 +29,7 @@ namespace quorvel {
 //    characters and wildcards alone is an exact search.
 //  - With `anyOrder` every character but '*' is a symbol as it is (no kana is split), and the
 //    string must pass checkAnyOrder.
-std::variant<Search, UserError> classSearch(const SearchRequest& request, Notices& notices);
+Result<Search, UserError> classSearch(const SearchRequest& request, Notices& notices);
 
 // How many characters of `text` (the request's string, decoded) classSearch searches: those whose
 // cells all fit in kMaxCells.

@@ -132,12 +132,11 @@ std::vector<TableWord> tableWords(const GivenTable& table, std::string_view text
   return words;
 }
 
-std::variant<std::vector<Search>, UserError> compileSpellings(const SearchRequest& request,
-                                                              Notices& notices) {
-  auto written = compileSearch(request, notices);
-  if (auto* error = std::get_if<UserError>(&written)) return std::move(*error);
+Result<std::vector<Search>, UserError> compileSpellings(const SearchRequest& request,
+                                                       Notices& notices) {
+  QUORVEL_TRY_TAKE(written, compileSearch(request, notices));
   std::vector<Search> spellings;
-  spellings.push_back(std::move(std::get<Search>(written)));
+  spellings.push_back(std::move(written));
   if (request.words.empty()) return spellings;
 
   const std::u32string characters = searchedCharacters(request);

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "search/compile.h"
 #include "search/search.h"
 #include "table/giventable.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -30,7 +30,7 @@ std::vector<TableWord> tableWords(const GivenTable& table, std::string_view text
 // under the class rule), never a wildcard, and its units must be that entry's key. More than
 // kMaxSpellings spellings are an error; those that would have more than kMaxCells units are left
 // out, with a warning.
-std::variant<std::vector<Search>, UserError> compileSpellings(const SearchRequest& request,
+Result<std::vector<Search>, UserError> compileSpellings(const SearchRequest& request,
                                                               Notices& notices);
 
 }  // namespace quorvel

@@ -3,15 +3,15 @@
 
 namespace quorvel {
 
-std::optional<UserError> checkLength(std::size_t cells, Notices& notices) {
+Result<void, UserError> checkLength(std::size_t cells, Notices& notices) {
   if (cells < 2) return UserError{"At least two characters are required for a relative search."};
   if (cells <= 4) {
     notices.push_back(Warning{"For accuracy, the search string should be at least 5 characters."});
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<UserError> checkAnyOrder(const std::vector<Cell>& cells) {
+Result<void, UserError> checkAnyOrder(const std::vector<Cell>& cells) {
   std::size_t characters = 0;
   bool repeated = false;
   std::vector<bool> seen;
@@ -31,7 +31,7 @@ std::optional<UserError> checkAnyOrder(const std::vector<Cell>& cells) {
         "\"-anyorder\" needs a character that occurs twice: without one, any run of different "
         "codes matches."};
   }
-  return std::nullopt;
+  return {};
 }
 
 UserError noAutoCapsWildcard() {

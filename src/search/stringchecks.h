@@ -3,18 +3,17 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
-
 #include <vector>
 
 #include "search/search.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
 // For a string of `cells` units: fewer than two is an error that ends the run; up to four warns
 // that the search is not selective.
-std::optional<UserError> checkLength(std::size_t cells, Notices& notices);
+Result<void, UserError> checkLength(std::size_t cells, Notices& notices);
 
 // The report of an AutoCaps letter given for a string that does not start with a wildcard; the
 // run goes on without the capitals.
@@ -22,6 +21,6 @@ UserError noAutoCapsWildcard();
 
 // What "-anyorder" needs of the cells of a string, every character a symbol, or else it would
 // match almost anything: at least 4 characters other than the wildcard, one of them twice.
-std::optional<UserError> checkAnyOrder(const std::vector<Cell>& cells);
+Result<void, UserError> checkAnyOrder(const std::vector<Cell>& cells);
 
 }  // namespace quorvel

@@ -21,7 +21,7 @@ std::optional<std::uint32_t> unitCode(const TableLine& line, UnitLayout unit) {
   return unitAt(line.key.data(), unit);
 }
 
-std::variant<GivenTable, Failure> loadGivenTable(const std::string& path, Notices& notices) {
+Result<GivenTable, Failure> loadGivenTable(const std::string& path, Notices& notices) {
   auto read = readWholeFile(path, kMaxGivenTableBytes);
   if (auto* error = std::get_if<SystemError>(&read)) return *error;
   if (std::holds_alternative<TooLarge>(read)) {
@@ -31,11 +31,11 @@ std::variant<GivenTable, Failure> loadGivenTable(const std::string& path, Notice
   table.path = path;
   table.bytes = std::move(std::get<std::string>(read));
   auto parsed = parseTable(table.bytes);
-  if (auto* bad = std::get_if<NotUtf8>(&parsed)) {
+  if (!parsed.ok()) {
     return UserError{"Table \"" + path + "\" is not valid UTF-8 (line " +
-                     std::to_string(bad->lineNumber) + ")."};
+                     std::to_string(parsed.error().lineNumber) + ")."};
   }
-  table.parsed = std::move(std::get<ParsedTable>(parsed));
+  table.parsed = std::move(parsed).value();
   if (const std::size_t skipped = table.parsed.skipped; skipped > 0) {
     const bool one = skipped == 1;
     const char* what = one ? "is not a table entry and was" : "are not table entries and were";

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "table/tablefile.h"
 #include "table/tableparse.h"
 #include "util/message.h"
+#include "util/result.h"
 #include "util/unit.h"
 
 namespace quorvel {
@@ -27,7 +27,7 @@ struct GivenTable {
 
 // Reads the table at `path`. Lines that are none of the table's forms are passed over with one
 // warning, added to `notices`.
-std::variant<GivenTable, Failure> loadGivenTable(const std::string& path, Notices& notices);
+Result<GivenTable, Failure> loadGivenTable(const std::string& path, Notices& notices);
 
 // Whether the file at the table's path still holds what was read from it: a table grown in place
 // must not lose what was written to it meanwhile.

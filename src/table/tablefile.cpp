@@ -69,29 +69,30 @@ std::string temporaryTableName(std::uint64_t bits) {
   return name + ".tmp";
 }
 
-std::variant<PendingTable, SystemError> createTable(const std::string& name, bool binary) {
+Result<PendingTable> createTable(const std::string& name, bool binary) {
   std::uint64_t state = randomSeed();
   return createTable(name, binary, [&state] { return mix(state); });
 }
 
-std::variant<PendingTable, SystemError> createTable(
-    const std::string& name, bool binary, const std::function<std::uint64_t()>& nextBits) {
+Result<PendingTable> createTable(const std::string& name, bool binary,
+                                 const std::function<std::uint64_t()>& nextBits) {
   if (platform::isDirectory(name)) return systemError("Creating table", EISDIR);
 
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string tempName = temporaryTableName(nextBits());
-    const platform::OpenedFile created = platform::createTemporaryFile(tempName, binary);
-    if (const int* code = std::get_if<int>(&created)) {
-      if (*code == EEXIST) continue;
-      return systemError("Creating table", *code);
+    const Result<std::FILE*, platform::Errno> created =
+        platform::createTemporaryFile(tempName, binary);
+    if (!created.ok()) {
+      if (created.error().code == EEXIST) continue;
+      return systemError("Creating table", created.error().code);
     }
-    return PendingTable{std::get<std::FILE*>(created), std::move(tempName), name};
+    return PendingTable{created.value(), std::move(tempName), name};
   }
   return systemError("Creating table", EEXIST);
 }
 
-std::optional<Failure> finishTable(PendingTable& table, std::string_view content,
-                                   const BeforeReplacing& check) {
+Result<void, Failure> finishTable(PendingTable& table, std::string_view content,
+                                  const BeforeReplacing& check) {
   errno = 0;
   const bool written = std::fwrite(content.data(), 1, content.size(), table.file) == content.size();
   int code = errno;
@@ -101,17 +102,17 @@ std::optional<Failure> finishTable(PendingTable& table, std::string_view content
   if (written && modeError == 0 && !closed) code = errno;
   table.file = nullptr;
 
-  std::optional<Failure> failure;
+  Result<void, Failure> failure;
   if (!written || modeError != 0 || !closed) {
     failure = systemError("Writing table", code != 0 ? code : EIO);
   } else if (check) {
     failure = check();
   }
-  if (!failure) {
+  if (failure.ok()) {
     const int renameError = platform::replaceFile(table.tempName, table.name);
     if (renameError == 0) {
       platform::releaseTemporaryFile();
-      return std::nullopt;
+      return {};
     }
     failure = systemError("Writing table", renameError);
   }

@@ -5,14 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
-
 #include <vector>
 
-#include "util/message.h"
+#include "util/result.h"
 #include "util/unit.h"
 
 namespace quorvel {
@@ -51,21 +48,21 @@ std::string temporaryTableName(std::uint64_t bits);
 // name is taken; it is removed if a signal ends the run before finishTable. It is written as text,
 // its lines ending as the system's text files do, or with `binary` as the bytes given. Failures
 // carry the prefix "Creating table".
-std::variant<PendingTable, SystemError> createTable(const std::string& name, bool binary = false);
+Result<PendingTable> createTable(const std::string& name, bool binary = false);
 
 // As createTable, with the bits of each temporary name taken from `nextBits`.
-std::variant<PendingTable, SystemError> createTable(
-    const std::string& name, bool binary, const std::function<std::uint64_t()>& nextBits);
+Result<PendingTable> createTable(const std::string& name, bool binary,
+                                 const std::function<std::uint64_t()>& nextBits);
 
 // A last check once the new file is complete, right before it replaces the name: the failure it
 // gives leaves the name as it is.
-using BeforeReplacing = std::function<std::optional<Failure>()>;
+using BeforeReplacing = std::function<Result<void, Failure>()>;
 
 // Writes `content`, gives the new file the permission bits of the table it replaces, closes it
 // and, once `check` passes, moves it over the table's name: the entry there, whatever it is, is
 // replaced, never what a link there points to. Failures of the system carry the prefix "Writing
 // table"; every failure removes the new file, so an earlier table of that name stays as it was.
-std::optional<Failure> finishTable(PendingTable& table, std::string_view content,
-                                   const BeforeReplacing& check = {});
+Result<void, Failure> finishTable(PendingTable& table, std::string_view content,
+                                  const BeforeReplacing& check = {});
 
 }  // namespace quorvel

@@ -6,8 +6,7 @@
 
 namespace quorvel {
 
-std::variant<std::string, SystemError> tableNameFor(std::string_view romPath,
-                                                    platform::NameRules rules) {
+Result<std::string> tableNameFor(std::string_view romPath, platform::NameRules rules) {
   std::string name = fileNameNoExt(systemFileName(romPath, rules)) + ".tbl";
   if (namesDevice(name, rules)) return deviceNameError(name);
   return name;

@@ -4,16 +4,15 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "platform/platform.h"
-#include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
 // The table file's name for the ROM at `romPath`: the file name without its directories and its
 // last extension, then ".tbl", in the current directory; or the failure when that names a device.
-std::variant<std::string, SystemError> tableNameFor(
-    std::string_view romPath, platform::NameRules rules = platform::nameRules());
+Result<std::string> tableNameFor(std::string_view romPath,
+                                 platform::NameRules rules = platform::nameRules());
 
 }  // namespace quorvel

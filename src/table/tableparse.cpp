@@ -70,7 +70,7 @@ std::string_view firstLineEnd(std::string_view text) {
   return text.substr(end, lineAt(text, end).second - end);
 }
 
-std::variant<ParsedTable, NotUtf8> parseTable(std::string_view bytes) {
+Result<ParsedTable, NotUtf8> parseTable(std::string_view bytes) {
   const std::string_view text = withoutByteOrderMark(bytes);
   std::size_t badOffset = 0;
   if (!isValidUtf8(text, &badOffset)) {

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -42,7 +43,7 @@ struct NotUtf8 {
 // lines (nothing, or only spaces and tabs) are passed over; every other line that is none of the
 // forms is skipped and counted. Bytes that are not UTF-8 anywhere in the file are an error naming
 // the line they are on.
-std::variant<ParsedTable, NotUtf8> parseTable(std::string_view bytes);
+Result<ParsedTable, NotUtf8> parseTable(std::string_view bytes);
 
 // The first line end of `text` as it is written ("\n", "\r\n" or "\r"), empty when it has none.
 std::string_view firstLineEnd(std::string_view text);

@@ -16,12 +16,19 @@ class [[nodiscard]] Result {
   using Value = T;
   using Error = E;
 
-  // A value, or a failure: E itself or what E is made from (a SystemError where E is Failure).
+  // A value, or a failure: what converts to T, or to E (a SystemError where E is Failure). What
+  // could also be made into the other is refused, unless it is a T or an E itself: a string
+  // makes a SystemError (its prefix) and a number makes an aggregate of one number, so that
+  // Result<std::string> takes a string for its value, and Result<std::size_t, Errno> refuses a
+  // bare int. What only an explicit construction turns into a T or an E (a count into a vector,
+  // a string into a SystemError) is refused too.
   template <class U = T>
-    requires(std::is_constructible_v<T, U &&> && !std::is_constructible_v<E, U &&>)
+    requires(std::is_convertible_v<U &&, T> &&
+             (std::is_same_v<std::remove_cvref_t<U>, T> || !std::is_constructible_v<E, U &&>))
   Result(U&& value) : held_(std::in_place_index<0>, std::forward<U>(value)) {}
   template <class U>
-    requires(std::is_constructible_v<E, U &&> && !std::is_constructible_v<T, U &&>)
+    requires(std::is_convertible_v<U &&, E> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+             (std::is_same_v<std::remove_cvref_t<U>, E> || !std::is_constructible_v<T, U &&>))
   Result(U&& failure) : held_(std::in_place_index<1>, std::forward<U>(failure)) {}
 
   bool ok() const { return held_.index() == 0; }
@@ -48,8 +55,9 @@ class [[nodiscard]] Result<void, E> {
   using Error = E;
 
   Result() = default;
+  // A failure: what converts to E, as above.
   template <class U>
-    requires std::is_constructible_v<E, U &&>
+    requires std::is_convertible_v<U &&, E>
   Result(U&& failure) : failure_(std::forward<U>(failure)), failed_(true) {}
 
   bool ok() const { return !failed_; }
