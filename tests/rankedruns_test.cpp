@@ -18,9 +18,9 @@ std::vector<RankedHit> drained(RankedRuns& runs) {
   std::vector<RankedHit> hits;
   for (;;) {
     auto next = runs.next();
-    EXPECT_TRUE(std::holds_alternative<std::optional<RankedHit>>(next));
-    if (!std::holds_alternative<std::optional<RankedHit>>(next)) return hits;
-    const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
+    EXPECT_TRUE(next.ok());
+    if (!next.ok()) return hits;
+    const std::optional<RankedHit>& hit = next.value();
     if (!hit) return hits;
     hits.push_back(*hit);
   }
@@ -48,9 +48,9 @@ TEST(RankedRuns, GivesEveryHitBackInRankOrder) {
                    (inFileOrder ? ", in file order" : ", shuffled"));
       RankedRuns runs(room);
       for (const RankedHit& hit : inFileOrder ? found : shuffled) {
-        ASSERT_FALSE(runs.add(hit).has_value());
+        ASSERT_TRUE(runs.add(hit).ok());
       }
-      ASSERT_FALSE(runs.finish().has_value());
+      ASSERT_TRUE(runs.finish().ok());
       const std::vector<RankedHit> got = drained(runs);
       ASSERT_EQ(got.size(), expected.size());
       for (std::size_t i = 0; i < got.size(); ++i) {

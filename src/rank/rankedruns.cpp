@@ -45,14 +45,14 @@ SystemError scratchError(int code) { return systemError("Ranking hits", code != 
 RankedRuns::RankedRuns(std::size_t capacity)
     : capacity_(std::max<std::size_t>(capacity, 1)), runHits_(std::min(capacity_, kRunHits)) {}
 
-std::optional<SystemError> RankedRuns::add(const RankedHit& hit) {
+Status RankedRuns::add(const RankedHit& hit) {
   if (held_.empty() && kept_ > 0) {
     // A run after the first takes its whole room at once; when the runs kept leave too little,
     // they go out to make room.
     if (kept_ + runHits_ > capacity_) {
       for (Cursor& run : cursors_) {
         if (run.read.empty()) continue;
-        if (auto error = writeOut(run)) return error;
+        QUORVEL_TRY(writeOut(run));
       }
       kept_ = 0;
     }
@@ -60,11 +60,11 @@ std::optional<SystemError> RankedRuns::add(const RankedHit& hit) {
   }
   byOffset_ = byOffset_ && (held_.empty() || held_.back().offset() < hit.offset());
   held_.push_back(hit);
-  if (held_.size() < runHits_) return std::nullopt;
+  if (held_.size() < runHits_) return {};
   return endRun();
 }
 
-std::optional<SystemError> RankedRuns::endRun() {
+Status RankedRuns::endRun() {
   sortInRankOrder(held_, byOffset_, kept_ + 2 * runHits_ <= capacity_);
   Cursor run;
   run.read = std::move(held_);
@@ -72,10 +72,10 @@ std::optional<SystemError> RankedRuns::endRun() {
   byOffset_ = true;
   kept_ += run.read.size();
   cursors_.push_back(std::move(run));
-  return std::nullopt;
+  return {};
 }
 
-std::optional<SystemError> RankedRuns::writeOut(Cursor& run) {
+Status RankedRuns::writeOut(Cursor& run) {
   if (!scratch_) {
     const platform::OpenedFile opened = platform::openScratchFile();
     if (const int* code = std::get_if<int>(&opened)) return scratchError(*code);
@@ -92,12 +92,12 @@ std::optional<SystemError> RankedRuns::writeOut(Cursor& run) {
     return scratchError(errno);
   }
   written_ += hits.size();
-  return std::nullopt;
+  return {};
 }
 
-std::optional<SystemError> RankedRuns::finish() {
+Status RankedRuns::finish() {
   if (!held_.empty()) {
-    if (auto error = endRun()) return error;
+    QUORVEL_TRY(endRun());
   }
   held_ = {};  // the room goes back before the runs are read
   if (scratch_) {
@@ -106,13 +106,13 @@ std::optional<SystemError> RankedRuns::finish() {
   }
   for (std::size_t i = 0; i < cursors_.size(); ++i) {
     if (cursors_[i].read.empty()) {
-      if (auto error = refill(cursors_[i])) return error;
+      QUORVEL_TRY(refill(cursors_[i]));
     }
     heap_.push_back(i);
   }
   auto worse = [this](std::size_t a, std::size_t b) { return runWorse(a, b); };
   std::make_heap(heap_.begin(), heap_.end(), worse);
-  return std::nullopt;
+  return {};
 }
 
 bool RankedRuns::runWorse(std::size_t a, std::size_t b) const {
@@ -121,7 +121,7 @@ bool RankedRuns::runWorse(std::size_t a, std::size_t b) const {
   return y.read[y.at].ranksBefore(x.read[x.at]);
 }
 
-std::optional<SystemError> RankedRuns::refill(Cursor& cursor) {
+Status RankedRuns::refill(Cursor& cursor) {
   const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(cursor.left, kReadHits));
   cursor.read.resize(count);
   cursor.at = 0;
@@ -132,10 +132,10 @@ std::optional<SystemError> RankedRuns::refill(Cursor& cursor) {
   }
   cursor.nextHit += count;
   cursor.left -= count;
-  return std::nullopt;
+  return {};
 }
 
-std::variant<std::optional<RankedHit>, SystemError> RankedRuns::next() {
+Result<std::optional<RankedHit>> RankedRuns::next() {
   if (heap_.empty()) return std::optional<RankedHit>();
   if (heap_.size() == 1) {  // no other run to compare with
     Cursor& only = cursors_[heap_.front()];
@@ -144,8 +144,8 @@ std::variant<std::optional<RankedHit>, SystemError> RankedRuns::next() {
       if (only.left == 0) {
         heap_.clear();
         only.read = {};
-      } else if (auto error = refill(only)) {
-        return std::move(*error);
+      } else if (Status read = refill(only); !read.ok()) {
+        return std::move(read).error();
       }
     }
     return std::optional<RankedHit>(hit);
@@ -160,7 +160,7 @@ std::variant<std::optional<RankedHit>, SystemError> RankedRuns::next() {
       best.read = {};
       return std::optional<RankedHit>(hit);
     }
-    if (auto error = refill(best)) return std::move(*error);
+    if (Status read = refill(best); !read.ok()) return std::move(read).error();
   }
   std::push_heap(heap_.begin(), heap_.end(), worse);
   return std::optional<RankedHit>(hit);

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "rank/rank.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -21,13 +22,13 @@ class RankedRuns {
   explicit RankedRuns(std::size_t capacity);
 
   // Adds a hit; the failure to write a run.
-  std::optional<SystemError> add(const RankedHit& hit);
+  Status add(const RankedHit& hit);
 
   // Ends the adding: what is held is sorted, and written out when runs were written before.
-  std::optional<SystemError> finish();
+  Status finish();
 
   // After finish, the next hit in rank order, none after the last; the failure to read a run.
-  std::variant<std::optional<RankedHit>, SystemError> next();
+  Result<std::optional<RankedHit>> next();
 
  private:
   // The part of a run read back, and where the rest of it lies in the scratch file; a run kept in
@@ -40,10 +41,10 @@ class RankedRuns {
   };
 
   // Ends the run being filled: sorted and kept.
-  std::optional<SystemError> endRun();
+  Status endRun();
   // Writes a run kept in memory out to the scratch file, and lets its room go.
-  std::optional<SystemError> writeOut(Cursor& run);
-  std::optional<SystemError> refill(Cursor& cursor);
+  Status writeOut(Cursor& run);
+  Status refill(Cursor& cursor);
   // Whether the next hit of run `a` ranks after that of run `b`: the order of the heap.
   bool runWorse(std::size_t a, std::size_t b) const;
 

@@ -201,8 +201,8 @@ RankOutcome listRanked(const RankRequest& request, InputRankSource& source, cons
       std::size_t size = 0;
       while (size < batchHits) {
         auto next = tier.next();
-        if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
-        const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
+        if (!next.ok()) return Failure(std::move(next).error());
+        const std::optional<RankedHit>& hit = next.value();
         if (!hit) {
           ended = true;
           break;
@@ -385,7 +385,7 @@ RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Outp
     if (!request.nth) kept.keep(batch.hits.front().number(), std::move(batch.lines), batch.ends);
     for (std::size_t i = 0; i < batch.hits.size(); ++i) {
       const std::size_t tier = tiers > 1 ? tierOf(batch.placeOf(i)) : 0;
-      if (auto error = runs[tier].add(batch.hits[i])) return std::move(*error);
+      QUORVEL_TRY(runs[tier].add(batch.hits[i]));
     }
     return {};
   });
@@ -393,7 +393,9 @@ RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Outp
   const std::uint64_t total = scored.value();
   if (total == 0 || (request.nth && *request.nth > total)) return NotFound{};
   for (RankedRuns& tier : runs) {
-    if (auto error = tier.finish()) return Failure(std::move(*error));
+    if (Status finished = tier.finish(); !finished.ok()) {
+      return Failure(std::move(finished).error());
+    }
   }
   if (!request.nth) return listRanked(request, source, set, runs, kept, maxHeld, total, out);
   // The N-th in rank order, read again with its bytes alone.
@@ -401,8 +403,8 @@ RankOutcome rankSource(const RankRequest& request, InputRankSource& source, Outp
   for (RankedRuns& tier : runs) {
     for (;;) {
       auto next = tier.next();
-      if (auto* failed = std::get_if<SystemError>(&next)) return Failure(std::move(*failed));
-      const std::optional<RankedHit>& hit = std::get<std::optional<RankedHit>>(next);
+      if (!next.ok()) return Failure(std::move(next).error());
+      const std::optional<RankedHit>& hit = next.value();
       if (!hit) break;
       if (++done < *request.nth) continue;
       RankedReport chosen{Occurrence{}, *hit, total};

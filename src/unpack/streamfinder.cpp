@@ -40,7 +40,7 @@ StreamFinder::StreamFinder(const ByteSpace& source, StreamRules rules, HeaderStr
       sweep_(rules),
       input_(source, std::min(blockSize_, kDecodeBlock)) {}
 
-std::optional<SystemError> StreamFinder::fillWindow(std::uint64_t start, std::uint64_t end) {
+Status StreamFinder::fillWindow(std::uint64_t start, std::uint64_t end) {
   if (!window_) {
     window_.reset(new (std::nothrow) std::uint8_t[blockSize_ + kMargin]);
     if (!window_) return systemError("Allocating space for ROM in RAM", ENOMEM);
@@ -59,7 +59,7 @@ std::optional<SystemError> StreamFinder::fillWindow(std::uint64_t start, std::ui
                                  static_cast<std::size_t>(end - from));
     if (!read.ok()) return std::move(read).error();
   }
-  return std::nullopt;
+  return {};
 }
 
 void StreamFinder::takeOutcomes() {
@@ -107,17 +107,15 @@ void StreamFinder::look(std::uint64_t offset, const StreamHeader& header) {
   candidates_.push_back({offset, header.size, header.type, State::kToDecode});
 }
 
-std::optional<SystemError> StreamFinder::nextBlock() {
+Status StreamFinder::nextBlock() {
   if (watch_.stop != nullptr && watch_.stop->load(std::memory_order_relaxed)) {
     ended_ = true;
     candidates_.clear();
-    return std::nullopt;
+    return {};
   }
   const std::uint64_t start = looked_;
   const std::uint64_t end = std::min<std::uint64_t>(size_, start + blockSize_);
-  if (auto error = fillWindow(start, std::min<std::uint64_t>(size_, end + kMargin))) {
-    return error;
-  }
+  QUORVEL_TRY(fillWindow(start, std::min<std::uint64_t>(size_, end + kMargin)));
   const RleSweep::Window window{window_.get(), windowStart_, windowEnd_, size_};
   const std::uint8_t* const bytes = window_.get();
   // Past the stretch, blocks are read only for the sweep of the headers in it.
@@ -155,10 +153,10 @@ std::optional<SystemError> StreamFinder::nextBlock() {
   if (watch_.bytesRead != nullptr && headersEnd > start) {
     watch_.bytesRead->fetch_add(headersEnd - start, std::memory_order_relaxed);
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<SystemError> StreamFinder::decode(const Candidate& candidate,
+Status StreamFinder::decode(const Candidate& candidate,
                                                 std::optional<FoundStream>& found) {
   if (candidate.size > dataRoom_) {
     // Grown to the largest stream so far, not at once to the largest there may be.
@@ -176,7 +174,7 @@ std::optional<SystemError> StreamFinder::decode(const Candidate& candidate,
     input_.startAt(dataStart);
     const DecodeResult steps = checkLz(input_, candidate.size, true);
     if (input_.failure()) return *input_.failure();
-    if (!steps.ok()) return std::nullopt;
+    if (!steps.ok()) return {};
   }
   ++counts_.decoded;
   input_.startAt(dataStart);
@@ -188,7 +186,7 @@ std::optional<SystemError> StreamFinder::decode(const Candidate& candidate,
     found =
         FoundStream{candidate.offset, candidate.type, kStreamHeaderBytes + result.packedBytes, out};
   }
-  return std::nullopt;
+  return {};
 }
 
 StreamStep StreamFinder::next() {
@@ -199,10 +197,10 @@ StreamStep StreamFinder::next() {
     }
     if (candidates_.empty() || candidates_.front().state == State::kWaiting) {
       if (ended_) return NotFound{};
-      if (auto error = nextBlock()) {
+      if (Status read = nextBlock(); !read.ok()) {
         ended_ = true;
         candidates_.clear();
-        return std::move(*error);
+        return std::move(read).error();
       }
       continue;
     }
@@ -210,10 +208,10 @@ StreamStep StreamFinder::next() {
     candidates_.pop_front();
     ++firstId_;
     std::optional<FoundStream> found;
-    if (auto error = decode(candidate, found)) {
+    if (Status decoded = decode(candidate, found); !decoded.ok()) {
       ended_ = true;
       candidates_.clear();
-      return std::move(*error);
+      return std::move(decoded).error();
     }
     if (found) return *found;
   }

@@ -30,6 +30,7 @@
 #include "unpack/rlesweep.h"
 #include "unpack/streamformat.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -97,11 +98,11 @@ class StreamFinder {
   };
 
   // Looks at the headers of the next block, and takes the sweep's steps through it.
-  std::optional<SystemError> nextBlock();
-  std::optional<SystemError> fillWindow(std::uint64_t start, std::uint64_t end);
+  Status nextBlock();
+  Status fillWindow(std::uint64_t start, std::uint64_t end);
   void look(std::uint64_t offset, const StreamHeader& header);
   void takeOutcomes();
-  std::optional<SystemError> decode(const Candidate& candidate, std::optional<FoundStream>& found);
+  Status decode(const Candidate& candidate, std::optional<FoundStream>& found);
 
   const ByteSpace& source_;
   StreamRules rules_;
