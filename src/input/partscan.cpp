@@ -300,7 +300,7 @@ Status PartScan::openStreams() {
     if (memory_.data() != nullptr) {
       streamBytes_ = std::make_unique<MemorySpace>(memory_);
     } else {
-      streamBytes_ = std::make_unique<FileSpace>(file_, 0, size_);
+      streamBytes_ = std::make_unique<MappedFileSpace>(file_, size_);
     }
     StreamSpace& space = spaces.emplace_back();
     space.bytes = streamBytes_.get();

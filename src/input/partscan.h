@@ -62,7 +62,7 @@ inline constexpr std::uint64_t kStretchBytes = std::uint64_t{8} << 20;
 // into it: what it finds in those it leaves out. (A stream whose packed bytes reach further is
 // not seen by the stretch after it, whose scan takes those of its bytes as they are.)
 inline constexpr std::uint64_t kUnpackStretchBytes = std::uint64_t{4} << 20;
-inline constexpr std::uint64_t kUnpackLookBack = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t kUnpackLookBack = std::uint64_t{1} << 19;
 
 // The units of `input` in order: each part whole, but for the byte ranges of more than twice
 // `stretch` bytes whose size is known before (a ROM file's, an image's), cut into stretches of

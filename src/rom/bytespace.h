@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <span>
 
+#include "platform/mapping.h"
 #include "util/result.h"
 
 namespace quorvel {
@@ -35,6 +36,23 @@ class FileSpace : public ByteSpace {
   std::FILE* file_;
   std::uint64_t start_;
   std::uint64_t size_;
+};
+
+// The bytes of `file` (a regular file of `size` bytes, which stays the caller's) read through one
+// mapping of them where the system maps files, so that many reads copy from the page cache with
+// no call to the system; read as a FileSpace reads them elsewhere. A file that shrinks under the
+// mapping is a failure of the read, as it is of FileSpace.
+class MappedFileSpace : public ByteSpace {
+ public:
+  MappedFileSpace(std::FILE* file, std::uint64_t size);
+
+  std::uint64_t size() const override { return size_; }
+  Status readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const override;
+
+ private:
+  std::FILE* file_;
+  std::uint64_t size_;
+  platform::Mapping mapping_;
 };
 
 // Bytes held in memory, which stay the caller's.
