@@ -15,6 +15,7 @@
 #include "input/iso9660.h"
 #include "input/rawsectors.h"
 #include "platform/platform.h"
+#include "rom/bytespace.h"
 #include "unpack/streamformat.h"
 #include "util/message.h"
 #include "util/result.h"
@@ -47,6 +48,9 @@ struct InputPart {
   // The layouts of the raw ranges that are scanned in stretches (rawlayout.h), by range; none
   // for the others.
   std::vector<std::shared_ptr<const RawLayout>> layouts;
+  // The bytes of `held` read by offset, shared by the stretches of its scan that find its
+  // compressed streams (one mapping of the file for them all); none where each reads its own.
+  std::shared_ptr<const ByteSpace> bytes;
 };
 
 // The file system of a disc and where its blocks lie: in range `range` of part `part`, whose

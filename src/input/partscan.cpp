@@ -297,13 +297,18 @@ Status PartScan::openStreams() {
     // A ROM file, or a file of a folder; the stretch of a ROM file looks back for the streams
     // that reach into it. (An image's streams are those of its file system's files: one with
     // none, and the tracks beside the file system's, have none.)
-    if (memory_.data() != nullptr) {
-      streamBytes_ = std::make_unique<MemorySpace>(memory_);
-    } else {
-      streamBytes_ = std::make_unique<MappedFileSpace>(file_, size_);
-    }
+    const InputPart& part = input_.parts[part_];
     StreamSpace& space = spaces.emplace_back();
-    space.bytes = streamBytes_.get();
+    if (part.bytes && part.bytes->size() == size_) {
+      space.bytes = part.bytes.get();
+    } else {
+      if (memory_.data() != nullptr) {
+        streamBytes_ = std::make_unique<MemorySpace>(memory_);
+      } else {
+        streamBytes_ = std::make_unique<MappedFileSpace>(file_, size_);
+      }
+      space.bytes = streamBytes_.get();
+    }
     if (!unit_.stretch.whole()) {
       const ScanStretch& stretch = unit_.stretch;
       space.headers.from = stretch.from > kUnpackLookBack ? stretch.from - kUnpackLookBack : 0;

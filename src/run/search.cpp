@@ -322,6 +322,11 @@ int runSearch(const Options& options, RunEdge& edge) {
       return edge.failure(read.error());
     }
   }
+  // The stretches of a ROM file find its streams through one mapping of it.
+  if (options.unpack && input.kind == InputKind::kFile && input.fileSize) {
+    InputPart& part = input.parts.front();
+    part.bytes = std::make_shared<MappedFileSpace>(part.held, *input.fileSize);
+  }
   return searchInput(prepared, input, edge);
 }
 
