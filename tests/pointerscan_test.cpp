@@ -150,10 +150,13 @@ TEST(PointerReference, ExactValuesOfEachWidth) {
   put(data, 40, 0x08000811, PointerFormat::k32le);
   std::vector<PointerHit> found;
   searchPointersReference(query, data.data(), data.size(), 0, data.size(), 0, found);
+  // A hit names the range that holds its value, by its index; the range keeps the caller's id.
   EXPECT_EQ(describe(sorted(found)),
-            "4 16le stride 0 value 34817 target 7\n"
-            "20 16be stride 0 value 34817 target 7\n"
-            "40 32le stride 0 value 134219793 target 9\n");
+            "4 16le stride 0 value 34817 target 0\n"
+            "20 16be stride 0 value 34817 target 0\n"
+            "40 32le stride 0 value 134219793 target 1\n");
+  EXPECT_EQ(targets.ranges()[0].id, 7u);
+  EXPECT_EQ(targets.ranges()[1].id, 9u);
   expectAllAgree(query, data, 0, data.size());
 }
 

@@ -16,19 +16,26 @@
 namespace quorvel {
 namespace {
 
-void keep(std::vector<PointerHit>& found, std::size_t from, std::vector<PointerHit>& kept,
-          std::uint64_t& count) {
-  // Hits of one lowest byte come in no fixed order: by offset, then by format, within a block.
-  std::sort(found.begin() + static_cast<std::ptrdiff_t>(from), found.end(),
-            [](const PointerHit& a, const PointerHit& b) {
-              if (a.offset != b.offset) return a.offset < b.offset;
-              if (a.format != b.format) return a.format < b.format;
-              return a.stride < b.stride;
-            });
-  count += found.size() - from;
-  for (std::size_t i = from; i < found.size() && kept.size() < kMaxKeptPointers; ++i) {
+// Hits of one lowest byte come in no fixed order: by offset, then by format, then by range.
+void sortHits(std::vector<PointerHit>& found) {
+  std::sort(found.begin(), found.end(), [](const PointerHit& a, const PointerHit& b) {
+    if (a.offset != b.offset) return a.offset < b.offset;
+    if (a.format != b.format) return a.format < b.format;
+    if (a.stride != b.stride) return a.stride < b.stride;
+    return a.target < b.target;
+  });
+}
+
+void keep(std::vector<PointerHit>& found, std::vector<PointerHit>& kept, std::uint64_t& count) {
+  sortHits(found);
+  count += found.size();
+  for (std::size_t i = 0; i < found.size() && kept.size() < kMaxKeptPointers; ++i) {
     kept.push_back(found[i]);
   }
+}
+
+bool shareBytes(const PointerHit& a, const PointerHit& b) {
+  return a.offset < b.offset + formatBytes(b.format) && b.offset < a.offset + formatBytes(a.format);
 }
 
 }  // namespace
@@ -45,6 +52,7 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
   struct Block {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::vector<PointerHit> relative, exact;
+    std::vector<SplitHalf> split;
     std::optional<SystemError> failure;
   };
   const std::size_t bufferSize = blockSize + kPointerReachBefore + kPointerReachAfter;
@@ -53,7 +61,8 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
     slot.bytes.reset(new (std::nothrow) std::uint8_t[bufferSize]);
     if (!slot.bytes) return systemError("Allocating space for ROM in RAM", ENOMEM);
   }
-  std::optional<PointerHit> lastCounted;
+  std::optional<PointerHit> lastCounted, lastApart;
+  std::vector<PointerHit> ordered, others;  // the exact hits kept, of each kind
   for (std::uint64_t round = 0; round < blocks; round += workers.threads()) {
     // Each thread searches one block of the round, the positions it owns, with the bytes the
     // entries there reach into the blocks on either side.
@@ -61,6 +70,7 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
       Block& slot = slots[k];
       slot.relative.clear();
       slot.exact.clear();
+      slot.split.clear();
       slot.failure.reset();
       const std::uint64_t block = round + k;
       if (block >= blocks) return;
@@ -80,7 +90,8 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
       }
       const auto ownedStart = static_cast<std::size_t>(ownedFrom - from);
       const auto ownedEnd = static_cast<std::size_t>(ownedTo - from);
-      PointerQuery relativeOnly{query.relative, nullptr}, exactOnly{nullptr, query.targets};
+      PointerQuery relativeOnly{query.relative, nullptr, query.relativeFormats};
+      PointerQuery exactOnly{nullptr, query.targets};
       if (query.relative != nullptr) {
         searchPointers(relativeOnly, slot.bytes.get(), want, ownedStart, ownedEnd, from,
                        slot.relative);
@@ -88,25 +99,45 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
       if (query.targets != nullptr) {
         searchPointers(exactOnly, slot.bytes.get(), want, ownedStart, ownedEnd, from, slot.exact);
       }
+      if (query.split != nullptr && !query.split->empty()) {
+        searchSplitHalves(*query.split, slot.bytes.get(), want, ownedStart, ownedEnd, from,
+                          slot.split);
+      }
     });
     // The blocks' hits in file order, as one pass over the file would find them.
     for (Block& slot : slots) {
       if (slot.failure) return std::move(*slot.failure);
-      keep(slot.relative, 0, result.relative, result.relativeCount);
-      keep(slot.exact, 0, result.exact, result.exactCount);
-      // Only pointers in a table beside the text before or after theirs are counted: a value
-      // holds a text's start by chance too (a 16-bit one every 32 KiB or so). Values that share
-      // bytes and point at one text are one pointer read two ways (16-bit entries with equal
-      // high bytes read in either byte order): counted once.
+      keep(slot.relative, result.relative, result.relativeCount);
+      for (const SplitHalf& half : slot.split) {
+        if (result.splitHalves.size() < kMaxKeptPointers) result.splitHalves.push_back(half);
+      }
+      sortHits(slot.exact);
+      result.exactCount += slot.exact.size();
       for (const PointerHit& hit : slot.exact) {
+        // Pointers in a table beside a pointer to the start before or after theirs are kept
+        // first: a value holds a text's start by chance too (a 16-bit one every 32 KiB or so).
+        auto& list = hit.ordered ? ordered : others;
+        const bool kept = list.size() < kMaxKeptPointers;
+        if (kept) list.push_back(hit);
+        if (!lastApart || !shareBytes(*lastApart, hit)) {
+          ++result.exactApart;
+          if (!kept) ++result.exactApartNotKept;
+          lastApart = hit;
+        }
+        // Values that share bytes and point at one text are one pointer read two ways (16-bit
+        // entries with equal high bytes read in either byte order): counted once.
         if (!hit.ordered) continue;
-        const bool again = lastCounted && lastCounted->target == hit.target &&
-                           hit.offset < lastCounted->offset + formatBytes(lastCounted->format);
-        if (!again && hit.target < result.perTarget.size()) ++result.perTarget[hit.target];
+        const std::uint32_t id = query.targets->ranges()[hit.target].id;
+        const bool again = lastCounted && query.targets->ranges()[lastCounted->target].id == id &&
+                           shareBytes(*lastCounted, hit);
+        if (!again && id < result.perTarget.size()) ++result.perTarget[id];
         lastCounted = hit;
       }
     }
   }
+  result.exact = std::move(ordered);
+  result.exact.insert(result.exact.end(), others.begin(), others.end());
+  sortHits(result.exact);
   return result;
 }
 

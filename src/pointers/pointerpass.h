@@ -14,13 +14,21 @@
 namespace quorvel {
 
 struct PointerPassResult {
-  std::vector<PointerHit> relative;  // the first `kMaxKept`, by offset
-  std::vector<PointerHit> exact;     // the same
+  std::vector<PointerHit> relative;  // the first `kMaxKeptPointers`, by offset
+  // By offset: every exact hit beside a pointer to the start before or after (ordered), up to
+  // kMaxKeptPointers, and the first kMaxKeptPointers others.
+  std::vector<PointerHit> exact;
   std::uint64_t relativeCount = 0;   // all of them
   std::uint64_t exactCount = 0;
-  // Exact hits in a table beside the text before or after theirs (PointerHit::ordered), by the
-  // text they point at, those that share bytes with the one before counted once.
+  // The exact hits in file order, each that shares bytes with the last one counted left out.
+  std::uint64_t exactApart = 0;
+  // The same of those not kept.
+  std::uint64_t exactApartNotKept = 0;
+  // Ordered exact hits by the id of the range that holds them (PointerTargets::Range::id),
+  // those that share bytes with the one before and hold the same id counted once.
   std::vector<std::uint64_t> perTarget;
+  // The rows' bytes of split tables, by offset: the first kMaxKeptPointers.
+  std::vector<SplitHalf> splitHalves;
 };
 
 // The most hits of each kind kept whole; the rest are counted.
@@ -28,7 +36,7 @@ inline constexpr std::size_t kMaxKeptPointers = std::size_t{1} << 16;
 
 // Reads `file` from its start up to `size` bytes (the size it had when the run opened it), in
 // blocks of `blockSize` read by offset, up to `threads` at once, and searches it for `query`;
-// `targets` is the number of texts the exact search stands for. The failure to read it, a file
+// `targets` is the number of ids the ranges of the exact search carry (0 to targets - 1). The failure to read it, a file
 // that holds less than `size` bytes among them.
 std::variant<PointerPassResult, SystemError> searchFileForPointers(
     std::FILE* file, std::uint64_t size, const PointerQuery& query, std::size_t targets,

@@ -1,6 +1,7 @@
-// The pointers to a hit's text: one pass over the file with the exact search (a base known), the
-// relative one (no base, or one a header suggests) or both, then the table around each pointer,
-// told by entries a stride apart that point at the starts of texts under the same base.
+// The pointers to a hit's text: the values of its candidate starts under every reading of the
+// base, looked for in one pass over the file with the relative search (no base, or one a header
+// suggests) and the rows of split tables beside them; then the table around each pointer found,
+// which orders them and so says where the text starts.
 #include "text/textpointers.h"
 
 #include <algorithm>
@@ -8,97 +9,168 @@
 #include <map>
 
 #include "pointers/pointerpass.h"
+#include "text/textstarts.h"
 
 namespace quorvel {
 namespace {
 
-// Entries a table is followed for at most, either way from a pointer.
-constexpr std::uint64_t kMaxTableEntries = 4096;
+// Pointers whose table is looked for at most, in a report and in the counts of a list: beyond
+// them (a file of many megabytes, where a 16-bit value holds some start by chance thousands of
+// times) those beside a pointer to a start of their kind come first.
+constexpr std::size_t kMaxWeighed = 8192;
+// Texts whose pointers are weighed in the counts of a list, beyond those beside a neighbour.
+constexpr std::size_t kMaxWeighedTexts = 2048;
+// Split pointers paired at most.
+constexpr std::size_t kMaxSplitPairs = 4096;
+// Places around the walk's start tried for a table the relative search found, either way.
+constexpr std::uint64_t kShiftUnits = kUnitsBeforeText;
 
-// The value of a pointer of `bytes` bytes to `offset` under `rule`, if one can hold it.
-std::optional<std::uint32_t> pointerValue(const BaseRule& rule, std::uint64_t offset,
-                                          std::size_t bytes) {
-  const std::optional<std::int64_t> base = rule.baseFor(offset, bytes);
-  if (!base) return std::nullopt;
-  const std::int64_t value = static_cast<std::int64_t>(offset) + *base;
-  const auto most = static_cast<std::int64_t>(formatMax(kPointerFormats[2 * (bytes - 2)]));
-  if (value < 0 || value > most) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
-}
+// How the values of one range are read: the base and the name of its mapping.
+struct RangeReading {
+  std::int64_t base = 0;
+  std::string mapping;
+};
 
-// The values that point at `start` in each width, under `rule`, added as text `id`, with those
-// of the texts before and after it where known.
-void addTargets(PointerTargets& targets, const BaseRule& rule, std::uint64_t start,
-                std::uint32_t id, std::optional<std::uint64_t> before = std::nullopt,
-                std::optional<std::uint64_t> after = std::nullopt) {
-  for (std::size_t bytes = 2; bytes <= 4; ++bytes) {
-    const std::optional<std::uint32_t> value = pointerValue(rule, start, bytes);
-    if (!value) continue;
-    targets.add(*value, bytes, id, before ? pointerValue(rule, *before, bytes) : std::nullopt,
-                after ? pointerValue(rule, *after, bytes) : std::nullopt);
+// The formats of `bytes` bytes.
+FormatSet formatsOfWidth(std::size_t bytes) {
+  FormatSet set = 0;
+  for (const PointerFormat format : kPointerFormats) {
+    if (formatBytes(format) == bytes) set |= formatBit(format);
   }
+  return set;
 }
 
-// Counts the entries of `format` `stride` bytes apart that point at texts under `base`, from the
-// entry `steps` strides from `offset` on, `direction` (+1 or -1) each time. The entries are read
-// a few dozen at a time, as most places a value is found at are no table.
-std::variant<std::uint64_t, SystemError> followTable(FileWindow& window, TextFinder& finder,
-                                                     std::uint64_t offset, PointerFormat format,
-                                                     std::size_t stride, std::int64_t base,
-                                                     std::uint64_t steps, int direction) {
-  constexpr std::uint64_t kChunk = 64;  // entries read at once
-  const std::size_t bytes = formatBytes(format);
-  std::uint64_t count = 0;
-  std::vector<std::uint8_t> entries;
-  std::uint64_t from = 0;
-  for (std::uint64_t k = steps; count < kMaxTableEntries; ++k, ++count) {
-    const std::uint64_t distance = k * stride;
-    if (direction < 0 && distance > offset) break;
-    const std::uint64_t at = direction > 0 ? offset + distance : offset - distance;
-    if (entries.empty() || at < from || at + bytes > from + entries.size()) {
-      // The next entries' bytes, copied out: looking at their texts reads elsewhere.
-      const std::uint64_t reach = kChunk * stride;
-      from = direction > 0 ? at : at - std::min(at, reach);
-      auto read = window.read(from, (direction > 0 ? at + reach : at) + bytes);
-      if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-      const auto span = std::get<std::span<const std::uint8_t>>(read);
-      entries.assign(span.begin(), span.end());
-      if (at + bytes > from + entries.size()) break;
+// The ranges of values that pointers to the candidates [first, last] hold (every unit of
+// `width` bytes), under each reading `rule` gives them, added for text `id` with the starts of
+// the same kind before and after `previous` and `next` bytes away; split rows too, where the
+// system keeps them and `split` is given.
+void addCandidates(PointerTargets& targets, std::vector<RangeReading>& readings,
+                   SplitTargets* split, std::vector<RangeReading>* splitReadings,
+                   const BaseRule& rule, std::uint64_t first, std::uint64_t last, std::size_t width,
+                   std::uint32_t id, std::optional<std::uint64_t> previous,
+                   std::optional<std::uint64_t> next) {
+  // Candidates in one bank share their readings: a run of them is a range of each.
+  std::uint64_t from = first;
+  std::vector<PointerReading> current = rule.readingsFor(first);
+  auto sameReadings = [](const std::vector<PointerReading>& a, const std::vector<PointerReading>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].base != b[i].base || a[i].widths != b[i].widths) return false;
     }
-    const std::int64_t target =
-        static_cast<std::int64_t>(readPointer(entries.data() + (at - from), format)) - base;
-    if (target < 0 || static_cast<std::uint64_t>(target) >= window.size()) break;
-    auto starts = finder.startsText(static_cast<std::uint64_t>(target));
-    if (auto* error = std::get_if<SystemError>(&starts)) return std::move(*error);
-    if (!std::get<bool>(starts)) break;
+    return true;
+  };
+  auto flush = [&](std::uint64_t to) {
+    for (const PointerReading& reading : current) {
+      const std::int64_t low = static_cast<std::int64_t>(from) + reading.base;
+      const std::int64_t high = static_cast<std::int64_t>(to) + reading.base;
+      if (high < 0 || low > std::int64_t{0xFFFFFFFF}) continue;
+      const auto firstValue = static_cast<std::uint32_t>(std::max<std::int64_t>(low, 0));
+      const auto lastValue = static_cast<std::uint32_t>(std::min<std::int64_t>(high, 0xFFFFFFFF));
+      for (std::size_t bytes = 2; bytes <= 4; ++bytes) {
+        const FormatSet formats = rule.formats() & formatsOfWidth(bytes);
+        if (!reading.reads(bytes) || formats == 0) continue;
+        PointerTargets::Range range{firstValue, lastValue, bytes, formats, id, std::nullopt, std::nullopt};
+        if (previous) range.previous = static_cast<std::int64_t>(*previous);
+        if (next) range.next = static_cast<std::int64_t>(*next);
+        const std::size_t before = targets.ranges().size();
+        targets.add(range);
+        if (targets.ranges().size() > before) readings.push_back({reading.base, reading.mapping});
+      }
+      if (split != nullptr && rule.splitTables() && reading.reads(2) && lastValue >= firstValue) {
+        SplitTargets::Range range{firstValue, lastValue, std::nullopt, std::nullopt,
+                                  static_cast<std::uint32_t>(splitReadings->size())};
+        if (previous && *previous <= 0xFFFF) range.previous = static_cast<std::uint32_t>(*previous);
+        if (next && *next <= 0xFFFF) range.next = static_cast<std::uint32_t>(*next);
+        const std::size_t before = split->ranges().size();
+        split->add(range);
+        if (split->ranges().size() > before) splitReadings->push_back({reading.base, reading.mapping});
+      }
+    }
+  };
+  for (std::uint64_t at = first + width; at <= last; at += width) {
+    std::vector<PointerReading> here = rule.readingsFor(at);
+    if (sameReadings(here, current)) continue;
+    flush(at - width);
+    from = at;
+    current = std::move(here);
   }
-  return count;
+  flush(last);
 }
 
-// The table a pointer stands in: for one found by the relative search, the entries around the
-// three it matched; for one found by its value, the stride with the most entries around it
-// (three at least), the smaller on a tie.
-std::variant<std::optional<PointerTable>, SystemError> tableOf(FileWindow& window,
-                                                               TextFinder& finder,
-                                                               const FoundPointer& pointer) {
-  const PointerHit& hit = pointer.hit;
-  const std::size_t bytes = formatBytes(hit.format);
-  std::optional<PointerTable> best;
-  const std::size_t first = hit.stride != 0 ? hit.stride : bytes;
-  const std::size_t last = hit.stride != 0 ? hit.stride : kMaxPointerStride;
-  for (std::size_t stride = first; stride <= last; ++stride) {
-    const std::uint64_t known = hit.stride != 0 ? 3 : 1;
-    auto after = followTable(window, finder, hit.offset, hit.format, stride, pointer.base, known, 1);
-    if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
-    auto before = followTable(window, finder, hit.offset, hit.format, stride, pointer.base, 1, -1);
-    if (auto* error = std::get_if<SystemError>(&before)) return std::move(*error);
-    const std::uint64_t back = std::get<std::uint64_t>(before);
-    const std::uint64_t entries = known + back + std::get<std::uint64_t>(after);
-    if (entries < 3 || (best && entries <= best->entries)) continue;
-    const std::uint64_t start = hit.offset - back * stride;
-    best = PointerTable{start, start + (entries - 1) * stride + bytes - 1, entries, stride};
+// The name the rule gives the reading of `base` at `offset`, if it has one.
+std::string mappingOf(const BaseRule& rule, std::uint64_t offset, std::int64_t base) {
+  for (const PointerReading& reading : rule.readingsFor(offset)) {
+    if (reading.base == base) return reading.mapping;
   }
-  return best;
+  return {};
+}
+
+std::size_t widthOf(const FoundPointer& p) { return formatBytes(p.hit.format); }
+
+// The evidence of a pointer: the entries of its table, where it has three or more; 2 beside a
+// pointer to the start before or after its own; 1 alone. (One neighbour that points at a start
+// of the kind is no evidence: in a ROM full of text a value does so by chance often enough.)
+std::uint64_t strength(const FoundPointer& p) {
+  if (p.evidence.entries >= 3) return p.evidence.entries;
+  return p.hit.ordered ? 2 : 1;
+}
+
+// Whether `a` is the stronger of two pointers that share bytes: the longer table, then the one
+// aligned to its width, then low byte first, then the first.
+bool stronger(const FoundPointer& a, const FoundPointer& b) {
+  if (strength(a) != strength(b)) return strength(a) > strength(b);
+  const bool alignedA = a.hit.offset % widthOf(a) == 0, alignedB = b.hit.offset % widthOf(b) == 0;
+  if (alignedA != alignedB) return alignedA;
+  if (formatBigEndian(a.hit.format) != formatBigEndian(b.hit.format)) {
+    return !formatBigEndian(a.hit.format);
+  }
+  return a.hit.offset < b.hit.offset;
+}
+
+// Of pointers that share bytes, the stronger alone. A pointer in a table claims the bytes of
+// all its entries: another that reads some of them with another base or byte order (entries
+// whose high bytes are all alike also read in the other byte order, a byte and an entry along;
+// entries of even gaps read a whole entry along) is that table misread.
+std::vector<FoundPointer> apart(std::vector<FoundPointer> pointers) {
+  std::vector<std::pair<std::uint64_t, std::size_t>> claims;  // (byte, pointer)
+  for (std::size_t i = 0; i < pointers.size(); ++i) {
+    const FoundPointer& p = pointers[i];
+    const std::optional<PointerTable>& table = p.evidence.table;
+    if (p.high) {
+      const std::uint64_t entries = table ? table->entries : 1;
+      const std::uint64_t low = table ? table->first : p.hit.offset;
+      const std::uint64_t high = table ? p.evidence.highFirst : *p.high;
+      for (std::uint64_t k = 0; k < entries; ++k) {
+        claims.emplace_back(low + k, i);
+        claims.emplace_back(high + k, i);
+      }
+    } else if (table) {
+      for (std::uint64_t k = 0; k < table->entries; ++k) {
+        for (std::size_t b = 0; b < widthOf(p); ++b) claims.emplace_back(table->first + k * table->stride + b, i);
+      }
+    } else {
+      for (std::size_t k = 0; k < widthOf(p); ++k) claims.emplace_back(p.hit.offset + k, i);
+    }
+  }
+  std::sort(claims.begin(), claims.end());
+  std::vector<bool> outdone(pointers.size(), false);
+  for (std::size_t i = 0; i < claims.size();) {
+    std::size_t j = i;
+    std::size_t best = claims[i].second;
+    while (j < claims.size() && claims[j].first == claims[i].first) {
+      if (stronger(pointers[claims[j].second], pointers[best])) best = claims[j].second;
+      ++j;
+    }
+    for (std::size_t k = i; k < j; ++k) {
+      if (claims[k].second != best) outdone[claims[k].second] = true;
+    }
+    i = j;
+  }
+  std::vector<FoundPointer> kept;
+  for (std::size_t i = 0; i < pointers.size(); ++i) {
+    if (!outdone[i]) kept.push_back(std::move(pointers[i]));
+  }
+  return kept;
 }
 
 std::string hexText(std::uint64_t value) {
@@ -114,6 +186,51 @@ std::string numberText(std::uint64_t value) {
   return text;
 }
 
+// The table of the relative search's hit, for the place around the walk's start it names best:
+// as the search matched differences, the value may point at each text a few bytes before its
+// first letter, or after a code taken for the end code.
+std::variant<FoundPointer, SystemError> weighRelative(FileWindow& window, StartTests& starts,
+                                                      const BaseRule& rule, FoundPointer pointer,
+                                                      bool shifts) {
+  const std::uint64_t walk = starts.walkStart();
+  const std::uint64_t reach = shifts ? kShiftUnits * starts.width() : 0;
+  std::optional<FoundPointer> best;
+  auto better = [&](const FoundPointer& a, const FoundPointer& b) {
+    if (a.evidence.entries != b.evidence.entries) return a.evidence.entries > b.evidence.entries;
+    const std::uint64_t ta = starts.shape(a.target).letter - a.target;
+    const std::uint64_t tb = starts.shape(b.target).letter - b.target;
+    if (ta != tb) return ta < tb;
+    return a.target == walk && b.target != walk;
+  };
+  const std::uint64_t from = std::max(starts.firstCandidate(), walk - std::min(walk, reach));
+  for (std::uint64_t at = from; at <= walk + reach && at <= starts.lastCandidate();
+       at += starts.width()) {
+    if (!starts.isCandidate(at)) continue;
+    FoundPointer shifted = pointer;
+    shifted.target = at;
+    shifted.base = static_cast<std::int64_t>(pointer.hit.value) - static_cast<std::int64_t>(at);
+    auto evidence = tableEvidence(window, starts,
+                                  {pointer.hit.offset, pointer.hit.format, shifted.base, at,
+                                   pointer.hit.stride},
+                                  rule);
+    if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
+    shifted.evidence = std::get<TableEvidence>(evidence);
+    if (!best || better(shifted, *best)) best = shifted;
+  }
+  if (!best) best = pointer;
+  // The three entries the search matched are a table whatever their starts look like.
+  if (best->evidence.entries < 3) {
+    const std::size_t stride = pointer.hit.stride;
+    best->evidence.entries = 3;
+    best->evidence.table = PointerTable{pointer.hit.offset,
+                                        pointer.hit.offset + 2 * stride + widthOf(pointer) - 1, 3,
+                                        stride};
+  }
+  best->mapping = mappingOf(rule, best->target, best->base);
+  best->weighed = true;
+  return *best;
+}
+
 }  // namespace
 
 std::variant<PointerReport, SystemError> findPointers(const Search& search,
@@ -121,6 +238,7 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
                                                       const PointerSetup& setup,
                                                       FileWindow& window, const Occurrence& hit) {
   PointerReport report;
+  const BaseRule& rule = setup.rule;
   TextFinder finder(search, given, window);
   auto text = finder.textOf(hit.offset, hit.bytes.span());
   if (auto* error = std::get_if<SystemError>(&text)) return std::move(*error);
@@ -130,18 +248,26 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   auto after = finder.startsAfter(report.text, 2);
   if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
   const auto& starts = std::get<std::vector<std::uint64_t>>(after);
+  const std::optional<std::uint64_t> before = finder.startBefore(report.text);
+  StartTests tests(finder, report.text, hit.offset);
+
   PointerTargets targets;
-  if (setup.rule.known()) {
-    addTargets(targets, setup.rule, start, 0, finder.startBefore(report.text),
-               starts.empty() ? std::nullopt : std::optional<std::uint64_t>(starts[0]));
+  SplitTargets split;
+  std::vector<RangeReading> readings, splitReadings;
+  if (rule.known()) {
+    std::optional<std::uint64_t> previous, next;
+    if (before) previous = start - *before;
+    if (!starts.empty()) next = starts[0] - start;
+    addCandidates(targets, readings, &split, &splitReadings, rule, tests.firstCandidate(),
+                  tests.lastCandidate(), search.unit.bytes, 0, previous, next);
   }
   targets.finish();
   std::optional<RelativePointers> relative;
-  if (setup.rule.kind != BaseRule::Kind::kGiven) {
+  if (rule.kind != BaseRule::Kind::kGiven) {
     if (starts.size() == 2 && starts[1] - starts[0] <= UINT32_MAX && starts[0] - start <= UINT32_MAX) {
       relative = RelativePointers{static_cast<std::uint32_t>(starts[0] - start),
                                   static_cast<std::uint32_t>(starts[1] - starts[0])};
-    } else if (!setup.rule.known()) {
+    } else if (!rule.known()) {
       report.notices.push_back(Warning{
           "The hit's text is not followed by two more that end in its end code: without "
           "\"-base\" no pointers can be searched for."});
@@ -153,76 +279,108 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
                                      "can be searched for."});
     return report;
   }
-  const PointerQuery query{relative ? &*relative : nullptr, targets.empty() ? nullptr : &targets};
+  const PointerQuery query{relative ? &*relative : nullptr, targets.empty() ? nullptr : &targets,
+                           rule.formats(), split.empty() ? nullptr : &split};
   auto pass = searchFileForPointers(window.file(), setup.size, query, 1);
   if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
   const PointerPassResult& found = std::get<PointerPassResult>(pass);
   report.searched = true;
 
+  // The pointers found, those most likely real first, as only so many are weighed.
+  std::vector<FoundPointer> ordered, relatives, splits, others;
+  for (const PointerHit& h : found.exact) {
+    const RangeReading& reading = readings[h.target];
+    const std::int64_t target = static_cast<std::int64_t>(h.value) - reading.base;
+    if (target < 0 || !tests.isCandidate(static_cast<std::uint64_t>(target))) continue;
+    FoundPointer pointer{h, reading.base, static_cast<std::uint64_t>(target), reading.mapping, {}, {}, false};
+    (h.ordered ? ordered : others).push_back(std::move(pointer));
+  }
+  for (const PointerHit& h : found.relative) {
+    const std::int64_t base = static_cast<std::int64_t>(h.value) - static_cast<std::int64_t>(start);
+    relatives.push_back({h, base, start, {}, {}, {}, false});
+  }
+  for (const SplitHit& pair : pairSplitHalves(split, found.splitHalves, kMaxSplitPairs)) {
+    const RangeReading& reading = splitReadings[pair.range];
+    const std::int64_t target = static_cast<std::int64_t>(pair.value) - reading.base;
+    if (target < 0 || !tests.isCandidate(static_cast<std::uint64_t>(target))) continue;
+    PointerHit h{pair.low, PointerFormat::k16le, 0, pair.value, pair.range, false};
+    splits.push_back({h, reading.base, static_cast<std::uint64_t>(target), reading.mapping, {}, pair.high, false});
+  }
+
   std::vector<FoundPointer> all;
-  for (const PointerHit& h : found.exact) all.push_back({h, static_cast<std::int64_t>(h.value) - static_cast<std::int64_t>(start), {}});
-  for (const PointerHit& h : found.relative) all.push_back({h, static_cast<std::int64_t>(h.value) - static_cast<std::int64_t>(start), {}});
-  std::stable_sort(all.begin(), all.end(), [](const FoundPointer& a, const FoundPointer& b) {
-    if (a.hit.offset != b.hit.offset) return a.hit.offset < b.hit.offset;
-    return a.hit.format < b.hit.format;
-  });
-  // One found both ways is one pointer: the relative search knows its table best.
-  for (const FoundPointer& pointer : all) {
-    if (!report.pointers.empty() && report.pointers.back().hit.offset == pointer.hit.offset &&
-        report.pointers.back().hit.format == pointer.hit.format) {
-      if (pointer.hit.stride != 0) report.pointers.back() = pointer;
-      continue;
-    }
-    report.pointers.push_back(pointer);
-  }
-  report.total = report.pointers.size() + (found.exactCount - found.exact.size()) +
-                 (found.relativeCount - found.relative.size());
-  // Those in a table in text order first (found the relative way, or beside a pointer to the
-  // text before or after), then the rest, each by offset: a value holds the start by chance too.
-  std::stable_sort(report.pointers.begin(), report.pointers.end(),
-                   [](const FoundPointer& a, const FoundPointer& b) {
-                     auto ordered = [](const FoundPointer& p) {
-                       return p.hit.stride != 0 || p.hit.ordered;
-                     };
-                     return ordered(a) && !ordered(b);
-                   });
-  if (report.pointers.size() > kMaxReportedPointers) report.pointers.resize(kMaxReportedPointers);
-  for (FoundPointer& pointer : report.pointers) {
-    auto table = tableOf(window, finder, pointer);
-    if (auto* error = std::get_if<SystemError>(&table)) return std::move(*error);
-    pointer.table = std::get<std::optional<PointerTable>>(table);
-  }
-  // Entries whose high bytes are all alike also read in the other byte order, shifted by a byte
-  // and one entry along: of two pointers that share bytes, the one in the longer table stays, or
-  // on a tie the one that starts first.
-  auto entries = [](const FoundPointer& p) { return p.table ? p.table->entries : 1; };
-  auto overlap = [](const FoundPointer& a, const FoundPointer& b) {
-    return a.hit.offset < b.hit.offset + formatBytes(b.hit.format) &&
-           b.hit.offset < a.hit.offset + formatBytes(a.hit.format);
-  };
-  std::vector<FoundPointer> kept;
-  for (std::size_t i = 0; i < report.pointers.size(); ++i) {
-    const FoundPointer& p = report.pointers[i];
-    bool outdone = false;
-    for (std::size_t j = 0; j < report.pointers.size() && !outdone; ++j) {
-      const FoundPointer& q = report.pointers[j];
-      if (i != j && overlap(p, q) &&
-          (entries(q) > entries(p) || (entries(q) == entries(p) && q.hit.offset < p.hit.offset))) {
-        outdone = true;
-      }
-    }
-    if (outdone) {
-      --report.total;
+  std::size_t weighed = 0;
+  auto weigh = [&](FoundPointer& pointer) -> std::optional<SystemError> {
+    if (weighed >= kMaxWeighed) return std::nullopt;
+    ++weighed;
+    std::variant<TableEvidence, SystemError> evidence;
+    if (pointer.high) {
+      evidence = splitEvidence(window, tests, {pointer.hit.offset, *pointer.high, pointer.hit.value, 0},
+                               pointer.base, pointer.target);
     } else {
-      kept.push_back(p);
+      evidence = tableEvidence(window, tests,
+                               {pointer.hit.offset, pointer.hit.format, pointer.base,
+                                pointer.target, 0},
+                               rule);
+    }
+    if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
+    pointer.evidence = std::get<TableEvidence>(evidence);
+    pointer.weighed = true;
+    return std::nullopt;
+  };
+  for (FoundPointer& pointer : ordered) {
+    if (auto error = weigh(pointer)) return std::move(*error);
+    all.push_back(std::move(pointer));
+  }
+  for (std::size_t i = 0; i < relatives.size(); ++i) {
+    // One found both ways is one pointer, of the mapping the exact search names.
+    const FoundPointer& r = relatives[i];
+    const bool again = std::any_of(all.begin(), all.end(), [&](const FoundPointer& p) {
+      return p.hit.offset == r.hit.offset && p.hit.format == r.hit.format && !p.high;
+    });
+    if (again) continue;
+    auto weighedPointer = weighRelative(window, tests, rule, r, i < 64);
+    if (auto* error = std::get_if<SystemError>(&weighedPointer)) return std::move(*error);
+    ++weighed;
+    all.push_back(std::move(std::get<FoundPointer>(weighedPointer)));
+  }
+  for (FoundPointer& pointer : splits) {
+    if (auto error = weigh(pointer)) return std::move(*error);
+    // A split pointer is one only in rows of three entries or more.
+    if (pointer.evidence.table) all.push_back(std::move(pointer));
+  }
+  for (FoundPointer& pointer : others) {
+    const bool again = std::any_of(all.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(all.size(), 4)),
+                                   all.end(), [&](const FoundPointer& p) {
+                                     return p.hit.offset == pointer.hit.offset &&
+                                            p.hit.format == pointer.hit.format && !p.high &&
+                                            p.base == pointer.base;
+                                   });
+    if (again) continue;
+    if (auto error = weigh(pointer)) return std::move(*error);
+    all.push_back(std::move(pointer));
+  }
+  std::vector<FoundPointer> kept = apart(std::move(all));
+  const std::uint64_t walk = report.text.start;
+  std::stable_sort(kept.begin(), kept.end(), [&](const FoundPointer& a, const FoundPointer& b) {
+    if (strength(a) != strength(b)) return strength(a) > strength(b);
+    if ((a.target == walk) != (b.target == walk)) return a.target == walk;
+    return a.hit.offset < b.hit.offset;
+  });
+  // The start the text is said to have: the one the strongest pointer beside another names, or
+  // the walk's. A pointer alone to another candidate is a value that holds it by chance.
+  const std::uint64_t named = !kept.empty() && strength(kept.front()) >= 2 ? kept.front().target : walk;
+  std::uint64_t unweighed = 0;
+  for (FoundPointer& pointer : kept) {
+    if (strength(pointer) >= 2 || pointer.target == named) {
+      report.pointers.push_back(std::move(pointer));
+    } else if (!pointer.weighed) {
+      ++unweighed;
     }
   }
-  report.pointers = std::move(kept);
-  // Those in a table of three or more entries first of all.
-  std::stable_sort(report.pointers.begin(), report.pointers.end(),
-                   [](const FoundPointer& a, const FoundPointer& b) {
-                     return a.table.has_value() && !b.table.has_value();
-                   });
+  report.total = report.pointers.size() + unweighed + found.exactApartNotKept +
+                 (found.relativeCount - found.relative.size());
+  if (report.pointers.size() > kMaxReportedPointers) report.pointers.resize(kMaxReportedPointers);
+  if (!report.pointers.empty()) report.text.start = finder.firstLetter(named, hit.offset);
   return report;
 }
 
@@ -236,12 +394,32 @@ std::string pointerReportText(const PointerReport& report, const PointerSetup& s
   std::string text = baseLine(setup) + textLine(report.text, unit);
   if (!report.searched) return text;
   for (const FoundPointer& pointer : report.pointers) {
-    text += "Pointer: " + numberText(pointer.hit.offset) + " to " + numberText(report.text.start) +
-            "  " + std::string(formatName(pointer.hit.format)) + "  base " + baseText(pointer.base);
-    if (const auto& table = pointer.table) {
-      text += "  table " + hexText(table->first) + "-" + hexText(table->last) + ", " +
-              std::to_string(table->entries) + " entries every " + std::to_string(table->stride) +
-              " bytes";
+    const TableEvidence& evidence = pointer.evidence;
+    text += "Pointer: " + numberText(pointer.hit.offset);
+    if (pointer.high) text += " and " + numberText(*pointer.high);
+    text += " to " + numberText(pointer.target) + "  " +
+            (pointer.high ? std::string("split") : std::string(formatName(pointer.hit.format))) +
+            "  base " + baseText(pointer.base);
+    if (!pointer.mapping.empty()) text += " (" + pointer.mapping + ")";
+    if (const auto& table = evidence.table) {
+      if (pointer.high) {
+        text += "  tables " + hexText(table->first) + "-" + hexText(table->last) + " and " +
+                hexText(evidence.highFirst) + "-" +
+                hexText(evidence.highFirst + table->entries - 1) + ", " +
+                std::to_string(table->entries) + " entries";
+      } else {
+        text += "  table " + hexText(table->first) + "-" + hexText(table->last) + ", " +
+                std::to_string(table->entries) + " entries every " +
+                std::to_string(table->stride) + " bytes";
+      }
+    }
+    if (const auto& bank = evidence.bank) {
+      text += "  bank byte at " + hexText(bank->at) + " (" + std::to_string(bank->bank) + ")";
+    }
+    if (pointer.target < report.text.start) {
+      const std::uint64_t before = report.text.start - pointer.target;
+      text += ", " + std::to_string(before) + (before == 1 ? " byte" : " bytes") +
+              " before the text";
     }
     text += "\n";
   }
@@ -261,51 +439,96 @@ PointerCounts::PointerCounts(const Search& search, const GivenTable* given,
 std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
   TextFinder finder(search_, given_, window_);
   RomScan scan(rom, makeScanPattern(search_), 0, RomScan::kDefaultChunkSize, setup_.size);
+  // What each text's pointers are looked for with: its first hit, and what the walk found.
+  struct Text {
+    std::uint64_t hitOffset = 0;
+    ByteRun hitBytes;
+    std::uint64_t first = 0, last = 0;  // candidates
+    std::optional<std::uint64_t> previous, next;
+  };
+  std::vector<Text> texts;
+  std::map<std::uint64_t, std::uint32_t> byStart;  // the walk's start: the text
   std::vector<std::uint64_t> runStarts;
-  // The texts before and after each text, by its start: the first hit's walk gives them.
-  std::map<std::uint64_t, std::pair<std::optional<std::uint64_t>, std::optional<std::uint64_t>>>
-      beside;
   for (;;) {
     std::uint64_t remaining = 1;
     ScanStep step = scan.next(remaining);
     if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
     if (std::holds_alternative<NotFound>(step)) break;
     const Occurrence& hit = std::get<Occurrence>(step);
-    auto text = finder.textOf(hit.offset, hit.bytes.span());
-    if (auto* error = std::get_if<SystemError>(&text)) return std::move(*error);
-    const TextSpan& span = std::get<TextSpan>(text);
-    const std::uint64_t start = span.start;
-    if (runStarts.empty() || runStarts.back() != start) {
-      runs_.push_back(hit.offset);
-      runStarts.push_back(start);
-      if (!beside.contains(start)) {
-        auto after = finder.startsAfter(span, 1);
-        if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
-        const auto& next = std::get<std::vector<std::uint64_t>>(after);
-        beside[start] = {finder.startBefore(span),
-                         next.empty() ? std::nullopt : std::optional<std::uint64_t>(next[0])};
-      }
-    }
-  }
-  starts_ = runStarts;
-  std::sort(starts_.begin(), starts_.end());
-  starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
-  for (const std::uint64_t start : runStarts) {
-    runTexts_.push_back(static_cast<std::uint32_t>(
-        std::lower_bound(starts_.begin(), starts_.end(), start) - starts_.begin()));
+    auto found = finder.textOf(hit.offset, hit.bytes.span());
+    if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
+    const TextSpan& span = std::get<TextSpan>(found);
+    if (!runStarts.empty() && runStarts.back() == span.start) continue;
+    runs_.push_back(hit.offset);
+    runStarts.push_back(span.start);
+    const auto [place, added] = byStart.emplace(span.start, static_cast<std::uint32_t>(texts.size()));
+    runTexts_.push_back(place->second);
+    if (!added) continue;
+    auto after = finder.startsAfter(span, 1);
+    if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
+    const auto& next = std::get<std::vector<std::uint64_t>>(after);
+    const StartTests tests(finder, span, hit.offset);
+    Text text{hit.offset, hit.bytes, tests.firstCandidate(), tests.lastCandidate(), {}, {}};
+    if (const auto before = finder.startBefore(span)) text.previous = span.start - *before;
+    if (!next.empty()) text.next = next[0] - span.start;
+    texts.push_back(std::move(text));
   }
   PointerTargets targets;
-  for (std::size_t i = 0; i < starts_.size(); ++i) {
-    const auto& [before, after] = beside[starts_[i]];
-    addTargets(targets, setup_.rule, starts_[i], static_cast<std::uint32_t>(i), before, after);
+  std::vector<RangeReading> readings;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    addCandidates(targets, readings, nullptr, nullptr, setup_.rule, texts[i].first, texts[i].last,
+                  search_.unit.bytes, static_cast<std::uint32_t>(i), texts[i].previous,
+                  texts[i].next);
   }
   targets.finish();
-  counts_.assign(starts_.size(), 0);
+  counts_.assign(texts.size(), 0);
   if (targets.empty()) return std::nullopt;
   auto pass = searchFileForPointers(window_.file(), setup_.size, PointerQuery{nullptr, &targets},
-                                    starts_.size());
+                                    texts.size());
   if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
-  counts_ = std::move(std::get<PointerPassResult>(pass).perTarget);
+  const PointerPassResult& found = std::get<PointerPassResult>(pass);
+  // Those beside a pointer to a start of their kind are counted as the pass found them; the
+  // others where their table says so, as many as are weighed.
+  counts_ = found.perTarget;
+  std::map<std::uint32_t, std::vector<const PointerHit*>> byText;
+  for (const PointerHit& hit : found.exact) byText[targets.ranges()[hit.target].id].push_back(&hit);
+  std::size_t weighed = 0, textsWeighed = 0;
+  for (const auto& [id, hits] : byText) {
+    if (weighed >= kMaxWeighed || textsWeighed >= kMaxWeighedTexts) break;
+    if (std::all_of(hits.begin(), hits.end(), [](const PointerHit* h) { return h->ordered; })) continue;
+    ++textsWeighed;
+    const Text& text = texts[id];
+    auto span = finder.textOf(text.hitOffset, text.hitBytes.span());
+    if (auto* error = std::get_if<SystemError>(&span)) return std::move(*error);
+    StartTests tests(finder, std::get<TextSpan>(span), text.hitOffset);
+    std::vector<const PointerHit*> counted;
+    for (const PointerHit* hit : hits) {
+      if (hit->ordered) counted.push_back(hit);
+    }
+    auto shares = [](const PointerHit* a, const PointerHit* b) {
+      return a->offset < b->offset + formatBytes(b->format) &&
+             b->offset < a->offset + formatBytes(a->format);
+    };
+    for (const PointerHit* hit : hits) {
+      if (hit->ordered || weighed >= kMaxWeighed) continue;
+      const RangeReading& reading = readings[hit->target];
+      const std::int64_t target = static_cast<std::int64_t>(hit->value) - reading.base;
+      if (target < 0 || !tests.isCandidate(static_cast<std::uint64_t>(target))) continue;
+      if (std::any_of(counted.begin(), counted.end(),
+                      [&](const PointerHit* c) { return shares(c, hit); })) {
+        continue;
+      }
+      ++weighed;
+      auto evidence = tableEvidence(window_, tests,
+                                    {hit->offset, hit->format, reading.base,
+                                     static_cast<std::uint64_t>(target), 0},
+                                    setup_.rule);
+      if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
+      if (std::get<TableEvidence>(evidence).entries < 3) continue;
+      counted.push_back(hit);
+      ++counts_[id];
+    }
+  }
   return std::nullopt;
 }
 

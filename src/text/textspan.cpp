@@ -35,6 +35,9 @@ TextFinder::TextFinder(const Search& search, const GivenTable* given, FileWindow
     for (const TableLine& line : given_->parsed.lines) {
       longestKey_ = std::max(longestKey_, line.key.size());
       if (line.kind == TableLineKind::kEnd) endKeys_.emplace(line.key.begin(), line.key.end());
+      if (std::any_of(line.text.begin(), line.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        tableCapitals_ = true;
+      }
     }
   }
 }
@@ -43,23 +46,50 @@ std::optional<SystemError> TextFinder::load(std::uint64_t from, std::uint64_t to
   auto read = file_.read(from, to);
   if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
   const auto bytes = std::get<std::span<const std::uint8_t>>(read);
-  bytes_.assign(bytes.begin(), bytes.end());
-  bytesStart_ = from;
+  region_.bytes.assign(bytes.begin(), bytes.end());
+  region_.start = from;
+  side_.bytes.clear();
   return std::nullopt;
 }
 
+bool TextFinder::capitals() const {
+  auto has = [&](ClassKind kind) {
+    return std::any_of(search_.classes.begin(), search_.classes.end(),
+                       [&](const CharClass& c) { return c.anchorCell && c.kind == kind; });
+  };
+  return has(ClassKind::kUpper) || !has(ClassKind::kLower) || tableCapitals_;
+}
+
+std::variant<bool, SystemError> TextFinder::hold(std::uint64_t from, std::uint64_t to) {
+  const std::uint64_t back = std::max<std::size_t>(longestKey_, width_);
+  from -= std::min(from, back);
+  to = std::min(to, file_.size());
+  if (from >= to) return false;
+  if (region_.holds(from, to) || side_.holds(from, to)) return true;
+  // Entries of one table mostly point near each other: a little more is read either way.
+  constexpr std::uint64_t kMargin = 2048;
+  const std::uint64_t start = from - std::min(from, kMargin);
+  auto read = file_.read(start, to + kMargin);
+  if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
+  const auto bytes = std::get<std::span<const std::uint8_t>>(read);
+  side_.bytes.assign(bytes.begin(), bytes.end());
+  side_.start = start;
+  return side_.holds(from, to);
+}
+
 TextFinder::Unit TextFinder::unitAt(std::uint64_t at) const {
-  const std::uint8_t* data = bytes_.data() + (at - bytesStart_);
+  const Held& held = region_.holds(at, at + width_) ? region_ : side_;
+  const std::uint8_t* data = held.bytes.data() + (at - held.start);
   Unit unit{Kind::kUndecoded, false, quorvel::unitAt(data, search_.unit)};
   if (reader_) {
     // A key that starts here, or one that starts a few units before and covers this one.
     const std::size_t units = std::max<std::size_t>(1, longestKey_ / width_);
     for (std::size_t back = units; back-- > 0;) {
       const std::uint64_t from = at - back * width_;
-      if (back * width_ > at || from < bytesStart_) continue;
-      const std::size_t offset = static_cast<std::size_t>(from - bytesStart_);
+      if (back * width_ > at || from < held.start) continue;
+      const std::size_t offset = static_cast<std::size_t>(from - held.start);
       const TableDecoder::Entry* entry =
-          reader_->match(bytes_.data() + offset, bytes_.size() - offset, width_);
+          reader_->match(held.bytes.data() + offset, held.bytes.size() - offset, width_);
       if (entry == nullptr || entry->key.size() <= back * width_) continue;
       unit.kind = endKeys_.contains(entry->key) ? Kind::kEnd : Kind::kKnown;
       return unit;
@@ -88,7 +118,7 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
   std::vector<Unit> units;
   const std::uint64_t reach = kTextStatsUnits * width_;
   std::uint64_t at = hitStart >= reach ? hitStart - reach : hitStart % width_;
-  while (at < bytesStart_) at += width_;
+  while (at < region_.start) at += width_;
   for (; at + width_ <= hitEnd + reach && holds(at); at += width_) units.push_back(unitAt(at));
 
   // Known units in a row up to each unit (before[i] ends at i - 1, after[i] starts at i + 1):
@@ -158,12 +188,9 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
 }
 
 std::uint64_t TextFinder::walkBack(std::uint64_t hitStart) const {
-  // A search of small Latin letters alone does not read the capital that starts a text.
-  auto has = [&](ClassKind kind) {
-    return std::any_of(search_.classes.begin(), search_.classes.end(),
-                       [&](const CharClass& c) { return c.anchorCell && c.kind == kind; });
-  };
-  const bool capitals = has(ClassKind::kUpper) || !has(ClassKind::kLower);
+  // A search of small Latin letters alone does not read the capital that starts a text, unless
+  // a given table does.
+  const bool capitals = this->capitals();
   auto texty = [&](const Unit& unit) { return unit.kind == Kind::kKnown || isSeparator(unit); };
   // Where the walk stopped in noise: the text starts at the first unit after `from` that reads
   // as text and is followed by another that does (a letter of noise seldom is), or at the
@@ -238,8 +265,9 @@ std::variant<TextSpan, SystemError> TextFinder::textOf(std::uint64_t offset,
   basis_ = basis;
   haveBasis_ = true;
   if (width_ == 1) glyphs_.readWith(basis_);
-  const std::uint64_t reach = kMaxTextUnits * width_;
-  // Room for the walk back, and for the walks on over the two texts after this one.
+  const std::uint64_t reach = std::max<std::uint64_t>(kMaxTextUnits * width_, kTextRegionBytes);
+  // Room for the walk back, for the walks on over the two texts after this one, and for the
+  // starts that entries of a table point at.
   const std::uint64_t from = offset >= reach ? offset - reach : offset % width_;
   if (auto error = load(from, hitEnd + 3 * reach + width_)) return std::move(*error);
   learnCodes(offset, hitEnd);
@@ -272,22 +300,15 @@ std::optional<std::uint64_t> TextFinder::startBefore(const TextSpan& text) const
 
 std::variant<bool, SystemError> TextFinder::startsText(std::uint64_t offset) {
   if (offset >= file_.size()) return false;
-  const std::uint64_t back = std::max<std::size_t>(longestKey_, width_);
-  const std::uint64_t from = offset >= back ? offset - back : 0;
-  // Only what is needed is read again: most entries of a table point near each other.
-  if (!(holds(from) && holds(offset + kWordUnits * width_))) {
-    if (auto error = load(from - std::min<std::uint64_t>(from, 256),
-                          offset + 256 + longestKey_ + kWordUnits * width_)) {
-      return std::move(*error);
-    }
-  }
+  auto held = hold(offset >= width_ ? offset - width_ : offset, offset + (kWordUnits + 1) * width_);
+  if (auto* error = std::get_if<SystemError>(&held)) return std::move(*error);
   // After an end code the text reads as text from its first or second unit on (a capital the
   // search does not know may come first): an empty one is not taken, as a run of end codes (of
   // zeros, often) would make any value pointing into it a text's start. After a unit that does
   // not read as text, it must start with kWordUnits units that do, as noise seldom does.
   auto knownRun = [&](std::uint64_t at, std::size_t units) {
     for (std::size_t i = 0; i < units; ++i, at += width_) {
-      if (!holds(at) || unitAt(at).kind != Kind::kKnown) return false;
+      if (at + width_ > file_.size() || unitAt(at).kind != Kind::kKnown) return false;
     }
     return true;
   };
@@ -299,6 +320,14 @@ std::variant<bool, SystemError> TextFinder::startsText(std::uint64_t offset) {
   const bool word = knownRun(offset, kWordUnits) ||
                     (here.kind == Kind::kUndecoded && knownRun(offset + width_, kWordUnits));
   return word && before.kind == Kind::kUndecoded && !isSeparator(before);
+}
+
+std::uint64_t TextFinder::firstLetter(std::uint64_t from, std::uint64_t limit) const {
+  std::uint64_t at = from;
+  while (at < limit && holds(at) && unitAt(at).kind != Kind::kKnown) at += width_;
+  if (capitals() || at == from) return at;
+  const Unit before = unitAt(at - width_);
+  return before.kind == Kind::kUndecoded && !isSeparator(before) ? at - width_ : at;
 }
 
 std::string textLine(const TextSpan& text, UnitLayout unit) {

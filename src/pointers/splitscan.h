@@ -1,0 +1,64 @@
+// Split tables of 16-bit pointers: the low bytes of N values in one row of bytes, their high
+// bytes in another at a fixed distance, as 8-bit processors index them. Each row is looked for
+// alone in a block (a byte of a candidate value beside the byte of a neighbour's value), and
+// the rows found are paired once the whole file has been read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace quorvel {
+
+class SplitTargets {
+ public:
+  // The 16-bit values first to last stand for consecutive candidate starts; pointers to the
+  // starts of the same kind before and after hold value - previous and value + next.
+  struct Range {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::optional<std::uint32_t> previous, next;
+    std::uint32_t id = 0;  // what the caller knows the range by
+  };
+  // Adds a range (cut to 16-bit values); one with neither neighbour cannot be told in a row of
+  // bytes and is left out.
+  void add(Range range);
+  const std::vector<Range>& ranges() const { return ranges_; }
+  bool empty() const { return ranges_.empty(); }
+
+ private:
+  std::vector<Range> ranges_;
+};
+
+// A byte of a row: at `offset`, the bytes before it, at it and after it, for range `range`.
+struct SplitHalf {
+  std::uint64_t offset = 0;
+  std::uint8_t before = 0, here = 0, after = 0;
+  std::uint32_t range = 0;
+  bool high = false;
+  bool operator==(const SplitHalf&) const = default;
+};
+
+// The bytes data[1, size - 1) may start a row at (data at file offset `base`), searched from
+// `from` to `to`: a low byte of a range's value whose neighbour holds the low byte of the value
+// before or after, or such a high byte. Appended in rising order of offset.
+void searchSplitHalves(const SplitTargets& targets, const std::uint8_t* data, std::size_t size,
+                       std::size_t from, std::size_t to, std::uint64_t base,
+                       std::vector<SplitHalf>& out);
+
+// A pointer of a split table: its low byte at `low`, its high byte at `high`.
+struct SplitHit {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::uint32_t value = 0;
+  std::uint32_t range = 0;
+  bool operator==(const SplitHit&) const = default;
+};
+
+// Pairs of a low byte and a high byte of one range that make a value of it and, beside them, the
+// value of the start before or after, at most `most`; by low byte, then high byte.
+std::vector<SplitHit> pairSplitHalves(const SplitTargets& targets,
+                                      const std::vector<SplitHalf>& halves, std::size_t most);
+
+}  // namespace quorvel
