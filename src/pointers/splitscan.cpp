@@ -33,10 +33,29 @@ bool within(std::uint8_t x, const std::optional<std::pair<std::uint32_t, std::ui
   return span && x >= span->first && x <= span->second;
 }
 
+// The value differences of the neighbours at -2, -1, +1 and +2 bytes in a row, where known.
+std::array<std::optional<std::int64_t>, 4> deltasOf(const SplitTargets::Range& r) {
+  std::array<std::optional<std::int64_t>, 4> d;
+  if (r.before[1]) d[0] = -std::int64_t{*r.before[1]};
+  if (r.before[0]) d[1] = -std::int64_t{*r.before[0]};
+  if (r.after[0]) d[2] = std::int64_t{*r.after[0]};
+  if (r.after[1]) d[3] = std::int64_t{*r.after[1]};
+  return d;
+}
+
+// The places of the neighbours, in bytes[], and the pairs of them in a row that are tested.
+constexpr std::size_t kPlace[4] = {0, 1, 3, 4};
+constexpr std::pair<std::size_t, std::size_t> kPairs[3] = {{0, 1}, {1, 2}, {2, 3}};
+
 }  // namespace
 
 void SplitTargets::add(Range range) {
-  if (range.first > range.last || range.first > 0xFFFF || (!range.previous && !range.next)) return;
+  if (range.first > range.last || range.first > 0xFFFF) return;
+  const auto d = deltasOf(range);
+  if (!std::any_of(std::begin(kPairs), std::end(kPairs),
+                   [&](const auto& pair) { return d[pair.first] && d[pair.second]; })) {
+    return;
+  }
   range.last = std::min<std::uint32_t>(range.last, 0xFFFF);
   ranges_.push_back(range);
 }
@@ -44,24 +63,38 @@ void SplitTargets::add(Range range) {
 void searchSplitHalves(const SplitTargets& targets, const std::uint8_t* data, std::size_t size,
                        std::size_t from, std::size_t to, std::uint64_t base,
                        std::vector<SplitHalf>& out) {
-  from = std::max<std::size_t>(from, 1);
-  to = std::min(to, size >= 1 ? size - 1 : 0);
+  from = std::max<std::size_t>(from, 2);
+  to = std::min(to, size >= 2 ? size - 2 : 0);
   const auto& ranges = targets.ranges();
+  std::vector<std::array<std::optional<std::int64_t>, 4>> deltas;
+  for (const SplitTargets::Range& r : ranges) deltas.push_back(deltasOf(r));
   for (std::size_t q = from; q < to; ++q) {
-    const std::uint8_t before = data[q - 1], here = data[q], after = data[q + 1];
+    const std::uint8_t* at = data + q - 2;
+    const std::uint8_t here = at[2];
     for (std::uint32_t k = 0; k < ranges.size(); ++k) {
       const SplitTargets::Range& r = ranges[k];
-      const bool low =
-          lowIn(here, r.first, r.last) &&
-          ((r.next && static_cast<std::uint8_t>(after - here) == static_cast<std::uint8_t>(*r.next)) ||
-           (r.previous &&
-            static_cast<std::uint8_t>(here - before) == static_cast<std::uint8_t>(*r.previous)));
-      if (low) out.push_back({base + q, before, here, after, k, false});
-      if (here < r.first >> 8 || here > r.last >> 8) continue;
-      const bool high =
-          (r.next && within(after, highsBeside(r.first, r.last, here, *r.next))) ||
-          (r.previous && within(before, highsBeside(r.first, r.last, here, -std::int64_t{*r.previous})));
-      if (high) out.push_back({base + q, before, here, after, k, true});
+      const auto& d = deltas[k];
+      bool low = false, high = false;
+      if (lowIn(here, r.first, r.last)) {
+        for (const auto& [a, b] : kPairs) {
+          if (!d[a] || !d[b]) continue;
+          low = low || (static_cast<std::uint8_t>(at[kPlace[a]] - here) == static_cast<std::uint8_t>(*d[a]) &&
+                        static_cast<std::uint8_t>(at[kPlace[b]] - here) == static_cast<std::uint8_t>(*d[b]));
+        }
+      }
+      if (here >= r.first >> 8 && here <= r.last >> 8) {
+        for (const auto& [a, b] : kPairs) {
+          if (!d[a] || !d[b]) continue;
+          high = high || (within(at[kPlace[a]], highsBeside(r.first, r.last, here, *d[a])) &&
+                          within(at[kPlace[b]], highsBeside(r.first, r.last, here, *d[b])));
+        }
+      }
+      SplitHalf half{base + q, {at[0], at[1], at[2], at[3], at[4]}, k, false};
+      if (low) out.push_back(half);
+      if (high) {
+        half.high = true;
+        out.push_back(half);
+      }
     }
   }
 }
@@ -71,14 +104,15 @@ std::vector<SplitHit> pairSplitHalves(const SplitTargets& targets,
   // The high bytes by range and byte.
   std::map<std::pair<std::uint32_t, std::uint8_t>, std::vector<const SplitHalf*>> highs;
   for (const SplitHalf& half : halves) {
-    if (half.high) highs[{half.range, half.here}].push_back(&half);
+    if (half.high) highs[{half.range, half.bytes[2]}].push_back(&half);
   }
   std::vector<SplitHit> pairs;
   for (const SplitHalf& low : halves) {
-    if (low.high) continue;
+    if (low.high || pairs.size() >= most) continue;
     const SplitTargets::Range& r = targets.ranges()[low.range];
+    const auto d = deltasOf(r);
     for (std::uint32_t h = r.first >> 8; h <= r.last >> 8 && pairs.size() < most; ++h) {
-      const std::uint32_t value = h << 8 | low.here;
+      const std::uint32_t value = h << 8 | low.bytes[2];
       if (value < r.first || value > r.last) continue;
       const auto found = highs.find({low.range, static_cast<std::uint8_t>(h)});
       if (found == highs.end()) continue;
@@ -87,11 +121,14 @@ std::vector<SplitHit> pairSplitHalves(const SplitTargets& targets,
         const std::uint64_t apart = high->offset > low.offset ? high->offset - low.offset
                                                               : low.offset - high->offset;
         if (apart < 3) continue;
-        const std::int64_t nextValue = std::int64_t{high->after} << 8 | low.after;
-        const std::int64_t previousValue = std::int64_t{high->before} << 8 | low.before;
-        const bool beside = (r.next && nextValue == std::int64_t{value} + *r.next) ||
-                            (r.previous && previousValue == std::int64_t{value} - *r.previous);
-        if (!beside) continue;
+        auto holds = [&](std::size_t n) {
+          const std::int64_t v = std::int64_t{high->bytes[kPlace[n]]} << 8 | low.bytes[kPlace[n]];
+          return d[n] && v == std::int64_t{value} + *d[n];
+        };
+        if (!std::any_of(std::begin(kPairs), std::end(kPairs),
+                         [&](const auto& pair) { return holds(pair.first) && holds(pair.second); })) {
+          continue;
+        }
         pairs.push_back({low.offset, high->offset, value, low.range});
         if (pairs.size() >= most) break;
       }

@@ -4,6 +4,7 @@
 // the rows found are paired once the whole file has been read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,16 +14,18 @@ namespace quorvel {
 
 class SplitTargets {
  public:
-  // The 16-bit values first to last stand for consecutive candidate starts; pointers to the
-  // starts of the same kind before and after hold value - previous and value + next.
+  // The 16-bit values first to last stand for consecutive candidate starts; pointers to the two
+  // starts of the same kind before and the two after hold value - before[0], value - before[1],
+  // value + after[0] and value + after[1] (nearest first).
   struct Range {
     std::uint32_t first = 0;
     std::uint32_t last = 0;
-    std::optional<std::uint32_t> previous, next;
+    std::optional<std::uint32_t> before[2], after[2];
     std::uint32_t id = 0;  // what the caller knows the range by
   };
-  // Adds a range (cut to 16-bit values); one with neither neighbour cannot be told in a row of
-  // bytes and is left out.
+  // Adds a range (cut to 16-bit values); one without two neighbours in a row (the two before,
+  // the one before and the one after, or the two after) cannot be told in a row of bytes, and is
+  // left out.
   void add(Range range);
   const std::vector<Range>& ranges() const { return ranges_; }
   bool empty() const { return ranges_.empty(); }
@@ -31,18 +34,19 @@ class SplitTargets {
   std::vector<Range> ranges_;
 };
 
-// A byte of a row: at `offset`, the bytes before it, at it and after it, for range `range`.
+// A byte of a row: at `offset` (bytes[2]), with the two bytes on either side, for range `range`.
 struct SplitHalf {
   std::uint64_t offset = 0;
-  std::uint8_t before = 0, here = 0, after = 0;
+  std::array<std::uint8_t, 5> bytes{};
   std::uint32_t range = 0;
   bool high = false;
   bool operator==(const SplitHalf&) const = default;
 };
 
-// The bytes data[1, size - 1) may start a row at (data at file offset `base`), searched from
-// `from` to `to`: a low byte of a range's value whose neighbour holds the low byte of the value
-// before or after, or such a high byte. Appended in rising order of offset.
+// The bytes of data[2, size - 2) (data at file offset `base`), searched from `from` to `to`,
+// that may stand in a row: a low byte of a range's value whose neighbours hold the low bytes of
+// the values of two neighbours in a row, or such a high byte. Appended in rising order of
+// offset.
 void searchSplitHalves(const SplitTargets& targets, const std::uint8_t* data, std::size_t size,
                        std::size_t from, std::size_t to, std::uint64_t base,
                        std::vector<SplitHalf>& out);
@@ -57,7 +61,7 @@ struct SplitHit {
 };
 
 // Pairs of a low byte and a high byte of one range that make a value of it and, beside them, the
-// value of the start before or after, at most `most`; by low byte, then high byte.
+// values of two neighbours in a row, at most `most`; by low byte, then high byte.
 std::vector<SplitHit> pairSplitHalves(const SplitTargets& targets,
                                       const std::vector<SplitHalf>& halves, std::size_t most);
 

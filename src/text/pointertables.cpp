@@ -70,7 +70,18 @@ struct Best {
   std::uint64_t entries = 1;
   std::uint64_t back = 0;
   std::size_t stride = 0;
+  StartKind kind = StartKind::kTextStart;
+  std::uint64_t specificEntries = 1;
+  StartKind specificKind = StartKind::kTextStart;
 };
+
+// Keeps the more of the specific kinds' entries of `here` in `best`.
+void keepSpecific(Best& best, const Best& here) {
+  if (here.specificEntries > best.specificEntries) {
+    best.specificEntries = here.specificEntries;
+    best.specificKind = here.specificKind;
+  }
+}
 
 // The kind of start with the most entries around the pointer's, of those the entries beside it
 // point at: (entries, entries before it).
@@ -87,7 +98,11 @@ std::variant<Best, SystemError> bestKind(StartTests& starts, const StartShape& s
   std::vector<Kind> kinds;
   if (shape.codeBefore) kinds.push_back({StartKind::kSameCode});
   if (shape.afterEnd) kinds.push_back({StartKind::kAfterEnd});
-  kinds.push_back({StartKind::kTextStart});
+  // The other kinds hold of the pointer's own start by their making; this one need not (a value
+  // beside a real table that points into a text would take the table's entries for its own).
+  auto own = starts.same(shape, StartKind::kTextStart, shape.at);
+  if (auto* error = std::get_if<SystemError>(&own)) return std::move(*error);
+  if (std::get<bool>(own)) kinds.push_back({StartKind::kTextStart});
   // Records of the width from the pointer's start to a neighbour's.
   for (const auto& at : near) {
     if (!records || !at || *at == shape.at) continue;
@@ -111,7 +126,15 @@ std::variant<Best, SystemError> bestKind(StartTests& starts, const StartShape& s
     if (auto* error = std::get_if<SystemError>(&before)) return std::move(*error);
     const std::uint64_t back = std::get<std::uint64_t>(before);
     const std::uint64_t entries = 1 + back + std::get<std::uint64_t>(after);
-    if (entries > best.entries) best = {entries, back, 0};
+    if (entries > best.entries) {
+      best.entries = entries;
+      best.back = back;
+      best.kind = kind.kind;
+    }
+    if (kind.kind != StartKind::kTextStart && entries > best.specificEntries) {
+      best.specificEntries = entries;
+      best.specificKind = kind.kind;
+    }
   }
   return best;
 }
@@ -158,9 +181,18 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
     auto found = bestKind(starts, shape, targetOf, true);
     if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
     const Best here = std::get<Best>(found);
-    if (here.entries > best.entries) best = {here.entries, here.back, stride};
+    keepSpecific(best, here);
+    if (here.entries > best.entries) {
+      best.entries = here.entries;
+      best.back = here.back;
+      best.stride = stride;
+      best.kind = here.kind;
+    }
   }
   evidence.entries = best.entries;
+  evidence.kind = best.kind;
+  evidence.specificEntries = best.specificEntries;
+  evidence.specificKind = best.specificKind;
   if (best.entries >= 3) {
     const std::uint64_t start = pointer.offset - best.back * best.stride;
     evidence.table = PointerTable{start, start + (best.entries - 1) * best.stride + bytes - 1,
@@ -198,11 +230,20 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
         auto found = bestKind(starts, shape, targetOf, false);
         if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
         const Best here = std::get<Best>(found);
-        if (here.entries > far.entries) far = {here.entries, here.back, stride};
+        keepSpecific(far, here);
+        if (here.entries > far.entries) {
+          far.entries = here.entries;
+          far.back = here.back;
+          far.stride = stride;
+          far.kind = here.kind;
+        }
       }
       if (far.entries >= 3 && far.entries >= evidence.entries) {
         const std::uint64_t start = pointer.offset - far.back * far.stride;
         evidence.entries = far.entries;
+        evidence.kind = far.kind;
+        evidence.specificEntries = far.specificEntries;
+        evidence.specificKind = far.specificKind;
         evidence.table = PointerTable{start, start + (far.entries - 1) * far.stride + bytes - 1,
                                       far.entries, far.stride};
         evidence.bank = BankByte{bankAt, *ownBank};
@@ -236,6 +277,9 @@ std::variant<TableEvidence, SystemError> splitEvidence(FileWindow& window, Start
   if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
   const Best best = std::get<Best>(found);
   evidence.entries = best.entries;
+  evidence.kind = best.kind;
+  evidence.specificEntries = best.specificEntries;
+  evidence.specificKind = best.specificKind;
   if (best.entries >= 3) {
     const std::uint64_t start = hit.low - best.back;
     evidence.table = PointerTable{start, start + best.entries - 1, best.entries, 1};

@@ -34,6 +34,11 @@ struct BankByte {
 
 struct TableEvidence {
   std::uint64_t entries = 1;          // of the pointer's table, its own included: 1 alone
+  StartKind kind = StartKind::kTextStart;  // of the starts its entries point at
+  // The most entries under a kind other than kTextStart, and that kind: the first text of a
+  // script often follows code, not the end code the others follow, and only looks like a start.
+  std::uint64_t specificEntries = 1;
+  StartKind specificKind = StartKind::kTextStart;
   std::optional<PointerTable> table;  // of three entries or more; of a split table, its low row
   std::optional<BankByte> bank;       // a far pointer's
   std::uint64_t highFirst = 0;        // a split table's high row: its first byte

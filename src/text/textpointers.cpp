@@ -40,15 +40,36 @@ FormatSet formatsOfWidth(std::size_t bytes) {
   return set;
 }
 
+// How far the starts of the texts before a text and after it lie, the nearest first.
+struct Neighbours {
+  std::optional<std::uint64_t> before[2], after[2];
+};
+
+// The neighbours of the text `text` that `finder` found last, and `after`, the starts after it.
+Neighbours neighboursOf(const TextFinder& finder, const TextSpan& text,
+                        const std::vector<std::uint64_t>& after) {
+  Neighbours n;
+  const std::uint64_t start = text.start;
+  if (const std::optional<std::uint64_t> before = finder.startBefore(text)) {
+    n.before[0] = start - *before;
+    TextSpan previous = text;
+    previous.start = *before;
+    if (const std::optional<std::uint64_t> second = finder.startBefore(previous)) {
+      n.before[1] = start - *second;
+    }
+  }
+  for (std::size_t i = 0; i < after.size() && i < 2; ++i) n.after[i] = after[i] - start;
+  return n;
+}
+
 // The ranges of values that pointers to the candidates [first, last] hold (every unit of
 // `width` bytes), under each reading `rule` gives them, added for text `id` with the starts of
-// the same kind before and after `previous` and `next` bytes away; split rows too, where the
-// system keeps them and `split` is given.
+// the same kind around it; split rows too, where the system keeps them and `split` is given.
 void addCandidates(PointerTargets& targets, std::vector<RangeReading>& readings,
                    SplitTargets* split, std::vector<RangeReading>* splitReadings,
                    const BaseRule& rule, std::uint64_t first, std::uint64_t last, std::size_t width,
-                   std::uint32_t id, std::optional<std::uint64_t> previous,
-                   std::optional<std::uint64_t> next) {
+                   std::uint32_t id, const Neighbours& neighbours) {
+  const std::optional<std::uint64_t> previous = neighbours.before[0], next = neighbours.after[0];
   // Candidates in one bank share their readings: a run of them is a range of each.
   std::uint64_t from = first;
   std::vector<PointerReading> current = rule.readingsFor(first);
@@ -77,10 +98,16 @@ void addCandidates(PointerTargets& targets, std::vector<RangeReading>& readings,
         if (targets.ranges().size() > before) readings.push_back({reading.base, reading.mapping});
       }
       if (split != nullptr && rule.splitTables() && reading.reads(2) && lastValue >= firstValue) {
-        SplitTargets::Range range{firstValue, lastValue, std::nullopt, std::nullopt,
+        SplitTargets::Range range{firstValue, lastValue, {}, {},
                                   static_cast<std::uint32_t>(splitReadings->size())};
-        if (previous && *previous <= 0xFFFF) range.previous = static_cast<std::uint32_t>(*previous);
-        if (next && *next <= 0xFFFF) range.next = static_cast<std::uint32_t>(*next);
+        for (std::size_t i = 0; i < 2; ++i) {
+          if (neighbours.before[i] && *neighbours.before[i] <= 0xFFFF) {
+            range.before[i] = static_cast<std::uint32_t>(*neighbours.before[i]);
+          }
+          if (neighbours.after[i] && *neighbours.after[i] <= 0xFFFF) {
+            range.after[i] = static_cast<std::uint32_t>(*neighbours.after[i]);
+          }
+        }
         const std::size_t before = split->ranges().size();
         split->add(range);
         if (split->ranges().size() > before) splitReadings->push_back({reading.base, reading.mapping});
@@ -116,7 +143,9 @@ std::uint64_t strength(const FoundPointer& p) {
 }
 
 // Whether `a` is the stronger of two pointers that share bytes: the longer table, then the one
-// aligned to its width, then low byte first, then the first.
+// aligned to its width, then low byte first, then the one that points nearer the hit (where the
+// walk back passed over the starts of texts before the hit's, entries of one table point at each
+// of them), then the first.
 bool stronger(const FoundPointer& a, const FoundPointer& b) {
   if (strength(a) != strength(b)) return strength(a) > strength(b);
   const bool alignedA = a.hit.offset % widthOf(a) == 0, alignedB = b.hit.offset % widthOf(b) == 0;
@@ -124,6 +153,7 @@ bool stronger(const FoundPointer& a, const FoundPointer& b) {
   if (formatBigEndian(a.hit.format) != formatBigEndian(b.hit.format)) {
     return !formatBigEndian(a.hit.format);
   }
+  if (a.target != b.target) return a.target > b.target;
   return a.hit.offset < b.hit.offset;
 }
 
@@ -186,6 +216,62 @@ std::string numberText(std::uint64_t value) {
   return text;
 }
 
+// How much a kind of start says of a table: texts after one code each (a byte after that code,
+// a speaker's that differs from line to line, is another kind), then texts as many units after
+// an end code, records, texts that only look like texts.
+int kindRank(StartKind kind) {
+  switch (kind) {
+    case StartKind::kSameCode: return 3;
+    case StartKind::kAfterEnd: return 2;
+    case StartKind::kRecord: return 1;
+    case StartKind::kTextStart: return 0;
+  }
+  return 0;
+}
+
+// Where the walk back passed over the starts of texts before the hit's, the entries of one
+// table point at several candidates: the hit's text is the last of them. Moves `pointer` to the
+// entry of its table that points at the last candidate.
+std::optional<SystemError> toLastCandidate(FileWindow& window, const StartTests& starts,
+                                           FoundPointer& pointer) {
+  const std::optional<PointerTable>& table = pointer.evidence.table;
+  if (!table || pointer.evidence.bank) return std::nullopt;
+  const std::size_t bytes = pointer.high ? 1 : widthOf(pointer);
+  for (std::uint64_t k = 0; k < table->entries; ++k) {
+    const std::uint64_t at = table->first + k * table->stride;
+    std::uint32_t value;
+    if (pointer.high) {
+      const std::uint64_t high = pointer.evidence.highFirst + k;
+      auto lowByte = window.read(at, at + 1);
+      if (auto* error = std::get_if<SystemError>(&lowByte)) return std::move(*error);
+      const auto low = std::get<std::span<const std::uint8_t>>(lowByte);
+      if (low.empty()) break;
+      const std::uint8_t l = low[0];
+      auto highByte = window.read(high, high + 1);
+      if (auto* error = std::get_if<SystemError>(&highByte)) return std::move(*error);
+      const auto h = std::get<std::span<const std::uint8_t>>(highByte);
+      if (h.empty()) break;
+      value = static_cast<std::uint32_t>(h[0] << 8 | l);
+    } else {
+      auto read = window.read(at, at + bytes);
+      if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
+      const auto entry = std::get<std::span<const std::uint8_t>>(read);
+      if (entry.size() < bytes) break;
+      value = readPointer(entry.data(), pointer.hit.format);
+    }
+    const std::int64_t target = static_cast<std::int64_t>(value) - pointer.base;
+    if (target <= static_cast<std::int64_t>(pointer.target) ||
+        !starts.isCandidate(static_cast<std::uint64_t>(target))) {
+      continue;
+    }
+    pointer.target = static_cast<std::uint64_t>(target);
+    pointer.hit.offset = at;
+    pointer.hit.value = value;
+    if (pointer.high) pointer.high = pointer.evidence.highFirst + k;
+  }
+  return std::nullopt;
+}
+
 // The table of the relative search's hit, for the place around the walk's start it names best:
 // as the search matched differences, the value may point at each text a few bytes before its
 // first letter, or after a code taken for the end code.
@@ -195,8 +281,15 @@ std::variant<FoundPointer, SystemError> weighRelative(FileWindow& window, StartT
   const std::uint64_t walk = starts.walkStart();
   const std::uint64_t reach = shifts ? kShiftUnits * starts.width() : 0;
   std::optional<FoundPointer> best;
+  // Of places with tables as long, one whose starts share the code before them (or their place
+  // after an end code, or a record's width) over one whose starts only look like starts; then
+  // the one nearest its first letter.
   auto better = [&](const FoundPointer& a, const FoundPointer& b) {
     if (a.evidence.entries != b.evidence.entries) return a.evidence.entries > b.evidence.entries;
+    const auto specific = [](const FoundPointer& p) {
+      return std::make_pair(kindRank(p.evidence.specificKind), p.evidence.specificEntries);
+    };
+    if (specific(a) != specific(b)) return specific(a) > specific(b);
     const std::uint64_t ta = starts.shape(a.target).letter - a.target;
     const std::uint64_t tb = starts.shape(b.target).letter - b.target;
     if (ta != tb) return ta < tb;
@@ -248,18 +341,15 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   auto after = finder.startsAfter(report.text, 2);
   if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
   const auto& starts = std::get<std::vector<std::uint64_t>>(after);
-  const std::optional<std::uint64_t> before = finder.startBefore(report.text);
   StartTests tests(finder, report.text, hit.offset);
 
   PointerTargets targets;
   SplitTargets split;
   std::vector<RangeReading> readings, splitReadings;
   if (rule.known()) {
-    std::optional<std::uint64_t> previous, next;
-    if (before) previous = start - *before;
-    if (!starts.empty()) next = starts[0] - start;
     addCandidates(targets, readings, &split, &splitReadings, rule, tests.firstCandidate(),
-                  tests.lastCandidate(), search.unit.bytes, 0, previous, next);
+                  tests.lastCandidate(), search.unit.bytes, 0,
+                  neighboursOf(finder, report.text, starts));
   }
   targets.finish();
   std::optional<RelativePointers> relative;
@@ -359,11 +449,15 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
     if (auto error = weigh(pointer)) return std::move(*error);
     all.push_back(std::move(pointer));
   }
+  for (FoundPointer& pointer : all) {
+    if (auto error = toLastCandidate(window, tests, pointer)) return std::move(*error);
+  }
   std::vector<FoundPointer> kept = apart(std::move(all));
   const std::uint64_t walk = report.text.start;
   std::stable_sort(kept.begin(), kept.end(), [&](const FoundPointer& a, const FoundPointer& b) {
     if (strength(a) != strength(b)) return strength(a) > strength(b);
     if ((a.target == walk) != (b.target == walk)) return a.target == walk;
+    if (a.target != b.target) return a.target > b.target;
     return a.hit.offset < b.hit.offset;
   });
   // The start the text is said to have: the one the strongest pointer beside another names, or
@@ -444,7 +538,7 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
     std::uint64_t hitOffset = 0;
     ByteRun hitBytes;
     std::uint64_t first = 0, last = 0;  // candidates
-    std::optional<std::uint64_t> previous, next;
+    Neighbours neighbours;
   };
   std::vector<Text> texts;
   std::map<std::uint64_t, std::uint32_t> byStart;  // the walk's start: the text
@@ -466,19 +560,15 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
     if (!added) continue;
     auto after = finder.startsAfter(span, 1);
     if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
-    const auto& next = std::get<std::vector<std::uint64_t>>(after);
     const StartTests tests(finder, span, hit.offset);
-    Text text{hit.offset, hit.bytes, tests.firstCandidate(), tests.lastCandidate(), {}, {}};
-    if (const auto before = finder.startBefore(span)) text.previous = span.start - *before;
-    if (!next.empty()) text.next = next[0] - span.start;
-    texts.push_back(std::move(text));
+    texts.push_back({hit.offset, hit.bytes, tests.firstCandidate(), tests.lastCandidate(),
+                     neighboursOf(finder, span, std::get<std::vector<std::uint64_t>>(after))});
   }
   PointerTargets targets;
   std::vector<RangeReading> readings;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     addCandidates(targets, readings, nullptr, nullptr, setup_.rule, texts[i].first, texts[i].last,
-                  search_.unit.bytes, static_cast<std::uint32_t>(i), texts[i].previous,
-                  texts[i].next);
+                  search_.unit.bytes, static_cast<std::uint32_t>(i), texts[i].neighbours);
   }
   targets.finish();
   counts_.assign(texts.size(), 0);

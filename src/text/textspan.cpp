@@ -8,8 +8,10 @@
 //     kana are written without one;
 //   the end code: the undecoded code, other than that one, found in the most short runs of such
 //     codes (up to 4) that stand between units that read as text on both sides ("castle.|The"
-//     holds the run ". |"; "Princess, and" none, for a blank follows the comma); more often in
-//     all on a tie, then the lower code. A given table's "/XX" codes are the end codes instead.
+//     holds the run ". |"; "Princess, and" none, for a blank follows the comma); on a tie the
+//     one less often right after a unit that reads as text (a sign follows a word), then less
+//     often right before one (an undecoded capital starts a word), then less often in all, then
+//     the lower code. A given table's "/XX" codes are the end codes instead.
 // Both count only between words of kWordUnits units that read as text, as noise seldom holds them.
 // The walk back from the hit passes over everything but an end code and stops after it; noise
 // also stops it: no more than kNoiseTexty of the last kNoiseWindow units reading as text (or as
@@ -23,10 +25,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "util/hex.h"
 
 namespace quorvel {
+namespace {
+
+// Undecoded codes between two words that may hold an end code: a sign, the end code, a byte
+// or a few in front of the next text (a speaker's, a struct's fields) and its capital.
+constexpr std::size_t kShortRun = 8;
+
+}  // namespace
 
 TextFinder::TextFinder(const Search& search, const GivenTable* given, FileWindow& file)
     : search_(search), given_(given), file_(file), width_(search.unit.bytes), glyphs_(search) {
@@ -79,6 +89,8 @@ std::variant<bool, SystemError> TextFinder::hold(std::uint64_t from, std::uint64
 
 TextFinder::Unit TextFinder::unitAt(std::uint64_t at) const {
   const Held& held = region_.holds(at, at + width_) ? region_ : side_;
+  // A unit past what was read (past the file's end) is no code of the file.
+  if (!held.holds(at, at + width_)) return Unit{Kind::kUndecoded, false, kNoCode};
   const std::uint8_t* data = held.bytes.data() + (at - held.start);
   Unit unit{Kind::kUndecoded, false, quorvel::unitAt(data, search_.unit)};
   if (reader_) {
@@ -158,30 +170,50 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
   }
   if (!endKeys_.empty()) return;
 
-  std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> runs;  // code: runs, in all
-  for (std::size_t i = 0; i < units.size();) {
+  // Of each undecoded code: the short runs between words it stands in, and how often in all it
+  // comes right after a unit that reads as text, right before one, and at all.
+  struct Counts {
+    std::size_t runs = 0, afterText = 0, beforeText = 0, all = 0;
+  };
+  std::map<std::uint32_t, Counts> runs;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i].kind != Kind::kUndecoded || isSeparator(units[i])) continue;
+    Counts& counts = runs[units[i].code];
+    ++counts.all;
+    if (i > 0 && units[i - 1].kind == Kind::kKnown) ++counts.afterText;
+    if (i + 1 < units.size() && units[i + 1].kind == Kind::kKnown) ++counts.beforeText;
+  }
+  for (std::size_t i = 1; i < units.size();) {
     const bool other = units[i].kind == Kind::kUndecoded && !isSeparator(units[i]);
-    if (other) ++runs[units[i].code].second;
-    if (!other || i == 0 || units[i - 1].kind != Kind::kKnown) {
+    if (!other || units[i - 1].kind != Kind::kKnown) {
       ++i;
       continue;
     }
     std::size_t j = i;
     while (j < units.size() && units[j].kind == Kind::kUndecoded && !isSeparator(units[j])) ++j;
-    if (j - i <= 4 && inWords(i, j)) {
+    if (j - i <= kShortRun && inWords(i, j)) {
       std::vector<std::uint32_t> codes;
       for (std::size_t k = i; k < j; ++k) codes.push_back(units[k].code);
       std::sort(codes.begin(), codes.end());
       codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-      for (const std::uint32_t code : codes) ++runs[code].first;
+      for (const std::uint32_t code : codes) ++runs[code].runs;
     }
-    for (std::size_t k = i + 1; k < j; ++k) ++runs[units[k].code].second;
     i = j;
   }
-  std::pair<std::size_t, std::size_t> best{0, 0};
+  // Signs stand in the same runs as the end code after them ("castle.|The"), and capitals the
+  // search does not read before it ("castle.|T" and "he"): on a tie of runs, the code found
+  // less often right after text (a sign follows a word), then less often right before it (a
+  // capital starts one), then less often in all (a sign stands elsewhere too: "...", "Dr. Who").
+  const Counts* best = nullptr;
   for (const auto& [code, counts] : runs) {
-    if (counts.first > 0 && counts > best) {
-      best = counts;
+    if (counts.runs == 0) continue;
+    const auto key = [](const Counts& c) {
+      return std::make_tuple(c.runs, -static_cast<std::int64_t>(c.afterText),
+                             -static_cast<std::int64_t>(c.beforeText),
+                             -static_cast<std::int64_t>(c.all));
+    };
+    if (best == nullptr || key(counts) > key(*best)) {
+      best = &counts;
       endCode_ = code;
     }
   }
@@ -323,8 +355,16 @@ std::variant<bool, SystemError> TextFinder::startsText(std::uint64_t offset) {
 }
 
 std::uint64_t TextFinder::firstLetter(std::uint64_t from, std::uint64_t limit) const {
+  // A unit that reads as text followed by another that does: a byte in front of a text (a
+  // speaker's, a struct's field) reads as a letter now and then, seldom as two.
+  auto texty = [&](std::uint64_t at) {
+    const Unit unit = unitAt(at);
+    return unit.kind == Kind::kKnown || isSeparator(unit);
+  };
   std::uint64_t at = from;
-  while (at < limit && holds(at) && unitAt(at).kind != Kind::kKnown) at += width_;
+  while (at < limit && holds(at) && !(unitAt(at).kind == Kind::kKnown && texty(at + width_))) {
+    at += width_;
+  }
   if (capitals() || at == from) return at;
   const Unit before = unitAt(at - width_);
   return before.kind == Kind::kUndecoded && !isSeparator(before) ? at - width_ : at;

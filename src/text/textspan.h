@@ -76,8 +76,9 @@ class TextFinder {
   std::optional<std::uint32_t> foundEndCode() const { return endCode_; }
   std::optional<std::uint32_t> foundSeparator() const { return separator_; }
 
-  // A unit as the last hit's table reads it.
+  // A unit as the last hit's table reads it; one past the file's end is undecoded, kNoCode.
   enum class Kind : std::uint8_t { kKnown, kEnd, kUndecoded };
+  static constexpr std::uint32_t kNoCode = 0xFFFFFFFF;
   struct Unit {
     Kind kind;
     bool upper;           // a capital of the hit's table
@@ -95,8 +96,9 @@ class TextFinder {
   std::size_t width() const { return width_; }
 
   // The first letter of a text that starts at `from` (of the last hit's text, at or before the
-  // hit's first unit `limit`): the first unit that reads as text, or the undecoded one right
-  // before it when the search knows no capitals (a capital, most likely).
+  // hit's first unit `limit`): the first unit that reads as text and is followed by another that
+  // does (or by the code between words), or the undecoded one right before it when the search
+  // knows no capitals (a capital, most likely).
   std::uint64_t firstLetter(std::uint64_t from, std::uint64_t limit) const;
 
  private:
