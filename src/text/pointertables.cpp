@@ -38,6 +38,11 @@ class EntryReader {
   std::uint64_t from_ = 0;
 };
 
+// The widths of records of names, menu rows and the like, in units: a table of pointers to
+// places farther apart in steps of one width (a run of rising bytes read as 16-bit values
+// steps by 0x202) is no table of records.
+constexpr std::uint64_t kRecordUnits[2] = {4, 64};
+
 using Target = std::variant<std::optional<std::uint64_t>, SystemError>;
 // The target of the entry `steps` entries from the pointer's, forwards (+1) or backwards (-1).
 using TargetOf = std::function<Target(std::uint64_t steps, int direction)>;
@@ -47,28 +52,63 @@ struct Kind {
   std::uint64_t record = 0;
 };
 
-// Counts the entries from the pointer's on in `direction` that point at starts of `kind`.
-std::variant<std::uint64_t, SystemError> follow(StartTests& starts, const StartShape& shape,
-                                                const Kind& kind, const TargetOf& targetOf,
-                                                int direction, std::uint64_t own) {
-  std::uint64_t count = 0;
+// The entries of a table followed one way from the pointer's: how far they reach, and how many
+// of them point at a start of the kind.
+struct Run {
+  std::uint64_t extent = 0;
+  std::uint64_t accepted = 0;
+};
+
+// Follows the entries from the pointer's on in `direction` while they point at starts of `kind`.
+// One entry that does not is passed over where the two after it do: a table in another order
+// than its texts lists the first text of a script (after code, no end code) among the others,
+// and some tables hold a dummy entry.
+std::variant<Run, SystemError> follow(StartTests& starts, const StartShape& shape,
+                                      const Kind& kind, const TargetOf& targetOf, int direction,
+                                      std::uint64_t own) {
+  Run run;
   std::uint64_t previous = own;
-  for (std::uint64_t steps = 1; count < kMaxTableEntries; ++steps, ++count) {
+  // Whether entry `steps` points at a start of the kind, not at the one the entry before points
+  // at (a run of one value is no table); its target in `at`.
+  auto passes = [&](std::uint64_t steps, std::uint64_t before,
+                    std::uint64_t& at) -> std::variant<bool, SystemError> {
     Target target = targetOf(steps, direction);
     if (auto* error = std::get_if<SystemError>(&target)) return std::move(*error);
-    const std::optional<std::uint64_t> at = std::get<std::optional<std::uint64_t>>(target);
-    if (!at || *at == previous) break;
-    auto same = starts.same(shape, kind.kind, *at, kind.record);
-    if (auto* error = std::get_if<SystemError>(&same)) return std::move(*error);
-    if (!std::get<bool>(same)) break;
-    previous = *at;
+    const std::optional<std::uint64_t> found = std::get<std::optional<std::uint64_t>>(target);
+    if (!found || *found == before) return false;
+    at = *found;
+    return starts.same(shape, kind.kind, *found, kind.record);
+  };
+  for (std::uint64_t steps = 1; run.extent < kMaxTableEntries;) {
+    std::uint64_t at = 0;
+    auto here = passes(steps, previous, at);
+    if (auto* error = std::get_if<SystemError>(&here)) return std::move(*error);
+    if (std::get<bool>(here)) {
+      run.extent = steps++;
+      ++run.accepted;
+      previous = at;
+      continue;
+    }
+    if (kind.kind == StartKind::kRecord) break;  // a table of records lists them in order
+    std::uint64_t first = 0, second = 0;
+    auto next = passes(steps + 1, ~std::uint64_t{0}, first);
+    if (auto* error = std::get_if<SystemError>(&next)) return std::move(*error);
+    if (!std::get<bool>(next)) break;
+    auto after = passes(steps + 2, first, second);
+    if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
+    if (!std::get<bool>(after)) break;
+    run.extent = steps + 2;
+    run.accepted += 2;
+    previous = second;
+    steps += 3;
   }
-  return count;
+  return run;
 }
 
 struct Best {
-  std::uint64_t entries = 1;
-  std::uint64_t back = 0;
+  std::uint64_t entries = 1;  // that point at starts of the kind
+  std::uint64_t span = 1;     // of the table, with the entries passed over
+  std::uint64_t back = 0;     // entries before the pointer's
   std::size_t stride = 0;
   StartKind kind = StartKind::kTextStart;
   std::uint64_t specificEntries = 1;
@@ -107,7 +147,7 @@ std::variant<Best, SystemError> bestKind(StartTests& starts, const StartShape& s
   for (const auto& at : near) {
     if (!records || !at || *at == shape.at) continue;
     const std::uint64_t apart = *at > shape.at ? *at - shape.at : shape.at - *at;
-    if (apart >= 4 * starts.width() && apart <= 1024 * starts.width()) {
+    if (apart >= kRecordUnits[0] * starts.width() && apart <= kRecordUnits[1] * starts.width()) {
       kinds.push_back({StartKind::kRecord, apart});
     }
   }
@@ -124,11 +164,12 @@ std::variant<Best, SystemError> bestKind(StartTests& starts, const StartShape& s
     if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
     auto before = follow(starts, shape, kind, targetOf, -1, shape.at);
     if (auto* error = std::get_if<SystemError>(&before)) return std::move(*error);
-    const std::uint64_t back = std::get<std::uint64_t>(before);
-    const std::uint64_t entries = 1 + back + std::get<std::uint64_t>(after);
+    const Run back = std::get<Run>(before), on = std::get<Run>(after);
+    const std::uint64_t entries = 1 + back.accepted + on.accepted;
     if (entries > best.entries) {
       best.entries = entries;
-      best.back = back;
+      best.span = 1 + back.extent + on.extent;
+      best.back = back.extent;
       best.kind = kind.kind;
     }
     if (kind.kind != StartKind::kTextStart && entries > best.specificEntries) {
@@ -184,6 +225,7 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
     keepSpecific(best, here);
     if (here.entries > best.entries) {
       best.entries = here.entries;
+      best.span = here.span;
       best.back = here.back;
       best.stride = stride;
       best.kind = here.kind;
@@ -195,8 +237,8 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
   evidence.specificKind = best.specificKind;
   if (best.entries >= 3) {
     const std::uint64_t start = pointer.offset - best.back * best.stride;
-    evidence.table = PointerTable{start, start + (best.entries - 1) * best.stride + bytes - 1,
-                                  best.entries, best.stride};
+    evidence.table = PointerTable{start, start + (best.span - 1) * best.stride + bytes - 1,
+                                  best.span, best.stride};
   }
   if (pointer.format != PointerFormat::k16le) return evidence;
 
@@ -233,6 +275,7 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
         keepSpecific(far, here);
         if (here.entries > far.entries) {
           far.entries = here.entries;
+          far.span = here.span;
           far.back = here.back;
           far.stride = stride;
           far.kind = here.kind;
@@ -244,8 +287,8 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
         evidence.kind = far.kind;
         evidence.specificEntries = far.specificEntries;
         evidence.specificKind = far.specificKind;
-        evidence.table = PointerTable{start, start + (far.entries - 1) * far.stride + bytes - 1,
-                                      far.entries, far.stride};
+        evidence.table = PointerTable{start, start + (far.span - 1) * far.stride + bytes - 1,
+                                      far.span, far.stride};
         evidence.bank = BankByte{bankAt, *ownBank};
       }
     }
@@ -282,7 +325,7 @@ std::variant<TableEvidence, SystemError> splitEvidence(FileWindow& window, Start
   evidence.specificKind = best.specificKind;
   if (best.entries >= 3) {
     const std::uint64_t start = hit.low - best.back;
-    evidence.table = PointerTable{start, start + best.entries - 1, best.entries, 1};
+    evidence.table = PointerTable{start, start + best.span - 1, best.span, 1};
     evidence.highFirst = hit.high - best.back;
   }
   return evidence;

@@ -272,6 +272,44 @@ std::optional<SystemError> toLastCandidate(FileWindow& window, const StartTests&
   return std::nullopt;
 }
 
+// Pieces of one table: a table in another order than the texts is followed from a pointer as
+// far as its entries point at starts of the pointer's kind, and an entry that does not (the
+// first text of a script, after code) cuts it in pieces, each with a pointer of its own. Pieces
+// of one format, base and stride no more than two entries apart are one table, which each of
+// their pointers is given.
+void joinPieces(std::vector<FoundPointer>& pointers) {
+  std::vector<FoundPointer*> pieces;
+  for (FoundPointer& p : pointers) {
+    if (p.evidence.table && !p.high && !p.evidence.bank) pieces.push_back(&p);
+  }
+  auto key = [](const FoundPointer* p) {
+    const PointerTable& t = *p->evidence.table;
+    return std::make_tuple(p->hit.format, p->base, t.stride, t.first % t.stride);
+  };
+  std::sort(pieces.begin(), pieces.end(), [&](const FoundPointer* a, const FoundPointer* b) {
+    if (key(a) != key(b)) return key(a) < key(b);
+    return a->evidence.table->first < b->evidence.table->first;
+  });
+  for (std::size_t i = 0; i < pieces.size();) {
+    std::size_t j = i + 1;
+    PointerTable joined = *pieces[i]->evidence.table;
+    while (j < pieces.size() && key(pieces[j]) == key(pieces[i]) &&
+           pieces[j]->evidence.table->first <= joined.last + 1 + 2 * joined.stride) {
+      joined.last = std::max(joined.last, pieces[j]->evidence.table->last);
+      ++j;
+    }
+    if (j > i + 1) {
+      const std::size_t bytes = widthOf(*pieces[i]);
+      joined.entries = (joined.last + 1 - bytes - joined.first) / joined.stride + 1;
+      for (std::size_t k = i; k < j; ++k) {
+        pieces[k]->evidence.table = joined;
+        pieces[k]->evidence.entries = std::max(pieces[k]->evidence.entries, joined.entries);
+      }
+    }
+    i = j;
+  }
+}
+
 // The table of the relative search's hit, for the place around the walk's start it names best:
 // as the search matched differences, the value may point at each text a few bytes before its
 // first letter, or after a code taken for the end code.
@@ -449,6 +487,7 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
     if (auto error = weigh(pointer)) return std::move(*error);
     all.push_back(std::move(pointer));
   }
+  joinPieces(all);
   for (FoundPointer& pointer : all) {
     if (auto error = toLastCandidate(window, tests, pointer)) return std::move(*error);
   }
@@ -538,6 +577,7 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
     std::uint64_t hitOffset = 0;
     ByteRun hitBytes;
     std::uint64_t first = 0, last = 0;  // candidates
+    std::uint64_t near = 0;              // the first of those just before the walk's start
     Neighbours neighbours;
   };
   std::vector<Text> texts;
@@ -561,7 +601,9 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
     auto after = finder.startsAfter(span, 1);
     if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
     const StartTests tests(finder, span, hit.offset);
+    const std::uint64_t before = kUnitsBeforeText * search_.unit.bytes;
     texts.push_back({hit.offset, hit.bytes, tests.firstCandidate(), tests.lastCandidate(),
+                     span.start - std::min(span.start, before),
                      neighboursOf(finder, span, std::get<std::vector<std::uint64_t>>(after))});
   }
   PointerTargets targets;
@@ -577,47 +619,63 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
                                     texts.size());
   if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
   const PointerPassResult& found = std::get<PointerPassResult>(pass);
-  // Those beside a pointer to a start of their kind are counted as the pass found them; the
-  // others where their table says so, as many as are weighed.
-  counts_ = found.perTarget;
+  // Those beside a pointer to a start of their kind that point at the walk's start or a little
+  // before are counted as the pass found them; the others where their table says so and no
+  // entry of it points at a later start of the text, as many as are weighed.
   std::map<std::uint32_t, std::vector<const PointerHit*>> byText;
   for (const PointerHit& hit : found.exact) byText[targets.ranges()[hit.target].id].push_back(&hit);
   std::size_t weighed = 0, textsWeighed = 0;
+  auto shares = [](const PointerHit* a, const PointerHit* b) {
+    return a->offset < b->offset + formatBytes(b->format) &&
+           b->offset < a->offset + formatBytes(a->format);
+  };
   for (const auto& [id, hits] : byText) {
-    if (weighed >= kMaxWeighed || textsWeighed >= kMaxWeighedTexts) break;
-    if (std::all_of(hits.begin(), hits.end(), [](const PointerHit* h) { return h->ordered; })) continue;
-    ++textsWeighed;
     const Text& text = texts[id];
-    auto span = finder.textOf(text.hitOffset, text.hitBytes.span());
-    if (auto* error = std::get_if<SystemError>(&span)) return std::move(*error);
-    StartTests tests(finder, std::get<TextSpan>(span), text.hitOffset);
+    auto targetOf = [&](const PointerHit* hit) {
+      return static_cast<std::int64_t>(hit->value) - readings[hit->target].base;
+    };
+    auto near = [&](const PointerHit* hit) {
+      return hit->ordered && targetOf(hit) >= static_cast<std::int64_t>(text.near);
+    };
     std::vector<const PointerHit*> counted;
     for (const PointerHit* hit : hits) {
-      if (hit->ordered) counted.push_back(hit);
-    }
-    auto shares = [](const PointerHit* a, const PointerHit* b) {
-      return a->offset < b->offset + formatBytes(b->format) &&
-             b->offset < a->offset + formatBytes(a->format);
-    };
-    for (const PointerHit* hit : hits) {
-      if (hit->ordered || weighed >= kMaxWeighed) continue;
-      const RangeReading& reading = readings[hit->target];
-      const std::int64_t target = static_cast<std::int64_t>(hit->value) - reading.base;
-      if (target < 0 || !tests.isCandidate(static_cast<std::uint64_t>(target))) continue;
-      if (std::any_of(counted.begin(), counted.end(),
-                      [&](const PointerHit* c) { return shares(c, hit); })) {
+      if (!near(hit) || std::any_of(counted.begin(), counted.end(),
+                                    [&](const PointerHit* c) { return shares(c, hit); })) {
         continue;
       }
-      ++weighed;
-      auto evidence = tableEvidence(window_, tests,
-                                    {hit->offset, hit->format, reading.base,
-                                     static_cast<std::uint64_t>(target), 0},
-                                    setup_.rule);
-      if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
-      if (std::get<TableEvidence>(evidence).entries < 3) continue;
       counted.push_back(hit);
-      ++counts_[id];
     }
+    const bool others = std::any_of(hits.begin(), hits.end(), [&](const PointerHit* h) { return !near(h); });
+    if (others && weighed < kMaxWeighed && textsWeighed < kMaxWeighedTexts) {
+      ++textsWeighed;
+      auto span = finder.textOf(text.hitOffset, text.hitBytes.span());
+      if (auto* error = std::get_if<SystemError>(&span)) return std::move(*error);
+      StartTests tests(finder, std::get<TextSpan>(span), text.hitOffset);
+      for (const PointerHit* hit : hits) {
+        if (near(hit) || weighed >= kMaxWeighed) continue;
+        const std::int64_t target = targetOf(hit);
+        if (target < 0 || !tests.isCandidate(static_cast<std::uint64_t>(target))) continue;
+        if (std::any_of(counted.begin(), counted.end(),
+                        [&](const PointerHit* c) { return shares(c, hit); })) {
+          continue;
+        }
+        ++weighed;
+        const RangeReading& reading = readings[hit->target];
+        auto evidence = tableEvidence(window_, tests,
+                                      {hit->offset, hit->format, reading.base,
+                                       static_cast<std::uint64_t>(target), 0},
+                                      setup_.rule);
+        if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
+        if (std::get<TableEvidence>(evidence).entries < 3) continue;
+        // An entry of a table that points at a text before the hit's is that text's pointer.
+        FoundPointer pointer{*hit, reading.base, static_cast<std::uint64_t>(target), {},
+                             std::get<TableEvidence>(evidence), {}, true};
+        if (auto error = toLastCandidate(window_, tests, pointer)) return std::move(*error);
+        if (pointer.target != static_cast<std::uint64_t>(target)) continue;
+        counted.push_back(hit);
+      }
+    }
+    counts_[id] = counted.size();
   }
   return std::nullopt;
 }

@@ -180,7 +180,12 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
     if (units[i].kind != Kind::kUndecoded || isSeparator(units[i])) continue;
     Counts& counts = runs[units[i].code];
     ++counts.all;
-    if (i > 0 && units[i - 1].kind == Kind::kKnown) ++counts.afterText;
+    // After a word, or after itself after one: the second and third full stop of "...".
+    std::size_t back = i;
+    while (back > 0 && units[back - 1].kind == Kind::kUndecoded && units[back - 1].code == units[i].code) {
+      --back;
+    }
+    if (back > 0 && units[back - 1].kind == Kind::kKnown) ++counts.afterText;
     if (i + 1 < units.size() && units[i + 1].kind == Kind::kKnown) ++counts.beforeText;
   }
   for (std::size_t i = 1; i < units.size();) {
@@ -200,13 +205,22 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
     }
     i = j;
   }
-  // Signs stand in the same runs as the end code after them ("castle.|The"), and capitals the
-  // search does not read before it ("castle.|T" and "he"): on a tie of runs, the code found
-  // less often right after text (a sign follows a word), then less often right before it (a
-  // capital starts one), then less often in all (a sign stands elsewhere too: "...", "Dr. Who").
+  // Signs stand in the same runs as the end code after them ("castle.|The"), a line break
+  // between words more often than an end code, and capitals the search does not read before
+  // it ("castle.|T" and "he"). A code found right after a word more often than not is a sign or
+  // a line break, and one found right before a word more often than not (where the search reads
+  // no capitals) a capital: the end code is one of the others, where some are in runs. Then the
+  // code in the most runs; on a tie the one found less often right after text, then less often
+  // right before it, then less often in all (a sign stands elsewhere too: "...", "Dr. Who").
+  const bool capitalsRead = capitals();
+  auto ends = [&](const Counts& c) {
+    return 2 * c.afterText <= c.all && (capitalsRead || 2 * c.beforeText <= c.all);
+  };
+  const bool anyEnds = std::any_of(runs.begin(), runs.end(),
+                                   [&](const auto& entry) { return entry.second.runs > 0 && ends(entry.second); });
   const Counts* best = nullptr;
   for (const auto& [code, counts] : runs) {
-    if (counts.runs == 0) continue;
+    if (counts.runs == 0 || (anyEnds && !ends(counts))) continue;
     const auto key = [](const Counts& c) {
       return std::make_tuple(c.runs, -static_cast<std::int64_t>(c.afterText),
                              -static_cast<std::int64_t>(c.beforeText),

@@ -9,8 +9,15 @@ namespace quorvel {
 
 StartTests::StartTests(TextFinder& finder, const TextSpan& text, std::uint64_t hitStart)
     : finder_(finder), text_(text), width_(finder.width()) {
+  std::uint64_t earliest = text.start;
+  TextSpan previous = text;
+  for (std::size_t k = 0; k < kTextsBefore; ++k) {
+    const std::optional<std::uint64_t> start = finder.startBefore(previous);
+    if (!start || text.start - *start > kBytesBefore) break;
+    earliest = previous.start = *start;
+  }
   const std::uint64_t before = kUnitsBeforeText * width_;
-  first_ = text.start >= before ? text.start - before : text.start % width_;
+  first_ = earliest >= before ? earliest - before : earliest % width_;
   last_ = std::max(hitStart, text.start);
   afterEnd_ = text.start >= width_ &&
               finder.unit(text.start - width_).kind == TextFinder::Kind::kEnd;

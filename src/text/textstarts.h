@@ -15,6 +15,11 @@ namespace quorvel {
 // Units before the walk's start that a pointer may name: a speaker's or a portrait's byte in
 // front of a line, the first fields of a struct whose text comes after them.
 inline constexpr std::size_t kUnitsBeforeText = 16;
+// Texts before the hit's, each after the end code of the one before it, whose starts are
+// candidates too, as far back as this many bytes: a line break taken for the end code ends
+// the lines of one text.
+inline constexpr std::size_t kTextsBefore = 4;
+inline constexpr std::uint64_t kBytesBefore = 256;
 
 // How another start can be of the same kind as a candidate.
 enum class StartKind : std::uint8_t {
@@ -40,8 +45,9 @@ class StartTests {
   // For the text `text` that `finder` found last, for the hit whose first unit is at `hitStart`.
   StartTests(TextFinder& finder, const TextSpan& text, std::uint64_t hitStart);
 
-  // The candidates: every unit from kUnitsBeforeText units before the walk's start up to the
-  // hit's first unit.
+  // The candidates: every unit from kUnitsBeforeText units before the walk's start (or before
+  // the start of one of the kTextsBefore texts before it, kBytesBefore at most) up to the hit's
+  // first unit.
   std::uint64_t firstCandidate() const { return first_; }
   std::uint64_t lastCandidate() const { return last_; }
   bool isCandidate(std::uint64_t at) const {

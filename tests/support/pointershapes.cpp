@@ -41,10 +41,12 @@ constexpr std::string_view kAdjectives[] = {
     "Iron", "Steel", "Silver", "Golden", "Magic", "Holy", "Dark", "Great", "Small", "Old",
     "Rusty", "Mighty", "Fire", "Ice", "Thunder", "Healing", "Ancient", "Royal", "Elven"};
 
-// Codes of the characters.
+// Codes of the characters, and of a line break inside a text (none: the text box breaks its
+// lines itself).
 struct Encoding {
   std::uint8_t upper = 0, lower = 0, blank = 0, period = 0, comma = 0, exclamation = 0,
                question = 0, apostrophe = 0, end = 0;
+  std::optional<std::uint8_t> newline;
 };
 
 // An encoding of its own for each ROM: ASCII, an NES font (digits first, then capitals,
@@ -72,6 +74,8 @@ Encoding makeEncoding(Random& random, bool fullStopEnd) {
   }
   // A full stop right before an end code that is no zero: the code after it ends the text.
   if (fullStopEnd) e.end = e.end == 0x00 ? 0x01 : static_cast<std::uint8_t>(e.end - 1);
+  // A line break code beside the end code in a third of the games.
+  if (chance(random, 33)) e.newline = e.end == 0x00 ? std::uint8_t{0x02} : static_cast<std::uint8_t>(e.end - 2);
   return e;
 }
 
@@ -86,6 +90,7 @@ std::string encode(const Encoding& e, std::string_view text) {
     else if (c == ',') code = e.comma;
     else if (c == '!') code = e.exclamation;
     else if (c == '?') code = e.question;
+    else if (c == '\n') code = e.newline.value_or(e.blank);
     else code = e.apostrophe;
     bytes += static_cast<char>(code);
   }
@@ -104,6 +109,23 @@ std::string sentence(Random& random, bool fullStop) {
   if (fullStop) return text + ".";
   const char* ends[] = {".", "!", "?", "...", "."};
   return text + ends[below(random, std::size(ends))];
+}
+
+// A line of dialog: one to three sentences, broken where a text box of 24 characters would
+// break them ('\n') when `breaks`.
+std::string dialog(Random& random, bool fullStop, bool breaks) {
+  std::string text;
+  const std::size_t sentences = 1 + below(random, 3);
+  for (std::size_t i = 0; i < sentences; ++i) text += (i > 0 ? " " : "") + sentence(random, fullStop);
+  if (!breaks) return text;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ' && i - lineStart >= 16 + below(random, 9)) {
+      text[i] = '\n';
+      lineStart = i + 1;
+    }
+  }
+  return text;
 }
 
 std::string itemName(Random& random, std::size_t width) {
@@ -402,8 +424,9 @@ std::optional<ShapeRom> makeShapeRom(TextShape shape, RomLayout layout, std::uin
   const std::size_t fields = 2 + below(random, 3);  // a struct's bytes before its text
   std::vector<std::string> texts;
   for (std::size_t i = 0; i < count; ++i) {
-    texts.push_back(shape == TextShape::kRecords ? itemName(random, recordWidth)
-                                                 : sentence(random, shape == TextShape::kFullStop));
+    texts.push_back(shape == TextShape::kRecords
+                        ? itemName(random, recordWidth)
+                        : dialog(random, shape == TextShape::kFullStop, e.newline.has_value()));
   }
   std::vector<Placed> placed(count);
   std::vector<std::size_t> bankOf(count);
