@@ -20,10 +20,19 @@ struct PointerPassResult {
   std::vector<PointerHit> exact;
   std::uint64_t relativeCount = 0;   // all of them
   std::uint64_t exactCount = 0;
-  // The exact hits in file order, each that shares bytes with the last one counted left out.
+  // The exact hits in file order, each that shares bytes with the last one counted left out
+  // (counted block by block: about).
   std::uint64_t exactApart = 0;
-  // The same of those not kept.
+  // The same of those not kept, in all and by the value and range that holds it (where the
+  // ranges hold few enough values to count each).
   std::uint64_t exactApartNotKept = 0;
+  std::vector<std::uint32_t> notKeptCells;  // by cellStart[range] + value - first
+  std::vector<std::uint64_t> cellStart;
+  std::uint64_t notKeptAt(std::uint32_t range, std::uint32_t first, std::uint32_t value) const {
+    if (notKeptCells.empty() || range >= cellStart.size() || value < first) return 0;
+    const std::uint64_t cell = cellStart[range] + (value - first);
+    return cell < notKeptCells.size() ? notKeptCells[cell] : 0;
+  }
   // Ordered exact hits by the id of the range that holds them (PointerTargets::Range::id),
   // those that share bytes with the one before and hold the same id counted once.
   std::vector<std::uint64_t> perTarget;

@@ -50,21 +50,54 @@ void verifyRelative(const RelativePointers& r, FormatSet formats, const std::uin
   }
 }
 
+// Whether an entry up to kMaxPointerStride bytes from the value at `s` holds `wanted`, in a
+// format of kBytes bytes and that byte order. A value out of the format's reach is in none.
+template <std::size_t kBytes, bool kBigEndian>
+bool entryNear(const std::uint8_t* data, std::size_t size, std::size_t s, std::int64_t wanted,
+               int direction) {
+  if (wanted < 0 || wanted > static_cast<std::int64_t>(formatMax(kBigEndian ? kPointerFormats[2 * (kBytes - 2) + 1]
+                                                                            : kPointerFormats[2 * (kBytes - 2)]))) {
+    return false;
+  }
+  const auto value = static_cast<std::uint32_t>(wanted);
+  for (std::size_t n = kBytes; n <= kMaxPointerStride; ++n) {
+    std::size_t at;
+    if (direction > 0) {
+      if (s + n + kBytes > size) break;
+      at = s + n;
+    } else {
+      if (s < n) break;
+      at = s - n;
+    }
+    std::uint32_t read = 0;
+    for (std::size_t i = 0; i < kBytes; ++i) {
+      read |= std::uint32_t{data[at + i]} << (8 * (kBigEndian ? kBytes - 1 - i : i));
+    }
+    if (read == value) return true;
+  }
+  return false;
+}
+
+template <std::size_t kBytes, bool kBigEndian>
+bool besideNeighbourIn(const PointerTargets::Range& range, std::uint32_t value,
+                       const std::uint8_t* data, std::size_t size, std::size_t s) {
+  const std::int64_t v = value;
+  return (range.next && entryNear<kBytes, kBigEndian>(data, size, s, v + *range.next, 1)) ||
+         (range.previous && entryNear<kBytes, kBigEndian>(data, size, s, v - *range.previous, -1));
+}
+
 // Whether an entry up to kMaxPointerStride bytes from the value at `s` holds the value of a
 // pointer to the start before or after the one `value` points at, in the same format.
 bool besideNeighbour(const PointerTargets::Range& range, std::uint32_t value,
                      const std::uint8_t* data, std::size_t size, std::size_t s,
                      PointerFormat format) {
-  const std::size_t bytes = formatBytes(format);
-  const std::int64_t v = value;
-  for (std::size_t n = bytes; n <= kMaxPointerStride; ++n) {
-    if (range.next && s + n + bytes <= size &&
-        readPointer(data + s + n, format) == v + *range.next) {
-      return true;
-    }
-    if (range.previous && s >= n && readPointer(data + s - n, format) == v - *range.previous) {
-      return true;
-    }
+  switch (format) {
+    case PointerFormat::k16le: return besideNeighbourIn<2, false>(range, value, data, size, s);
+    case PointerFormat::k16be: return besideNeighbourIn<2, true>(range, value, data, size, s);
+    case PointerFormat::k24le: return besideNeighbourIn<3, false>(range, value, data, size, s);
+    case PointerFormat::k24be: return besideNeighbourIn<3, true>(range, value, data, size, s);
+    case PointerFormat::k32le: return besideNeighbourIn<4, false>(range, value, data, size, s);
+    case PointerFormat::k32be: return besideNeighbourIn<4, true>(range, value, data, size, s);
   }
   return false;
 }

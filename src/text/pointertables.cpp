@@ -47,9 +47,19 @@ using Target = std::variant<std::optional<std::uint64_t>, SystemError>;
 // The target of the entry `steps` entries from the pointer's, forwards (+1) or backwards (-1).
 using TargetOf = std::function<Target(std::uint64_t steps, int direction)>;
 
+// A kind of start, and for records the step from one entry's record to the next one's: a table
+// of records lists them one after the other, forwards or backwards.
 struct Kind {
   StartKind kind;
-  std::uint64_t record = 0;
+  std::int64_t step = 0;
+  std::uint64_t width() const { return static_cast<std::uint64_t>(step < 0 ? -step : step); }
+  // Whether entry `steps` away in `direction` may point at `target`.
+  bool inPlace(const StartShape& shape, std::uint64_t steps, int direction, std::uint64_t target) const {
+    if (kind != StartKind::kRecord) return true;
+    const std::int64_t expected = static_cast<std::int64_t>(shape.at) +
+                                  static_cast<std::int64_t>(steps) * direction * step;
+    return expected == static_cast<std::int64_t>(target);
+  }
 };
 
 // The entries of a table followed one way from the pointer's: how far they reach, and how many
@@ -75,9 +85,9 @@ std::variant<Run, SystemError> follow(StartTests& starts, const StartShape& shap
     Target target = targetOf(steps, direction);
     if (auto* error = std::get_if<SystemError>(&target)) return std::move(*error);
     const std::optional<std::uint64_t> found = std::get<std::optional<std::uint64_t>>(target);
-    if (!found || *found == before) return false;
+    if (!found || *found == before || !kind.inPlace(shape, steps, direction, *found)) return false;
     at = *found;
-    return starts.same(shape, kind.kind, *found, kind.record);
+    return starts.same(shape, kind.kind, *found, kind.width());
   };
   for (std::uint64_t steps = 1; run.extent < kMaxTableEntries;) {
     std::uint64_t at = 0;
@@ -125,37 +135,48 @@ void keepSpecific(Best& best, const Best& here) {
 
 // The kind of start with the most entries around the pointer's, of those the entries beside it
 // point at: (entries, entries before it).
+// `ownTextStart`: whether the pointer's own start is a text's start (kTextStart), which the
+// other kinds hold of it by their making; a value beside a real table that points into a text
+// would otherwise take the table's entries for its own.
 std::variant<Best, SystemError> bestKind(StartTests& starts, const StartShape& shape,
-                                         const TargetOf& targetOf, bool records) {
+                                         const TargetOf& targetOf, bool records,
+                                         bool ownTextStart) {
   Best best;
   Target beside[2] = {targetOf(1, 1), targetOf(1, -1)};
   std::optional<std::uint64_t> near[2];
   for (int i = 0; i < 2; ++i) {
     if (auto* error = std::get_if<SystemError>(&beside[i])) return std::move(*error);
     near[i] = std::get<std::optional<std::uint64_t>>(beside[i]);
+    if (!near[i] || *near[i] == shape.at) {
+      near[i].reset();
+      continue;
+    }
+    auto may = starts.mayStart(shape, *near[i]);
+    if (auto* error = std::get_if<SystemError>(&may)) return std::move(*error);
+    if (!std::get<bool>(may)) near[i].reset();
   }
   if (!near[0] && !near[1]) return best;
   std::vector<Kind> kinds;
   if (shape.codeBefore) kinds.push_back({StartKind::kSameCode});
   if (shape.afterEnd) kinds.push_back({StartKind::kAfterEnd});
-  // The other kinds hold of the pointer's own start by their making; this one need not (a value
-  // beside a real table that points into a text would take the table's entries for its own).
-  auto own = starts.same(shape, StartKind::kTextStart, shape.at);
-  if (auto* error = std::get_if<SystemError>(&own)) return std::move(*error);
-  if (std::get<bool>(own)) kinds.push_back({StartKind::kTextStart});
-  // Records of the width from the pointer's start to a neighbour's.
-  for (const auto& at : near) {
-    if (!records || !at || *at == shape.at) continue;
-    const std::uint64_t apart = *at > shape.at ? *at - shape.at : shape.at - *at;
+  if (ownTextStart) kinds.push_back({StartKind::kTextStart});
+  // Records of the width from the pointer's start to a neighbour's, the entry after pointing at
+  // the record after (or before) by that width.
+  for (int i = 0; i < 2; ++i) {
+    if (!records || !near[i]) continue;
+    const std::int64_t step = (static_cast<std::int64_t>(*near[i]) - static_cast<std::int64_t>(shape.at)) *
+                              (i == 0 ? 1 : -1);
+    const std::uint64_t apart = static_cast<std::uint64_t>(step < 0 ? -step : step);
     if (apart >= kRecordUnits[0] * starts.width() && apart <= kRecordUnits[1] * starts.width()) {
-      kinds.push_back({StartKind::kRecord, apart});
+      kinds.push_back({StartKind::kRecord, step});
     }
   }
   for (const Kind& kind : kinds) {
     bool any = false;
-    for (const auto& at : near) {
-      if (!at || *at == shape.at) continue;
-      auto same = starts.same(shape, kind.kind, *at, kind.record);
+    for (int i = 0; i < 2; ++i) {
+      const auto& at = near[i];
+      if (!at || !kind.inPlace(shape, 1, i == 0 ? 1 : -1, *at)) continue;
+      auto same = starts.same(shape, kind.kind, *at, kind.width());
       if (auto* error = std::get_if<SystemError>(&same)) return std::move(*error);
       any = any || std::get<bool>(same);
     }
@@ -205,6 +226,9 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
   TableEvidence evidence;
   const std::size_t bytes = formatBytes(pointer.format);
   const StartShape shape = starts.shape(pointer.target);
+  auto ownStart = starts.same(shape, StartKind::kTextStart, shape.at);
+  if (auto* error = std::get_if<SystemError>(&ownStart)) return std::move(*error);
+  const bool ownIsStart = std::get<bool>(ownStart);
   EntryReader reader(window);
   const std::size_t first = pointer.stride != 0 ? pointer.stride : bytes;
   const std::size_t last = pointer.stride != 0 ? pointer.stride : kMaxPointerStride;
@@ -219,7 +243,7 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
       if (entry == nullptr) return std::optional<std::uint64_t>();
       return targetIn(readPointer(entry, pointer.format), pointer.base, window.size());
     };
-    auto found = bestKind(starts, shape, targetOf, true);
+    auto found = bestKind(starts, shape, targetOf, true, ownIsStart);
     if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
     const Best here = std::get<Best>(found);
     keepSpecific(best, here);
@@ -269,7 +293,7 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
           return rule.farOffset(readPointer(address, PointerFormat::k16le), bank, bankSize,
                                 window.size());
         };
-        auto found = bestKind(starts, shape, targetOf, false);
+        auto found = bestKind(starts, shape, targetOf, false, ownIsStart);
         if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
         const Best here = std::get<Best>(found);
         keepSpecific(far, here);
@@ -301,6 +325,8 @@ std::variant<TableEvidence, SystemError> splitEvidence(FileWindow& window, Start
                                                        std::uint64_t target) {
   TableEvidence evidence;
   const StartShape shape = starts.shape(target);
+  auto ownStart = starts.same(shape, StartKind::kTextStart, shape.at);
+  if (auto* error = std::get_if<SystemError>(&ownStart)) return std::move(*error);
   EntryReader lows(window), highs(window);
   const TargetOf targetOf = [&](std::uint64_t steps, int direction) -> Target {
     const std::optional<std::uint64_t> low = stepFrom(hit.low, steps, 1, direction);
@@ -316,7 +342,7 @@ std::variant<TableEvidence, SystemError> splitEvidence(FileWindow& window, Start
     if (l == nullptr || h == nullptr) return std::optional<std::uint64_t>();
     return targetIn(std::int64_t{*h} << 8 | *l, base, window.size());
   };
-  auto found = bestKind(starts, shape, targetOf, true);
+  auto found = bestKind(starts, shape, targetOf, true, std::get<bool>(ownStart));
   if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
   const Best best = std::get<Best>(found);
   evidence.entries = best.entries;

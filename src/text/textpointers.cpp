@@ -14,10 +14,15 @@
 namespace quorvel {
 namespace {
 
-// Pointers whose table is looked for at most, in a report and in the counts of a list: beyond
-// them (a file of many megabytes, where a 16-bit value holds some start by chance thousands of
-// times) those beside a pointer to a start of their kind come first.
-constexpr std::size_t kMaxWeighed = 8192;
+// Pointers whose table is looked for at most, in a report and in the counts of a list (a few
+// microseconds each): in a ROM, and in a file of many megabytes (where a 16-bit value holds
+// some start by chance thousands of times, and those beside a pointer to a start of their kind
+// come first).
+constexpr std::size_t kMaxWeighedInRom = 16384;
+constexpr std::size_t kMaxWeighed = 4096;
+std::size_t weighBudget(std::uint64_t fileSize) {
+  return fileSize <= kRomBytes ? kMaxWeighedInRom : kMaxWeighed;
+}
 // Texts whose pointers are weighed in the counts of a list, beyond those beside a neighbour.
 constexpr std::size_t kMaxWeighedTexts = 2048;
 // Split pointers paired at most.
@@ -134,12 +139,21 @@ std::string mappingOf(const BaseRule& rule, std::uint64_t offset, std::int64_t b
 
 std::size_t widthOf(const FoundPointer& p) { return formatBytes(p.hit.format); }
 
-// The evidence of a pointer: the entries of its table, where it has three or more; 2 beside a
-// pointer to the start before or after its own; 1 alone. (One neighbour that points at a start
-// of the kind is no evidence: in a ROM full of text a value does so by chance often enough.)
+// The evidence of a pointer: the entries of its table, where three or more point at starts of
+// a kind that says something of them (after one code, as far after an end code, records), or
+// six or more at places that only look like starts; 2 beside a pointer to the start before or
+// after its own; 1 alone. (A value's neighbours point at what looks like a start by chance often
+// enough in a file full of text and tile numbers, which read as letters in a row.)
 std::uint64_t strength(const FoundPointer& p) {
-  if (p.evidence.entries >= 3) return p.evidence.entries;
-  return p.hit.ordered ? 2 : 1;
+  constexpr std::uint64_t kLookingLikeStarts = 6;
+  if (p.evidence.entries >= 3 &&
+      (p.evidence.specificEntries >= 3 || p.evidence.entries >= kLookingLikeStarts)) {
+    return p.evidence.entries;
+  }
+  // Beside an entry that holds the value of the start after or before; once weighed, only where
+  // that entry's start is one of the kind (the candidates a little before the walk's start hold
+  // such a neighbour by chance as often as the walk's start).
+  return p.hit.ordered && (!p.weighed || p.evidence.entries >= 2) ? 2 : 1;
 }
 
 // Whether `a` is the stronger of two pointers that share bytes: the longer table, then the one
@@ -301,9 +315,14 @@ void joinPieces(std::vector<FoundPointer>& pointers) {
     if (j > i + 1) {
       const std::size_t bytes = widthOf(*pieces[i]);
       joined.entries = (joined.last + 1 - bytes - joined.first) / joined.stride + 1;
+      const bool specific = std::any_of(pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                                        pieces.begin() + static_cast<std::ptrdiff_t>(j),
+                                        [](const FoundPointer* p) { return p->evidence.specificEntries >= 3; });
       for (std::size_t k = i; k < j; ++k) {
-        pieces[k]->evidence.table = joined;
-        pieces[k]->evidence.entries = std::max(pieces[k]->evidence.entries, joined.entries);
+        TableEvidence& evidence = pieces[k]->evidence;
+        evidence.table = joined;
+        evidence.entries = std::max(evidence.entries, joined.entries);
+        if (specific) evidence.specificEntries = std::max(evidence.specificEntries, joined.entries);
       }
     }
     i = j;
@@ -350,6 +369,7 @@ std::variant<FoundPointer, SystemError> weighRelative(FileWindow& window, StartT
   }
   if (!best) best = pointer;
   // The three entries the search matched are a table whatever their starts look like.
+  best->evidence.specificEntries = std::max<std::uint64_t>(best->evidence.specificEntries, 3);
   if (best->evidence.entries < 3) {
     const std::size_t stride = pointer.hit.stride;
     best->evidence.entries = 3;
@@ -415,14 +435,34 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   report.searched = true;
 
   // The pointers found, those most likely real first, as only so many are weighed.
-  std::vector<FoundPointer> ordered, relatives, splits, others;
-  for (const PointerHit& h : found.exact) {
+  std::vector<FoundPointer> ordered, relatives, splits;
+  std::vector<const PointerHit*> others;
+  auto foundPointer = [&](const PointerHit& h) {
     const RangeReading& reading = readings[h.target];
-    const std::int64_t target = static_cast<std::int64_t>(h.value) - reading.base;
+    return FoundPointer{h, reading.base, static_cast<std::uint64_t>(static_cast<std::int64_t>(h.value) - reading.base),
+                        reading.mapping, {}, {}, false};
+  };
+  for (const PointerHit& h : found.exact) {
+    const std::int64_t target = static_cast<std::int64_t>(h.value) - readings[h.target].base;
     if (target < 0 || !tests.isCandidate(static_cast<std::uint64_t>(target))) continue;
-    FoundPointer pointer{h, reading.base, static_cast<std::uint64_t>(target), reading.mapping, {}, {}, false};
-    (h.ordered ? ordered : others).push_back(std::move(pointer));
+    if (h.ordered) {
+      ordered.push_back(foundPointer(h));
+    } else {
+      others.push_back(&h);
+    }
   }
+  // Of the others, those that point at the walk's start first, then those that point at a
+  // place after a code (where a table's texts start), then the rest, each by offset.
+  const std::uint64_t walkStart = report.text.start;
+  auto rankOf = [&](const PointerHit* h) {
+    const auto target = static_cast<std::uint64_t>(static_cast<std::int64_t>(h->value) - readings[h->target].base);
+    if (target == walkStart) return 0;
+    return tests.shape(target).codeBefore ? 1 : 2;
+  };
+  std::vector<std::pair<int, const PointerHit*>> ranked;
+  for (const PointerHit* h : others) ranked.emplace_back(rankOf(h), h);
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const PointerHit& h : found.relative) {
     const std::int64_t base = static_cast<std::int64_t>(h.value) - static_cast<std::int64_t>(start);
     relatives.push_back({h, base, start, {}, {}, {}, false});
@@ -437,8 +477,9 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
 
   std::vector<FoundPointer> all;
   std::size_t weighed = 0;
+  const std::size_t budget = weighBudget(setup.size);
   auto weigh = [&](FoundPointer& pointer) -> std::optional<SystemError> {
-    if (weighed >= kMaxWeighed) return std::nullopt;
+    if (weighed >= budget) return std::nullopt;
     ++weighed;
     std::variant<TableEvidence, SystemError> evidence;
     if (pointer.high) {
@@ -476,14 +517,14 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
     // A split pointer is one only in rows of three entries or more.
     if (pointer.evidence.table) all.push_back(std::move(pointer));
   }
-  for (FoundPointer& pointer : others) {
-    const bool again = std::any_of(all.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(all.size(), 4)),
-                                   all.end(), [&](const FoundPointer& p) {
-                                     return p.hit.offset == pointer.hit.offset &&
-                                            p.hit.format == pointer.hit.format && !p.high &&
-                                            p.base == pointer.base;
-                                   });
-    if (again) continue;
+  // Those not weighed are listed only where they point at the start the text is said to have.
+  std::vector<const PointerHit*> unweighed;
+  for (const auto& [rank, h] : ranked) {
+    if (weighed >= budget) {
+      unweighed.push_back(h);
+      continue;
+    }
+    FoundPointer pointer = foundPointer(*h);
     if (auto error = weigh(pointer)) return std::move(*error);
     all.push_back(std::move(pointer));
   }
@@ -492,26 +533,44 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
     if (auto error = toLastCandidate(window, tests, pointer)) return std::move(*error);
   }
   std::vector<FoundPointer> kept = apart(std::move(all));
-  const std::uint64_t walk = report.text.start;
-  std::stable_sort(kept.begin(), kept.end(), [&](const FoundPointer& a, const FoundPointer& b) {
-    if (strength(a) != strength(b)) return strength(a) > strength(b);
-    if ((a.target == walk) != (b.target == walk)) return a.target == walk;
-    if (a.target != b.target) return a.target > b.target;
-    return a.hit.offset < b.hit.offset;
-  });
+  auto byEvidence = [&](std::vector<FoundPointer>& pointers) {
+    std::stable_sort(pointers.begin(), pointers.end(), [&](const FoundPointer& a, const FoundPointer& b) {
+      if (strength(a) != strength(b)) return strength(a) > strength(b);
+      if ((a.target == walkStart) != (b.target == walkStart)) return a.target == walkStart;
+      if (a.target != b.target) return a.target > b.target;
+      return a.hit.offset < b.hit.offset;
+    });
+  };
+  byEvidence(kept);
   // The start the text is said to have: the one the strongest pointer beside another names, or
   // the walk's. A pointer alone to another candidate is a value that holds it by chance.
-  const std::uint64_t named = !kept.empty() && strength(kept.front()) >= 2 ? kept.front().target : walk;
-  std::uint64_t unweighed = 0;
+  const std::uint64_t named = !kept.empty() && strength(kept.front()) >= 2 ? kept.front().target : walkStart;
+  bool more = false;
+  for (const PointerHit* h : unweighed) {
+    FoundPointer pointer = foundPointer(*h);
+    if (pointer.target != named) continue;
+    kept.push_back(std::move(pointer));
+    more = true;
+  }
+  if (more) {
+    kept = apart(std::move(kept));
+    byEvidence(kept);
+  }
   for (FoundPointer& pointer : kept) {
-    if (strength(pointer) >= 2 || pointer.target == named) {
-      report.pointers.push_back(std::move(pointer));
-    } else if (!pointer.weighed) {
-      ++unweighed;
+    if (strength(pointer) >= 2 || pointer.target == named) report.pointers.push_back(std::move(pointer));
+  }
+  // Of the hits not kept, those that hold the value of the start the text is said to have.
+  std::uint64_t notKept = found.exactApartNotKept;
+  if (!found.notKeptCells.empty()) {
+    notKept = 0;
+    for (std::uint32_t r = 0; r < targets.ranges().size(); ++r) {
+      const PointerTargets::Range& range = targets.ranges()[r];
+      const std::int64_t value = static_cast<std::int64_t>(named) + readings[r].base;
+      if (value < range.first || value > range.last) continue;
+      notKept += found.notKeptAt(r, range.first, static_cast<std::uint32_t>(value));
     }
   }
-  report.total = report.pointers.size() + unweighed + found.exactApartNotKept +
-                 (found.relativeCount - found.relative.size());
+  report.total = report.pointers.size() + notKept + (found.relativeCount - found.relative.size());
   if (report.pointers.size() > kMaxReportedPointers) report.pointers.resize(kMaxReportedPointers);
   if (!report.pointers.empty()) report.text.start = finder.firstLetter(named, hit.offset);
   return report;
@@ -577,7 +636,6 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
     std::uint64_t hitOffset = 0;
     ByteRun hitBytes;
     std::uint64_t first = 0, last = 0;  // candidates
-    std::uint64_t near = 0;              // the first of those just before the walk's start
     Neighbours neighbours;
   };
   std::vector<Text> texts;
@@ -601,9 +659,7 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
     auto after = finder.startsAfter(span, 1);
     if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
     const StartTests tests(finder, span, hit.offset);
-    const std::uint64_t before = kUnitsBeforeText * search_.unit.bytes;
     texts.push_back({hit.offset, hit.bytes, tests.firstCandidate(), tests.lastCandidate(),
-                     span.start - std::min(span.start, before),
                      neighboursOf(finder, span, std::get<std::vector<std::uint64_t>>(after))});
   }
   PointerTargets targets;
@@ -619,64 +675,59 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
                                     texts.size());
   if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
   const PointerPassResult& found = std::get<PointerPassResult>(pass);
-  // Those beside a pointer to a start of their kind that point at the walk's start or a little
-  // before are counted as the pass found them; the others where their table says so and no
-  // entry of it points at a later start of the text, as many as are weighed.
-  std::map<std::uint32_t, std::vector<const PointerHit*>> byText;
-  for (const PointerHit& hit : found.exact) byText[targets.ranges()[hit.target].id].push_back(&hit);
-  std::size_t weighed = 0, textsWeighed = 0;
+  // The pointers to each text in a table, as their tables say (those an entry of which points at
+  // a later start of the text are that start's), as many as are weighed: those beside an entry
+  // that holds the value of a neighbour's start first, of every text, then the others.
+  std::vector<std::pair<std::uint32_t, const PointerHit*>> order;  // (text, hit)
+  for (const PointerHit& hit : found.exact) order.emplace_back(targets.ranges()[hit.target].id, &hit);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    if (a.second->ordered != b.second->ordered) return a.second->ordered;
+    return a.first < b.first;
+  });
+  const std::size_t budget = weighBudget(setup_.size);
   auto shares = [](const PointerHit* a, const PointerHit* b) {
     return a->offset < b->offset + formatBytes(b->format) &&
            b->offset < a->offset + formatBytes(a->format);
   };
-  for (const auto& [id, hits] : byText) {
-    const Text& text = texts[id];
-    auto targetOf = [&](const PointerHit* hit) {
-      return static_cast<std::int64_t>(hit->value) - readings[hit->target].base;
-    };
-    auto near = [&](const PointerHit* hit) {
-      return hit->ordered && targetOf(hit) >= static_cast<std::int64_t>(text.near);
-    };
-    std::vector<const PointerHit*> counted;
-    for (const PointerHit* hit : hits) {
-      if (!near(hit) || std::any_of(counted.begin(), counted.end(),
-                                    [&](const PointerHit* c) { return shares(c, hit); })) {
-        continue;
-      }
-      counted.push_back(hit);
-    }
-    const bool others = std::any_of(hits.begin(), hits.end(), [&](const PointerHit* h) { return !near(h); });
-    if (others && weighed < kMaxWeighed && textsWeighed < kMaxWeighedTexts) {
-      ++textsWeighed;
+  std::vector<std::vector<const PointerHit*>> counted(texts.size());
+  std::optional<std::uint32_t> walked;  // the text the finder holds
+  std::optional<StartTests> tests;
+  std::size_t weighed = 0, walks = 0;
+  for (const auto& [id, hit] : order) {
+    if (weighed >= budget) break;
+    if (walked != id) {
+      if (walks >= kMaxWeighedTexts) break;
+      ++walks;
+      const Text& text = texts[id];
       auto span = finder.textOf(text.hitOffset, text.hitBytes.span());
       if (auto* error = std::get_if<SystemError>(&span)) return std::move(*error);
-      StartTests tests(finder, std::get<TextSpan>(span), text.hitOffset);
-      for (const PointerHit* hit : hits) {
-        if (near(hit) || weighed >= kMaxWeighed) continue;
-        const std::int64_t target = targetOf(hit);
-        if (target < 0 || !tests.isCandidate(static_cast<std::uint64_t>(target))) continue;
-        if (std::any_of(counted.begin(), counted.end(),
-                        [&](const PointerHit* c) { return shares(c, hit); })) {
-          continue;
-        }
-        ++weighed;
-        const RangeReading& reading = readings[hit->target];
-        auto evidence = tableEvidence(window_, tests,
-                                      {hit->offset, hit->format, reading.base,
-                                       static_cast<std::uint64_t>(target), 0},
-                                      setup_.rule);
-        if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
-        if (std::get<TableEvidence>(evidence).entries < 3) continue;
-        // An entry of a table that points at a text before the hit's is that text's pointer.
-        FoundPointer pointer{*hit, reading.base, static_cast<std::uint64_t>(target), {},
-                             std::get<TableEvidence>(evidence), {}, true};
-        if (auto error = toLastCandidate(window_, tests, pointer)) return std::move(*error);
-        if (pointer.target != static_cast<std::uint64_t>(target)) continue;
-        counted.push_back(hit);
-      }
+      tests.emplace(finder, std::get<TextSpan>(span), text.hitOffset);
+      walked = id;
     }
-    counts_[id] = counted.size();
+    const RangeReading& reading = readings[hit->target];
+    const std::int64_t target = static_cast<std::int64_t>(hit->value) - reading.base;
+    if (target < 0 || !tests->isCandidate(static_cast<std::uint64_t>(target))) continue;
+    std::vector<const PointerHit*>& of = counted[id];
+    if (std::any_of(of.begin(), of.end(), [&](const PointerHit* c) { return shares(c, hit); })) {
+      continue;
+    }
+    ++weighed;
+    auto evidence = tableEvidence(window_, *tests,
+                                  {hit->offset, hit->format, reading.base,
+                                   static_cast<std::uint64_t>(target), 0},
+                                  setup_.rule);
+    if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
+    FoundPointer pointer{*hit, reading.base, static_cast<std::uint64_t>(target), {},
+                         std::get<TableEvidence>(evidence), {}, true};
+    // In a table: beside one neighbour that points at a start of its kind, the pointer to any of
+    // the candidates a little before the walk's start holds one by chance as often as the walk's
+    // start in a file of many megabytes.
+    if (strength(pointer) < 3) continue;
+    if (auto error = toLastCandidate(window_, *tests, pointer)) return std::move(*error);
+    if (pointer.target != static_cast<std::uint64_t>(target)) continue;
+    of.push_back(hit);
   }
+  for (std::size_t i = 0; i < texts.size(); ++i) counts_[i] = counted[i].size();
   return std::nullopt;
 }
 

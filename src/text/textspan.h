@@ -94,6 +94,7 @@ class TextFinder {
     return unit.kind == Kind::kUndecoded && separator_ && unit.code == *separator_;
   }
   std::size_t width() const { return width_; }
+  std::uint64_t fileSize() const { return file_.size(); }
 
   // The first letter of a text that starts at `from` (of the last hit's text, at or before the
   // hit's first unit `limit`): the first unit that reads as text and is followed by another that

@@ -11,7 +11,7 @@ StartTests::StartTests(TextFinder& finder, const TextSpan& text, std::uint64_t h
     : finder_(finder), text_(text), width_(finder.width()) {
   std::uint64_t earliest = text.start;
   TextSpan previous = text;
-  for (std::size_t k = 0; k < kTextsBefore; ++k) {
+  for (std::size_t k = 0; k < kTextsBefore && finder.fileSize() <= kRomBytes; ++k) {
     const std::optional<std::uint64_t> start = finder.startBefore(previous);
     if (!start || text.start - *start > kBytesBefore) break;
     earliest = previous.start = *start;
@@ -45,6 +45,17 @@ std::variant<bool, SystemError> StartTests::letterAt(std::uint64_t at) {
   if (here.kind == TextFinder::Kind::kKnown) return true;
   if (here.kind != TextFinder::Kind::kUndecoded || finder_.isSeparator(here)) return false;
   return finder_.unit(at + width_).kind == TextFinder::Kind::kKnown;
+}
+
+std::variant<bool, SystemError> StartTests::mayStart(const StartShape& shape,
+                                                     std::uint64_t target) {
+  if (target % width_ != shape.at % width_) return false;
+  const std::uint64_t at = target + (shape.letter - shape.at);
+  auto held = finder_.hold(at, at + 2 * width_);
+  if (auto* error = std::get_if<SystemError>(&held)) return std::move(*error);
+  if (!std::get<bool>(held)) return false;
+  return finder_.unit(at).kind == TextFinder::Kind::kKnown ||
+         finder_.unit(at + width_).kind == TextFinder::Kind::kKnown;
 }
 
 std::variant<bool, SystemError> StartTests::same(const StartShape& shape, StartKind kind,

@@ -17,9 +17,11 @@ namespace quorvel {
 inline constexpr std::size_t kUnitsBeforeText = 16;
 // Texts before the hit's, each after the end code of the one before it, whose starts are
 // candidates too, as far back as this many bytes: a line break taken for the end code ends
-// the lines of one text.
+// the lines of one text. Only in files of a ROM's size at most: in a file of many megabytes
+// every candidate is a value found by chance thousands of times.
 inline constexpr std::size_t kTextsBefore = 4;
 inline constexpr std::uint64_t kBytesBefore = 256;
+inline constexpr std::uint64_t kRomBytes = std::uint64_t{32} << 20;
 
 // How another start can be of the same kind as a candidate.
 enum class StartKind : std::uint8_t {
@@ -45,9 +47,9 @@ class StartTests {
   // For the text `text` that `finder` found last, for the hit whose first unit is at `hitStart`.
   StartTests(TextFinder& finder, const TextSpan& text, std::uint64_t hitStart);
 
-  // The candidates: every unit from kUnitsBeforeText units before the walk's start (or before
-  // the start of one of the kTextsBefore texts before it, kBytesBefore at most) up to the hit's
-  // first unit.
+  // The candidates: every unit from kUnitsBeforeText units before the walk's start (or, in a
+  // file of kRomBytes at most, before the start of one of the kTextsBefore texts before it,
+  // kBytesBefore at most) up to the hit's first unit.
   std::uint64_t firstCandidate() const { return first_; }
   std::uint64_t lastCandidate() const { return last_; }
   bool isCandidate(std::uint64_t at) const {
@@ -67,6 +69,11 @@ class StartTests {
   // Whether a text's first letter is at `at`: a unit that reads as text, or an undecoded one
   // followed by one that does.
   std::variant<bool, SystemError> letterAt(std::uint64_t at);
+
+  // Whether `target` may be a start of some kind like `shape`'s: what every kind asks for at its
+  // first letter, a unit that reads as text there or right after. Cheap: most values found by
+  // chance fail it.
+  std::variant<bool, SystemError> mayStart(const StartShape& shape, std::uint64_t target);
 
  private:
   TextFinder& finder_;
