@@ -35,15 +35,18 @@ struct Tally {
   std::size_t roms = 0;
   std::size_t first = 0;   // the right pointer first
   std::size_t listed = 0;  // listed, but not first
+  std::size_t countable = 0;  // with a base known, where "-all" counts
+  std::size_t counted = 0;    // of those, a count of 1 or more for the hit
 };
 
 double percent(std::size_t part, std::size_t whole) {
   return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
 }
 
-// What the tool finds for `rom`: the report, or an empty one where the word is not found.
+// What the tool finds for `rom`: the report, or an empty one where the word is not found; and
+// where a base is known, what "-all" counts for the hit in `counted`.
 std::optional<PointerReport> runTool(const ShapeRom& rom, const std::string& path,
-                                     std::string* printed) {
+                                     std::string* printed, std::optional<std::uint64_t>& counted) {
   std::ofstream(path, std::ios::binary).write(rom.bytes.data(), static_cast<std::streamsize>(rom.bytes.size()));
   const Search search = wordSearch(rom.word, {}, rom.caps != 0 ? std::optional<char>(rom.caps) : std::nullopt);
   const auto* data = reinterpret_cast<const std::uint8_t*>(rom.bytes.data());
@@ -60,6 +63,13 @@ std::optional<PointerReport> runTool(const ShapeRom& rom, const std::string& pat
                                 rom.bytes.size()),
                      rom.bytes.size()};
   auto found = findPointers(search, nullptr, setup, window, hit);
+  counted.reset();
+  if (setup.rule.known()) {
+    PointerCounts counts(search, nullptr, setup, window);
+    std::FILE* scanned = std::fopen(path.c_str(), "rb");
+    if (scanned != nullptr && !counts.count(scanned)) counted = counts.of(hit.offset);
+    if (scanned != nullptr) std::fclose(scanned);
+  }
   std::fclose(file);
   if (!std::holds_alternative<PointerReport>(found)) return std::nullopt;
   PointerReport report = std::get<PointerReport>(found);
@@ -101,7 +111,8 @@ int main(int argc, char** argv) {
         const std::optional<ShapeRom> rom = makeShapeRom(shape, layout, seed);
         if (!rom) continue;
         std::string printed;
-        const std::optional<PointerReport> report = runTool(*rom, path, failures ? &printed : nullptr);
+        std::optional<std::uint64_t> counted;
+        const std::optional<PointerReport> report = runTool(*rom, path, failures ? &printed : nullptr, counted);
         const bool first = report && !report->pointers.empty() && isRight(report->pointers.front(), *rom);
         bool listed = false;
         if (report) {
@@ -111,14 +122,22 @@ int main(int argc, char** argv) {
           ++t->roms;
           t->first += first ? 1 : 0;
           t->listed += !first && listed ? 1 : 0;
+          t->countable += counted ? 1 : 0;
+          t->counted += counted && *counted > 0 ? 1 : 0;
         }
-        if (keep && !first) {
+        if (keep && (!first || (counted && *counted == 0))) {
           const std::string name = "missed-" + std::to_string(seed) + "-" +
                                    std::to_string(static_cast<int>(shape)) + "-" +
                                    std::to_string(static_cast<int>(layout)) + ".bin";
           std::ofstream(name, std::ios::binary).write(rom->bytes.data(), static_cast<std::streamsize>(rom->bytes.size()));
           std::printf("%s: %s%s%s\n", name.c_str(), rom->word.c_str(), rom->caps != 0 ? " -autocaps " : "",
                       rom->caps != 0 ? std::string(1, rom->caps).c_str() : "");
+        }
+        if (failures && counted && *counted == 0) {
+          std::printf("-- seed %llu, %s, %s: \"%s\" at 0x%llX: not counted\n",
+                      static_cast<unsigned long long>(seed), testing::shapeName(shape),
+                      testing::layoutName(layout), rom->word.c_str(),
+                      static_cast<unsigned long long>(rom->wordAt));
         }
         if (failures && !first) {
           std::printf("-- seed %llu, %s, %s: \"%s\" at 0x%llX, expected %s at 0x%llX to 0x%llX base %s%s\n%s",
@@ -133,16 +152,20 @@ int main(int argc, char** argv) {
     }
   }
   std::remove(path.c_str());
-  std::printf("| shape | ROMs | right pointer first | listed lower |\n| --- | ---: | ---: | ---: |\n");
-  for (const auto& [name, t] : byShape) {
-    std::printf("| %s | %zu | %.1f %% | %zu |\n", name.c_str(), t.roms, percent(t.first, t.roms), t.listed);
-  }
-  std::printf("\n| layout | ROMs | right pointer first | listed lower |\n| --- | ---: | ---: | ---: |\n");
-  for (const auto& [name, t] : byLayout) {
-    std::printf("| %s | %zu | %.1f %% | %zu |\n", name.c_str(), t.roms, percent(t.first, t.roms), t.listed);
-  }
-  std::printf("\nall: %zu ROMs, the right pointer first in %.1f %%, listed lower in %zu\n", all.roms,
-              percent(all.first, all.roms), all.listed);
+  const char* head = "| ROMs | right pointer first | listed lower | \"-all\" counts it |\n"
+                     "| --- | ---: | ---: | ---: | ---: |\n";
+  auto row = [](const std::string& name, const Tally& t) {
+    std::printf("| %s | %zu | %.1f %% | %zu | %.1f %% of %zu |\n", name.c_str(), t.roms,
+                percent(t.first, t.roms), t.listed, percent(t.counted, t.countable), t.countable);
+  };
+  std::printf("| shape %s", head);
+  for (const auto& [name, t] : byShape) row(name, t);
+  std::printf("\n| layout %s", head);
+  for (const auto& [name, t] : byLayout) row(name, t);
+  std::printf("\nall: %zu ROMs, the right pointer first in %.1f %%, listed lower in %zu; "
+              "\"-all\" counts the hit's pointers in %.1f %% of %zu\n",
+              all.roms, percent(all.first, all.roms), all.listed, percent(all.counted, all.countable),
+              all.countable);
   const bool standard = firstSeed == 1000 && count == 20;
   if (standard && percent(all.first, all.roms) < kMinimumNamedFirst) {
     std::printf("below the minimum of %.1f %%\n", kMinimumNamedFirst);

@@ -656,33 +656,57 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
     const auto [place, added] = byStart.emplace(span.start, static_cast<std::uint32_t>(texts.size()));
     runTexts_.push_back(place->second);
     if (!added) continue;
-    auto after = finder.startsAfter(span, 1);
+    auto after = finder.startsAfter(span, 2);
     if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
     const StartTests tests(finder, span, hit.offset);
     texts.push_back({hit.offset, hit.bytes, tests.firstCandidate(), tests.lastCandidate(),
                      neighboursOf(finder, span, std::get<std::vector<std::uint64_t>>(after))});
   }
   PointerTargets targets;
-  std::vector<RangeReading> readings;
+  SplitTargets split;
+  std::vector<RangeReading> readings, splitReadings;
+  std::vector<std::uint32_t> splitTexts;  // the text of each split range
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    addCandidates(targets, readings, nullptr, nullptr, setup_.rule, texts[i].first, texts[i].last,
-                  search_.unit.bytes, static_cast<std::uint32_t>(i), texts[i].neighbours);
+    addCandidates(targets, readings, &split, &splitReadings, setup_.rule, texts[i].first,
+                  texts[i].last, search_.unit.bytes, static_cast<std::uint32_t>(i),
+                  texts[i].neighbours);
+    splitTexts.resize(splitReadings.size(), static_cast<std::uint32_t>(i));
   }
   targets.finish();
   counts_.assign(texts.size(), 0);
   if (targets.empty()) return std::nullopt;
-  auto pass = searchFileForPointers(window_.file(), setup_.size, PointerQuery{nullptr, &targets},
+  auto pass = searchFileForPointers(window_.file(), setup_.size,
+                                    PointerQuery{nullptr, &targets, kAllFormats, split.empty() ? nullptr : &split},
                                     texts.size());
   if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
   const PointerPassResult& found = std::get<PointerPassResult>(pass);
   // The pointers to each text in a table, as their tables say (those an entry of which points at
   // a later start of the text are that start's), as many as are weighed: those beside an entry
-  // that holds the value of a neighbour's start first, of every text, then the others.
-  std::vector<std::pair<std::uint32_t, const PointerHit*>> order;  // (text, hit)
-  for (const PointerHit& hit : found.exact) order.emplace_back(targets.ranges()[hit.target].id, &hit);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    if (a.second->ordered != b.second->ordered) return a.second->ordered;
-    return a.first < b.first;
+  // that holds the value of a neighbour's start first, of every text, then split ones, then the
+  // others.
+  const std::vector<SplitHit> pairs = pairSplitHalves(split, found.splitHalves, kMaxSplitPairs);
+  std::vector<FoundPointer> splitPointers;
+  for (const SplitHit& pair : pairs) {
+    const RangeReading& reading = splitReadings[pair.range];
+    const std::int64_t target = static_cast<std::int64_t>(pair.value) - reading.base;
+    if (target < 0) continue;
+    const PointerHit h{pair.low, PointerFormat::k16le, 0, pair.value, splitTexts[pair.range], false};
+    splitPointers.push_back({h, reading.base, static_cast<std::uint64_t>(target), {}, {}, pair.high, false});
+  }
+  struct Item {
+    std::uint32_t text;
+    const PointerHit* hit;
+    const FoundPointer* split;  // a split pointer's, or none
+    int rank;
+  };
+  std::vector<Item> order;
+  for (const PointerHit& hit : found.exact) {
+    order.push_back({targets.ranges()[hit.target].id, &hit, nullptr, hit.ordered ? 0 : 2});
+  }
+  for (const FoundPointer& p : splitPointers) order.push_back({p.hit.target, &p.hit, &p, 1});
+  std::stable_sort(order.begin(), order.end(), [](const Item& a, const Item& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.text < b.text;
   });
   const std::size_t budget = weighBudget(setup_.size);
   auto shares = [](const PointerHit* a, const PointerHit* b) {
@@ -693,7 +717,9 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
   std::optional<std::uint32_t> walked;  // the text the finder holds
   std::optional<StartTests> tests;
   std::size_t weighed = 0, walks = 0;
-  for (const auto& [id, hit] : order) {
+  for (const Item& item : order) {
+    const std::uint32_t id = item.text;
+    const PointerHit* hit = item.hit;
     if (weighed >= budget) break;
     if (walked != id) {
       if (walks >= kMaxWeighedTexts) break;
@@ -704,21 +730,28 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
       tests.emplace(finder, std::get<TextSpan>(span), text.hitOffset);
       walked = id;
     }
-    const RangeReading& reading = readings[hit->target];
-    const std::int64_t target = static_cast<std::int64_t>(hit->value) - reading.base;
+    const FoundPointer* splitPointer = item.split;
+    const std::int64_t base = splitPointer != nullptr ? splitPointer->base : readings[hit->target].base;
+    const std::int64_t target = static_cast<std::int64_t>(hit->value) - base;
     if (target < 0 || !tests->isCandidate(static_cast<std::uint64_t>(target))) continue;
     std::vector<const PointerHit*>& of = counted[id];
     if (std::any_of(of.begin(), of.end(), [&](const PointerHit* c) { return shares(c, hit); })) {
       continue;
     }
     ++weighed;
-    auto evidence = tableEvidence(window_, *tests,
-                                  {hit->offset, hit->format, reading.base,
-                                   static_cast<std::uint64_t>(target), 0},
-                                  setup_.rule);
+    std::variant<TableEvidence, SystemError> evidence;
+    if (splitPointer != nullptr) {
+      evidence = splitEvidence(window_, *tests, {hit->offset, *splitPointer->high, hit->value, 0}, base,
+                               static_cast<std::uint64_t>(target));
+    } else {
+      evidence = tableEvidence(window_, *tests,
+                               {hit->offset, hit->format, base, static_cast<std::uint64_t>(target), 0},
+                               setup_.rule);
+    }
     if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
-    FoundPointer pointer{*hit, reading.base, static_cast<std::uint64_t>(target), {},
-                         std::get<TableEvidence>(evidence), {}, true};
+    FoundPointer pointer{*hit, base, static_cast<std::uint64_t>(target), {},
+                         std::get<TableEvidence>(evidence),
+                         splitPointer != nullptr ? splitPointer->high : std::nullopt, true};
     // In a table: beside one neighbour that points at a start of its kind, the pointer to any of
     // the candidates a little before the walk's start holds one by chance as often as the walk's
     // start in a file of many megabytes.

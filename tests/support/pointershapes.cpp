@@ -55,10 +55,10 @@ Encoding makeEncoding(Random& random, bool fullStopEnd) {
   Encoding e;
   switch (below(random, 3)) {
     case 0:
-      e = {0x41, 0x61, 0x20, 0x2E, 0x2C, 0x21, 0x3F, 0x27, 0x00};
+      e = {0x41, 0x61, 0x20, 0x2E, 0x2C, 0x21, 0x3F, 0x27, 0x00, std::nullopt};
       break;
     case 1:
-      e = {0x0A, 0x24, 0x60, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0xFF};
+      e = {0x0A, 0x24, 0x60, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0xFF, std::nullopt};
       break;
     default: {
       // Capitals and small letters in two runs of 26 apart, signs after them.
@@ -68,7 +68,7 @@ Encoding makeEncoding(Random& random, bool fullStopEnd) {
       e = {upper, lower, static_cast<std::uint8_t>(signs + 5), signs,
            static_cast<std::uint8_t>(signs + 1), static_cast<std::uint8_t>(signs + 2),
            static_cast<std::uint8_t>(signs + 3), static_cast<std::uint8_t>(signs + 4),
-           chance(random, 50) ? std::uint8_t{0x00} : std::uint8_t{0xFE}};
+           chance(random, 50) ? std::uint8_t{0x00} : std::uint8_t{0xFE}, std::nullopt};
       break;
     }
   }
@@ -116,7 +116,10 @@ std::string sentence(Random& random, bool fullStop) {
 std::string dialog(Random& random, bool fullStop, bool breaks) {
   std::string text;
   const std::size_t sentences = 1 + below(random, 3);
-  for (std::size_t i = 0; i < sentences; ++i) text += (i > 0 ? " " : "") + sentence(random, fullStop);
+  for (std::size_t i = 0; i < sentences; ++i) {
+    if (i > 0) text += ' ';
+    text += sentence(random, fullStop);
+  }
   if (!breaks) return text;
   std::size_t lineStart = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
