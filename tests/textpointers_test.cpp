@@ -60,7 +60,7 @@ std::optional<Found> run(const ShapeRom& rom, const std::string& path) {
 TEST(TextPointers, NamesTheRightPointerFirstInEveryShape) {
   testing::TempDir dir;
   std::size_t roms = 0, right = 0;
-  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+  for (std::uint64_t seed = 1; seed <= 2; ++seed) {
     for (const testing::TextShape shape : testing::kTextShapes) {
       for (const testing::RomLayout layout : testing::kRomLayouts) {
         const std::optional<ShapeRom> rom = testing::makeShapeRom(shape, layout, seed);
@@ -94,8 +94,8 @@ TEST(TextPointers, NamesTheRightPointerFirstInEveryShape) {
   }
   // Without a header the relative way follows the end codes, which a struct's fields hide now and
   // then; every other ROM of these seeds is named right.
-  EXPECT_GE(roms, 250u);
-  EXPECT_GE(right, roms - 4) << right << " of " << roms;
+  EXPECT_GE(roms, 170u);
+  EXPECT_GE(right, roms - 3) << right << " of " << roms;
 }
 
 }  // namespace

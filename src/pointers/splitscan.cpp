@@ -57,7 +57,12 @@ void SplitTargets::add(Range range) {
     return;
   }
   range.last = std::min<std::uint32_t>(range.last, 0xFFFF);
+  const auto index = static_cast<std::uint32_t>(ranges_.size());
   ranges_.push_back(range);
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (lowIn(static_cast<std::uint8_t>(byte), range.first, range.last)) lows_[byte].push_back(index);
+  }
+  for (std::uint32_t high = range.first >> 8; high <= range.last >> 8; ++high) highs_[high].push_back(index);
 }
 
 void searchSplitHalves(const SplitTargets& targets, const std::uint8_t* data, std::size_t size,
@@ -71,30 +76,33 @@ void searchSplitHalves(const SplitTargets& targets, const std::uint8_t* data, st
   for (std::size_t q = from; q < to; ++q) {
     const std::uint8_t* at = data + q - 2;
     const std::uint8_t here = at[2];
-    for (std::uint32_t k = 0; k < ranges.size(); ++k) {
+    // Only the ranges whose values may hold this byte, low byte first, then high; the halves of
+    // one place by range, as the plain loop over every range makes them.
+    std::size_t first = out.size();
+    for (const std::uint32_t k : targets.lowsOf(here)) {
+      const auto& d = deltas[k];
+      bool low = false;
+      for (const auto& [a, b] : kPairs) {
+        if (!d[a] || !d[b]) continue;
+        low = low || (static_cast<std::uint8_t>(at[kPlace[a]] - here) == static_cast<std::uint8_t>(*d[a]) &&
+                      static_cast<std::uint8_t>(at[kPlace[b]] - here) == static_cast<std::uint8_t>(*d[b]));
+      }
+      if (low) out.push_back({base + q, {at[0], at[1], at[2], at[3], at[4]}, k, false});
+    }
+    for (const std::uint32_t k : targets.highsOf(here)) {
       const SplitTargets::Range& r = ranges[k];
       const auto& d = deltas[k];
-      bool low = false, high = false;
-      if (lowIn(here, r.first, r.last)) {
-        for (const auto& [a, b] : kPairs) {
-          if (!d[a] || !d[b]) continue;
-          low = low || (static_cast<std::uint8_t>(at[kPlace[a]] - here) == static_cast<std::uint8_t>(*d[a]) &&
-                        static_cast<std::uint8_t>(at[kPlace[b]] - here) == static_cast<std::uint8_t>(*d[b]));
-        }
+      bool high = false;
+      for (const auto& [a, b] : kPairs) {
+        if (!d[a] || !d[b]) continue;
+        high = high || (within(at[kPlace[a]], highsBeside(r.first, r.last, here, *d[a])) &&
+                        within(at[kPlace[b]], highsBeside(r.first, r.last, here, *d[b])));
       }
-      if (here >= r.first >> 8 && here <= r.last >> 8) {
-        for (const auto& [a, b] : kPairs) {
-          if (!d[a] || !d[b]) continue;
-          high = high || (within(at[kPlace[a]], highsBeside(r.first, r.last, here, *d[a])) &&
-                          within(at[kPlace[b]], highsBeside(r.first, r.last, here, *d[b])));
-        }
-      }
-      SplitHalf half{base + q, {at[0], at[1], at[2], at[3], at[4]}, k, false};
-      if (low) out.push_back(half);
-      if (high) {
-        half.high = true;
-        out.push_back(half);
-      }
+      if (high) out.push_back({base + q, {at[0], at[1], at[2], at[3], at[4]}, k, true});
+    }
+    if (out.size() - first > 1) {
+      std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                       [](const SplitHalf& a, const SplitHalf& b) { return a.range < b.range; });
     }
   }
 }

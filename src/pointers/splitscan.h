@@ -29,9 +29,13 @@ class SplitTargets {
   void add(Range range);
   const std::vector<Range>& ranges() const { return ranges_; }
   bool empty() const { return ranges_.empty(); }
+  // The ranges some value of which has `byte` for its low byte, and for its high byte.
+  const std::vector<std::uint32_t>& lowsOf(std::uint8_t byte) const { return lows_[byte]; }
+  const std::vector<std::uint32_t>& highsOf(std::uint8_t byte) const { return highs_[byte]; }
 
  private:
   std::vector<Range> ranges_;
+  std::array<std::vector<std::uint32_t>, 256> lows_, highs_;
 };
 
 // A byte of a row: at `offset` (bytes[2]), with the two bytes on either side, for range `range`.

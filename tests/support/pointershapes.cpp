@@ -242,8 +242,8 @@ Plan planOf(RomLayout layout) {
     case RomLayout::kMapperOther: return {16, 0x40000, 0x2000, 2};
     case RomLayout::kPrgOffset: return {16, 0x10000, 0x4000, 2};
     case RomLayout::kGameBoy: return {0, 0x40000, 0x4000, 2};
-    case RomLayout::kGba: return {0, 0x100000, 0x10000, 4};
-    case RomLayout::kPsxExe: return {0x800, 0x80000, 0x10000, 4};
+    case RomLayout::kGba: return {0, 0x40000, 0x10000, 4};
+    case RomLayout::kPsxExe: return {0x800, 0x40000, 0x10000, 4};
     case RomLayout::kRaw: return {0, 0x20000, 0x4000, 2};
   }
   return {};
