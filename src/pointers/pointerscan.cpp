@@ -179,6 +179,13 @@ void PointerTargets::add(std::uint32_t value, std::size_t bytes, std::uint32_t i
 }
 
 void PointerTargets::finish() {
+  for (std::size_t width = 0; width < 3; ++width) {
+    std::stable_sort(byWidth_[width].begin(), byWidth_[width].end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return ranges_[a].first < ranges_[b].first; });
+    for (const std::uint32_t index : byWidth_[width]) {
+      longest_[width] = std::max<std::uint64_t>(longest_[width], ranges_[index].last - ranges_[index].first);
+    }
+  }
   // The low 16 bits of every range, as runs within one high byte.
   std::vector<ValueKey> keys;
   auto addKeys = [&](std::uint32_t from, std::uint32_t to) {  // low 16 bits, from <= to

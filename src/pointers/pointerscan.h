@@ -3,6 +3,7 @@
 // that point at known texts, with the plain reference search the fast path is held against.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -59,15 +60,23 @@ class PointerTargets {
 
   // The ranges in the order they were added: a hit's `target` is an index into them.
   const std::vector<Range>& ranges() const { return ranges_; }
-  // Calls each(index) for every range of `bytes` bytes that holds `value` in `format`, in the
-  // order they were added.
+  // Calls each(index) for every range of the width of `format` that holds `value` in that
+  // format; finish() must have been called.
   template <class Each>
   void forEachHolding(std::uint32_t value, PointerFormat format, Each&& each) const {
-    for (const std::uint32_t index : byWidth_[formatBytes(format) - 2]) {
-      const Range& range = ranges_[index];
-      if (value >= range.first && value <= range.last && hasFormat(range.formats, format)) {
-        each(index);
-      }
+    // The ranges of the width by their first value: those that start at `value` or before it,
+    // back to the longest one's reach.
+    const std::size_t width = formatBytes(format) - 2;
+    const std::vector<std::uint32_t>& sorted = byWidth_[width];
+    std::size_t end = static_cast<std::size_t>(
+        std::upper_bound(sorted.begin(), sorted.end(), value,
+                         [&](std::uint32_t v, std::uint32_t index) { return v < ranges_[index].first; }) -
+        sorted.begin());
+    const std::uint64_t reach = longest_[width];
+    while (end-- > 0) {
+      const Range& range = ranges_[sorted[end]];
+      if (std::uint64_t{value} - range.first > reach) break;
+      if (value <= range.last && hasFormat(range.formats, format)) each(sorted[end]);
     }
   }
   bool empty() const { return ranges_.empty(); }
@@ -86,7 +95,10 @@ class PointerTargets {
 
  private:
   std::vector<Range> ranges_;
-  std::vector<std::uint32_t> byWidth_[3];  // indices of the ranges of 16, 24 and 32 bits
+  // Indices of the ranges of 16, 24 and 32 bits, by their first value once finished, and the
+  // most values one of them holds less one.
+  std::vector<std::uint32_t> byWidth_[3];
+  std::uint64_t longest_[3] = {0, 0, 0};
   std::vector<std::uint64_t> bitmap_ = std::vector<std::uint64_t>(1024);
   std::vector<std::uint64_t> widthBitmaps_[3] = {std::vector<std::uint64_t>(1024),
                                                  std::vector<std::uint64_t>(1024),
