@@ -241,6 +241,30 @@ TEST(QuorvelPointerShapes, SplitTablesNearAndFar) {
   }
 }
 
+// A split table the relative way: the game reads its script from a copy in the cartridge's RAM
+// at 0x6000, a base no mapping gives; the rows differ as the starts of three texts do.
+TEST(QuorvelPointerShapes, ASplitTableTheRelativeWay) {
+  std::string rom = nesRom(1, 8);
+  const std::size_t bank2 = 16 + 2 * 0x4000;
+  rom[bank2 + 0x2FF] = '\0';
+  const Placed placed = placeLines(rom, bank2 + 0x300, '\0');
+  const std::size_t lows = bank2 + 0x1000, highs = lows + kLines.size();
+  const std::int64_t base = 0x6000 - static_cast<std::int64_t>(bank2 + 0x300);
+  for (std::size_t i = 0; i < kLines.size(); ++i) {
+    const auto value = static_cast<std::uint32_t>(static_cast<std::int64_t>(placed.starts[i]) + base);
+    rom[lows + i] = static_cast<char>(value);
+    rom[highs + i] = static_cast<char>(value >> 8);
+  }
+  const std::string out =
+      princessReport(placed.letters[kPrincess]) +
+      "Base: from the iNES header: mapper 1 (MMC1), 16 KiB banks at 0x8000 or 0xC000\n" +
+      textLine(placed, "00") + "Pointer: " + hexNumber(lows + kPrincess) + " and " +
+      hexNumber(highs + kPrincess) + " to " + hexNumber(placed.starts[kPrincess]) +
+      "  split  base -" + hexOnly(static_cast<std::uint64_t>(-base)) + "  tables " + hexOnly(lows) + "-" +
+      hexOnly(lows + 5) + " and " + hexOnly(highs) + "-" + hexOnly(highs + 5) + ", 6 entries\n";
+  checkCliCase({.name = "split, relative", .args = kPrincessArgs, .files = {{"rom.nes", rom}}, .out = out});
+}
+
 std::string withGameBoyHeader(std::string rom) {
   const unsigned char logo[] = {0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B};
   for (std::size_t i = 0; i < sizeof logo; ++i) rom[0x104 + i] = static_cast<char>(logo[i]);

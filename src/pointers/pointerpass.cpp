@@ -68,7 +68,7 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
   struct Block {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::vector<PointerHit> relative, exact;
-    std::vector<SplitHalf> split;
+    std::vector<SplitHalf> split, relativeSplit;
     std::vector<std::uint8_t> apart;
     std::optional<PointerHit> lastApart;
     std::vector<std::uint32_t> orderedAt;
@@ -107,6 +107,7 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
       slot.relative.clear();
       slot.exact.clear();
       slot.split.clear();
+      slot.relativeSplit.clear();
       slot.apart.clear();
       slot.lastApart.reset();
       slot.orderedAt.clear();
@@ -143,6 +144,10 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
         searchSplitHalves(*query.split, slot.bytes.get(), want, ownedStart, ownedEnd, from,
                           slot.split);
       }
+      if (query.splitRelative != nullptr) {
+        searchRelativeHalves(*query.splitRelative, slot.bytes.get(), want, ownedStart, ownedEnd,
+                             from, slot.relativeSplit);
+      }
       // The hits in file order, and which share no bytes with the last one that does not, as
       // the report's count of them leaves out a pointer read two ways.
       sortHits(slot.exact);
@@ -169,6 +174,9 @@ std::variant<PointerPassResult, SystemError> searchFileForPointers(
       keep(slot.relative, result.relative, result.relativeCount);
       for (const SplitHalf& half : slot.split) {
         if (result.splitHalves.size() < kMaxKeptPointers) result.splitHalves.push_back(half);
+      }
+      for (const SplitHalf& half : slot.relativeSplit) {
+        if (result.relativeHalves.size() < kMaxKeptPointers) result.relativeHalves.push_back(half);
       }
       result.exactCount += slot.exact.size();
       if (slot.exact.empty()) continue;

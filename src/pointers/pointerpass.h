@@ -36,8 +36,10 @@ struct PointerPassResult {
   // Ordered exact hits by the id of the range that holds them (PointerTargets::Range::id),
   // those that share bytes with the one before and hold the same id counted once.
   std::vector<std::uint64_t> perTarget;
-  // The rows' bytes of split tables, by offset: the first kMaxKeptPointers.
+  // The rows' bytes of split tables, by offset: the first kMaxKeptPointers; and those of the
+  // relative way.
   std::vector<SplitHalf> splitHalves;
+  std::vector<SplitHalf> relativeHalves;
 };
 
 // The most hits of each kind kept whole; the rest are counted.

@@ -115,6 +115,7 @@ struct PointerQuery {
   const PointerTargets* targets = nullptr;
   FormatSet relativeFormats = kAllFormats;  // what the relative search reads
   const SplitTargets* split = nullptr;
+  const SplitRelative* splitRelative = nullptr;  // split tables the relative way
 };
 
 // A pointer found: a value stored at `offset` in `format`. For the relative search, the first of

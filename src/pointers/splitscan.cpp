@@ -148,4 +148,72 @@ std::vector<SplitHit> pairSplitHalves(const SplitTargets& targets,
   return pairs;
 }
 
+void searchRelativeHalves(const SplitRelative& relative, const std::uint8_t* data,
+                          std::size_t size, std::size_t from, std::size_t to, std::uint64_t base,
+                          std::vector<SplitHalf>& out) {
+  from = std::max<std::size_t>(from, 2);
+  to = std::min(to, size >= 2 ? size - 2 : 0);
+  const auto first = static_cast<std::uint8_t>(relative.first);
+  const auto second = static_cast<std::uint8_t>(relative.second);
+  const std::uint32_t firstHigh = relative.first >> 8, secondHigh = relative.second >> 8;
+  auto carries = [](std::uint8_t difference, std::uint32_t high) {
+    return difference == static_cast<std::uint8_t>(high) || difference == static_cast<std::uint8_t>(high + 1);
+  };
+  for (std::size_t q = from; q < to; ++q) {
+    const std::uint8_t* at = data + q - 2;
+    const std::uint8_t here = at[2];
+    const SplitHalf half{base + q, {at[0], at[1], at[2], at[3], at[4]}, 0, false};
+    if (static_cast<std::uint8_t>(at[3] - here) == first && static_cast<std::uint8_t>(at[4] - at[3]) == second) {
+      out.push_back(half);
+    }
+    if (here < relative.highFrom || here > relative.highTo) continue;
+    if (!carries(static_cast<std::uint8_t>(at[3] - here), firstHigh) ||
+        !carries(static_cast<std::uint8_t>(at[4] - at[3]), secondHigh)) {
+      continue;
+    }
+    SplitHalf high = half;
+    high.high = true;
+    out.push_back(high);
+  }
+}
+
+std::vector<SplitHit> pairRelativeHalves(const SplitRelative& relative,
+                                         const std::vector<SplitHalf>& halves,
+                                         std::size_t perLow, std::size_t most) {
+  // The high bytes by the carries of their two differences.
+  std::map<std::pair<std::uint8_t, std::uint8_t>, std::vector<const SplitHalf*>> highs;
+  for (const SplitHalf& half : halves) {
+    if (!half.high) continue;
+    highs[{static_cast<std::uint8_t>(half.bytes[3] - half.bytes[2]),
+           static_cast<std::uint8_t>(half.bytes[4] - half.bytes[3])}]
+        .push_back(&half);
+  }
+  std::vector<SplitHit> pairs;
+  for (const SplitHalf& low : halves) {
+    if (low.high || pairs.size() >= most) continue;
+    const std::uint32_t l0 = low.bytes[2];
+    const std::uint32_t sum1 = l0 + relative.first;
+    const std::uint32_t sum2 = (sum1 & 0xFF) + relative.second;
+    const auto found = highs.find({static_cast<std::uint8_t>(sum1 >> 8), static_cast<std::uint8_t>(sum2 >> 8)});
+    if (found == highs.end()) continue;
+    std::vector<const SplitHalf*> near = found->second;
+    auto distance = [&](const SplitHalf* h) {
+      return h->offset > low.offset ? h->offset - low.offset : low.offset - h->offset;
+    };
+    std::stable_sort(near.begin(), near.end(),
+                     [&](const SplitHalf* a, const SplitHalf* b) { return distance(a) < distance(b); });
+    std::size_t taken = 0;
+    for (const SplitHalf* high : near) {
+      if (taken >= perLow || pairs.size() >= most) break;
+      if (distance(high) < 3) continue;
+      pairs.push_back({low.offset, high->offset, static_cast<std::uint32_t>(high->bytes[2] << 8 | l0), 0});
+      ++taken;
+    }
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const SplitHit& a, const SplitHit& b) {
+    return a.low != b.low ? a.low < b.low : a.high < b.high;
+  });
+  return pairs;
+}
+
 }  // namespace quorvel

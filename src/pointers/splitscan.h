@@ -69,4 +69,32 @@ struct SplitHit {
 std::vector<SplitHit> pairSplitHalves(const SplitTargets& targets,
                                       const std::vector<SplitHalf>& halves, std::size_t most);
 
+// The relative way: three consecutive texts start `first` and `first + second` bytes apart, and
+// the system's processor reads ROM through addresses whose high bytes lie in [highFrom, highTo]:
+// a split table that lists them holds, in its low row, bytes that differ as the starts do
+// (modulo 256), and in its high row bytes that differ by the carries of those sums.
+struct SplitRelative {
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  std::uint8_t highFrom = 0x00;
+  std::uint8_t highTo = 0xFF;
+};
+
+// The bytes of data[2, size - 2) that may start the rows of such a table, as searchSplitHalves
+// finds them (range 0): a low byte at the start of three whose differences are those of the
+// starts, a high byte of the window at the start of three whose differences are 0 or 1 more than
+// the high bytes of the starts' differences (every place of a run of one byte, as a row of the
+// high bytes of texts in one page is one).
+void searchRelativeHalves(const SplitRelative& relative, const std::uint8_t* data,
+                          std::size_t size, std::size_t from, std::size_t to, std::uint64_t base,
+                          std::vector<SplitHalf>& out);
+
+// Pairs of a low and a high byte of searchRelativeHalves whose three values differ as the starts
+// do, the high bytes nearest the low one first, at most `perLow` for each low byte and `most` in
+// all; the value is that of the first entry. Where the high row is a run of one byte, the high
+// bytes of several places make the same values: the tables around them tell which.
+std::vector<SplitHit> pairRelativeHalves(const SplitRelative& relative,
+                                         const std::vector<SplitHalf>& halves,
+                                         std::size_t perLow, std::size_t most);
+
 }  // namespace quorvel

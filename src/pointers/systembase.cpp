@@ -149,6 +149,15 @@ bool BaseRule::splitTables() const {
          kind == Kind::kSnesHiRom;
 }
 
+std::pair<std::uint8_t, std::uint8_t> BaseRule::romHighBytes() const {
+  switch (kind) {
+    case Kind::kNes: return {0x60, 0xFF};  // the cartridge's RAM too, where text may be copied
+    case Kind::kSnesLoRom: return {0x80, 0xFF};
+    case Kind::kGameBoy: return {0x00, 0x7F};
+    default: return {0x00, 0xFF};
+  }
+}
+
 std::vector<std::uint64_t> BaseRule::farBankSizes() const {
   if (kind == Kind::kNes) return nesBankSizes(mapper, romSize);
   if (kind == Kind::kGameBoy) return {0x4000};

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pointers/pointerformat.h"
@@ -50,6 +51,8 @@ struct BaseRule {
   FormatSet formats() const;
   // Whether its tables may keep the low bytes and the high bytes of 16-bit values apart.
   bool splitTables() const;
+  // The high bytes of the 16-bit addresses its processor reads ROM through: [first, second].
+  std::pair<std::uint8_t, std::uint8_t> romHighBytes() const;
   // The bank sizes a bank byte beside a 16-bit address may count in: none where the system
   // switches no banks.
   std::vector<std::uint64_t> farBankSizes() const;

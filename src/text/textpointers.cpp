@@ -162,6 +162,15 @@ std::uint64_t strength(const FoundPointer& p) {
 // of them), then the first.
 bool stronger(const FoundPointer& a, const FoundPointer& b) {
   if (strength(a) != strength(b)) return strength(a) > strength(b);
+  // A base a header gives before one the relative way derives.
+  if (a.relative != b.relative) return !a.relative;
+  // Of two readings of one split table's low row, the high row nearer it.
+  if (a.high && b.high && a.hit.offset == b.hit.offset) {
+    const auto apart = [](const FoundPointer& p) {
+      return *p.high > p.hit.offset ? *p.high - p.hit.offset : p.hit.offset - *p.high;
+    };
+    if (apart(a) != apart(b)) return apart(a) < apart(b);
+  }
   const bool alignedA = a.hit.offset % widthOf(a) == 0, alignedB = b.hit.offset % widthOf(b) == 0;
   if (alignedA != alignedB) return alignedA;
   if (formatBigEndian(a.hit.format) != formatBigEndian(b.hit.format)) {
@@ -427,8 +436,15 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
                                      "can be searched for."});
     return report;
   }
+  // Split tables the relative way, where the system keeps them.
+  std::optional<SplitRelative> splitRelative;
+  if (relative && rule.splitTables()) {
+    const auto [highFrom, highTo] = rule.romHighBytes();
+    splitRelative = SplitRelative{relative->first, relative->second, highFrom, highTo};
+  }
   const PointerQuery query{relative ? &*relative : nullptr, targets.empty() ? nullptr : &targets,
-                           rule.formats(), split.empty() ? nullptr : &split};
+                           rule.formats(), split.empty() ? nullptr : &split,
+                           splitRelative ? &*splitRelative : nullptr};
   auto pass = searchFileForPointers(window.file(), setup.size, query, 1);
   if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
   const PointerPassResult& found = std::get<PointerPassResult>(pass);
@@ -440,7 +456,7 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   auto foundPointer = [&](const PointerHit& h) {
     const RangeReading& reading = readings[h.target];
     return FoundPointer{h, reading.base, static_cast<std::uint64_t>(static_cast<std::int64_t>(h.value) - reading.base),
-                        reading.mapping, {}, {}, false};
+                        reading.mapping, {}, {}, false, false};
   };
   for (const PointerHit& h : found.exact) {
     const std::int64_t target = static_cast<std::int64_t>(h.value) - readings[h.target].base;
@@ -465,14 +481,25 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const PointerHit& h : found.relative) {
     const std::int64_t base = static_cast<std::int64_t>(h.value) - static_cast<std::int64_t>(start);
-    relatives.push_back({h, base, start, {}, {}, {}, false});
+    relatives.push_back({h, base, start, {}, {}, {}, false, true});
   }
   for (const SplitHit& pair : pairSplitHalves(split, found.splitHalves, kMaxSplitPairs)) {
     const RangeReading& reading = splitReadings[pair.range];
     const std::int64_t target = static_cast<std::int64_t>(pair.value) - reading.base;
     if (target < 0 || !tests.isCandidate(static_cast<std::uint64_t>(target))) continue;
     PointerHit h{pair.low, PointerFormat::k16le, 0, pair.value, pair.range, false};
-    splits.push_back({h, reading.base, static_cast<std::uint64_t>(target), reading.mapping, {}, pair.high, false});
+    splits.push_back({h, reading.base, static_cast<std::uint64_t>(target), reading.mapping, {}, pair.high, false, false});
+  }
+  // Those of the relative way point at the walk's start; their first three entries are the
+  // search's, and two more must point at starts of a kind that says something (bytes of text
+  // read as high bytes differ by 0 or 1 often enough to make a fourth entry by chance).
+  std::vector<FoundPointer> relativeSplits;
+  if (splitRelative) {
+    for (const SplitHit& pair : pairRelativeHalves(*splitRelative, found.relativeHalves, 64, kMaxSplitPairs)) {
+      const std::int64_t base = static_cast<std::int64_t>(pair.value) - static_cast<std::int64_t>(start);
+      PointerHit h{pair.low, PointerFormat::k16le, 0, pair.value, 0, false};
+      relativeSplits.push_back({h, base, start, mappingOf(rule, start, base), {}, pair.high, false, true});
+    }
   }
 
   std::vector<FoundPointer> all;
@@ -516,6 +543,21 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
     if (auto error = weigh(pointer)) return std::move(*error);
     // A split pointer is one only in rows of three entries or more.
     if (pointer.evidence.table) all.push_back(std::move(pointer));
+  }
+  for (FoundPointer& pointer : relativeSplits) {
+    if (auto error = weigh(pointer)) return std::move(*error);
+    if (!pointer.weighed || pointer.evidence.specificEntries < 5) continue;
+    // A high row of one byte in a longer run of it is padding (FF, 00) that reads as the high
+    // bytes of texts in one page.
+    const std::uint64_t first = pointer.evidence.highFirst, entries = pointer.evidence.table->entries;
+    if (first == 0) continue;
+    auto around = window.read(first - 1, first + entries + 1);
+    if (auto* error = std::get_if<SystemError>(&around)) return std::move(*error);
+    const auto row = std::get<std::span<const std::uint8_t>>(around);
+    const bool oneByte = row.size() == entries + 2 &&
+                         std::all_of(row.begin() + 1, row.end() - 1, [&](std::uint8_t b) { return b == row[1]; });
+    if (oneByte && (row.front() == row[1] || row.back() == row[1])) continue;
+    all.push_back(std::move(pointer));
   }
   // Those not weighed are listed only where they point at the start the text is said to have.
   std::vector<const PointerHit*> unweighed;
@@ -691,7 +733,7 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
     const std::int64_t target = static_cast<std::int64_t>(pair.value) - reading.base;
     if (target < 0) continue;
     const PointerHit h{pair.low, PointerFormat::k16le, 0, pair.value, splitTexts[pair.range], false};
-    splitPointers.push_back({h, reading.base, static_cast<std::uint64_t>(target), {}, {}, pair.high, false});
+    splitPointers.push_back({h, reading.base, static_cast<std::uint64_t>(target), {}, {}, pair.high, false, false});
   }
   struct Item {
     std::uint32_t text;
@@ -751,7 +793,7 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
     if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
     FoundPointer pointer{*hit, base, static_cast<std::uint64_t>(target), {},
                          std::get<TableEvidence>(evidence),
-                         splitPointer != nullptr ? splitPointer->high : std::nullopt, true};
+                         splitPointer != nullptr ? splitPointer->high : std::nullopt, true, false};
     // In a table: beside one neighbour that points at a start of its kind, the pointer to any of
     // the candidates a little before the walk's start holds one by chance as often as the walk's
     // start in a file of many megabytes.

@@ -40,6 +40,7 @@ struct FoundPointer {
   TableEvidence evidence;
   std::optional<std::uint64_t> high;  // a split pointer's high byte
   bool weighed = false;      // whether its table was looked for
+  bool relative = false;     // found the relative way, its base derived from the texts' starts
 };
 
 // The most pointers a report lists; the rest are counted.
