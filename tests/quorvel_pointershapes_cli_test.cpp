@@ -369,24 +369,32 @@ TEST(QuorvelPointerShapes, PointersThatShareBytesAreDroppedBeforeTheCap) {
   std::ofstream(dir.path() + "/zeros.bin", std::ios::binary) << rom;
   ProcessOptions options;
   options.directory = dir.path();
-  const ProcessResult run =
-      runProcess({settings.binary, "zeros.bin", "*rincess", "-autocaps", "P", "-pointers", "-base",
-                  "m" + hexOnly(placed.starts[kPrincess]).substr(2)},
-                 options);
+  // The list is long: its lines are looked for in the output, run as the other rows are run.
+  std::vector<std::string> argv;
+  for (std::size_t start = 0; start < settings.runner.size();) {
+    std::size_t end = settings.runner.find(' ', start);
+    if (end == std::string::npos) end = settings.runner.size();
+    if (end > start) argv.push_back(settings.runner.substr(start, end - start));
+    start = end + 1;
+  }
+  argv.insert(argv.end(), {settings.binary, "zeros.bin", "*rincess", "-autocaps", "P", "-pointers",
+                           "-base", "m" + hexOnly(placed.starts[kPrincess]).substr(2)});
+  const ProcessResult run = runProcess(argv, options);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string& out = run.out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5 + 1000 + 1) << out.substr(0, 2000);
   // Of the first lines, no two share bytes: they are 4 bytes apart, each a 32-bit pointer.
   const std::string to = " to " + hexNumber(placed.starts[kPrincess]) + "  32le  base -0x41\n";
   for (std::size_t k = 1; k <= 4; ++k) {
-    EXPECT_NE(out.find("Pointer: " + hexNumber(placed.end + 4 * k - 3) + to), std::string::npos) << k;
+    const std::string line = withLineEnds("Pointer: " + hexNumber(placed.end + 4 * k - 3) + to, settings);
+    EXPECT_NE(out.find(line), std::string::npos) << k;
   }
   const std::size_t total = out.find("Pointers: ");
   ASSERT_NE(total, std::string::npos);
   const unsigned long long all = std::stoull(out.substr(total + 10));
   EXPECT_GT(all, 0x100000 / 4 - 1000);
   EXPECT_LE(all, 0x100000 / 4);
-  EXPECT_NE(out.find(" in all, the first 1000 shown.\n", total), std::string::npos);
+  EXPECT_NE(out.find(withLineEnds(" in all, the first 1000 shown.\n", settings), total), std::string::npos);
 }
 
 // Without a header, entries whose high bytes are alike also read high byte first one byte along:
