@@ -20,6 +20,7 @@
 #include "rom/romscan.h"
 #include "search/search.h"
 #include "table/giventable.h"
+#include "text/foundpointers.h"
 #include "text/pointertables.h"
 #include "text/textspan.h"
 #include "util/message.h"
@@ -30,17 +31,6 @@ namespace quorvel {
 struct PointerSetup {
   BaseRule rule;            // kNone: the relative way alone
   std::uint64_t size = 0;   // of the file when the run opened it
-};
-
-struct FoundPointer {
-  PointerHit hit;            // where its value is stored, and how (of a split one, its low byte)
-  std::int64_t base = 0;
-  std::uint64_t target = 0;  // the place it points at
-  std::string mapping;       // the header's name for the mapping that reads it, if it has one
-  TableEvidence evidence;
-  std::optional<std::uint64_t> high;  // a split pointer's high byte
-  bool weighed = false;      // whether its table was looked for
-  bool relative = false;     // found the relative way, its base derived from the texts' starts
 };
 
 // The most pointers a report lists; the rest are counted.
