@@ -1,7 +1,8 @@
 // Benchmarks of the pointer search: each filter this processor runs, and the plain reference,
 // over ROM-like bytes with tables placed in them, the relative search and the exact one for one
-// value and for a thousand; the scan of an absent word over the same bytes for scale. Every
-// case checks its answer (the number of pointers, counted once by the reference) first.
+// value, for the 64 candidate starts of one text and for a thousand texts; the scan of an absent
+// word over the same bytes for scale. Every case checks its answer (the number of pointers,
+// counted once by the reference) first.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -46,6 +47,18 @@ PointerTargets oneTarget() {
   targets.add(0x8000 + 17 * 0x100, 2, 0);
   targets.add(0x8000 + 17 * 0x100, 3, 0);
   targets.add(0x08000000 + 17 * 0x100, 4, 0);
+  targets.finish();
+  return targets;
+}
+
+// The candidate starts of one text: 64 values in a row, in 16, 24 and 32 bits, across a high
+// byte, as a report looks for them.
+PointerTargets candidates() {
+  PointerTargets targets;
+  const std::uint32_t first = 0x8000 + 17 * 0x100 - 40;
+  targets.add({first, first + 63, 2, kAllFormats, 0, std::nullopt, std::int64_t{37}});
+  targets.add({first, first + 63, 3, kAllFormats, 0, std::nullopt, std::int64_t{37}});
+  targets.add({0x08000000 + first, 0x08000000 + first + 63, 4, kAllFormats, 0, std::nullopt, std::int64_t{37}});
   targets.finish();
   return targets;
 }
@@ -105,11 +118,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   static const PointerTargets one = oneTarget();
+  static const PointerTargets starts = candidates();
   static const PointerTargets many = manyTargets();
   static const Case cases[] = {
       {"relative", {&kRelative, nullptr}},
       {"relative_equal_gaps", {&kEqualGaps, nullptr}},
       {"exact_one_text", {nullptr, &one}},
+      {"exact_64_candidates", {nullptr, &starts}},
       {"exact_1000_texts", {nullptr, &many}},
       {"relative_and_exact", {&kRelative, &one}},
   };

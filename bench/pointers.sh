@@ -23,11 +23,16 @@ dd if=script.bin of=rom1g bs=1M seek=512 conv=notrunc status=none
 cat rom1g >/dev/null # into the page cache
 
 base=m1FFF8000 # the script's values are offsets + 0x8000 from its own start, at 512 MiB
-check() { "$quorvel" "$@" | grep -q 'Pointer: 0x20001F16 ' || { echo "wrong answer: $*" >&2; exit 1; }; }
+# The report goes to a file first: grep -q stops reading at the first match, and the tool would
+# then fail on a closed pipe with more than a pipe's worth of lines still to write.
+check() {
+  "$quorvel" "$@" >report.txt
+  grep -q 'Pointer: 0x20001F16 ' report.txt || { echo "wrong answer: $*" >&2; exit 1; }
+}
 check rom1g '*rincess' -autocaps P -pointers
 check rom1g '*rincess' -autocaps P -pointers -base "$base"
-"$quorvel" rom1g castle -all -pointers -base "$base" | grep -Eq '0x2000081C \(536872988\)  pointers [1-9]' ||
-  { echo "wrong answer: -all" >&2; exit 1; }
+"$quorvel" rom1g castle -all -pointers -base "$base" >list.txt
+grep -Eq '0x2000081C \(536872988\)  pointers [1-9]' list.txt || { echo "wrong answer: -all" >&2; exit 1; }
 
 hyperfine -N -i --warmup 1 --runs 10 --export-json p.json \
   "$quorvel rom1g princess" \

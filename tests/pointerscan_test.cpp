@@ -23,7 +23,8 @@ std::vector<PointerHit> sorted(std::vector<PointerHit> hits) {
   std::sort(hits.begin(), hits.end(), [](const PointerHit& a, const PointerHit& b) {
     if (a.offset != b.offset) return a.offset < b.offset;
     if (a.format != b.format) return a.format < b.format;
-    return a.stride < b.stride;
+    if (a.stride != b.stride) return a.stride < b.stride;
+    return a.target < b.target;
   });
   return hits;
 }
@@ -156,10 +157,13 @@ TEST(PointerReference, ExactValuesOfEachWidth) {
   put(data, 40, 0x08000811, PointerFormat::k32le);
   std::vector<PointerHit> found;
   searchPointersReference(query, data.data(), data.size(), 0, data.size(), 0, found);
+  // A hit names the range that holds its value, by its index; the range keeps the caller's id.
   EXPECT_EQ(describe(sorted(found)),
-            "4 16le stride 0 value 34817 target 7\n"
-            "20 16be stride 0 value 34817 target 7\n"
-            "40 32le stride 0 value 134219793 target 9\n");
+            "4 16le stride 0 value 34817 target 0\n"
+            "20 16be stride 0 value 34817 target 0\n"
+            "40 32le stride 0 value 134219793 target 1\n");
+  EXPECT_EQ(targets.ranges()[0].id, 7u);
+  EXPECT_EQ(targets.ranges()[1].id, 9u);
   expectAllAgree(query, data, 0, data.size());
 }
 
@@ -230,6 +234,72 @@ TEST(PointerSearch, RunsAndTileNumbersWithEqualDifferences) {
     pointerImplementations().front().relative(filter, data.data(), kPointerReachBefore,
                                               data.size() - kPointerReachAfter, count, &passed);
     EXPECT_LT(passed, 40u);
+  }
+}
+
+// Ranges of values, as the candidate starts of a text give them: runs that cross a high byte,
+// that wrap at the top of 16 bits, a few (the vector filter's keys), many within a few high
+// bytes (keys of the high byte alone) and many more (the bitmap); each width in some formats
+// only. Every filter finds what the reference finds, at every tail.
+TEST(PointerSearch, RangesOfValuesAgreeEverywhere) {
+  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::vector<std::uint8_t> data(300 + random() % 700);
+    for (auto& b : data) b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0x8A + random() % 3 : random());
+    const std::size_t ranges = seed % 3 == 0 ? 1 + random() % 3 : seed % 3 == 1 ? 9 + random() % 6 : 20 + random() % 20;
+    PointerTargets targets;
+    for (std::size_t k = 0; k < ranges; ++k) {
+      const PointerFormat format = kPointerFormats[random() % 6];
+      const std::size_t bytes = formatBytes(format);
+      std::uint32_t first;
+      if (k % 4 == 0) {
+        first = 0xFFFF - random() % 40;  // across the top of 16 bits
+      } else {
+        const std::size_t at = random() % (data.size() - 4);
+        first = readPointer(data.data() + at, format) - static_cast<std::uint32_t>(random() % 20);
+      }
+      const std::uint32_t span = seed % 3 == 2 ? random() % 600 : random() % 60;
+      PointerTargets::Range range{first, first + span, bytes,
+                                  static_cast<FormatSet>(formatBit(format) | (random() % 2 == 0 ? kAllFormats : 0)),
+                                  static_cast<std::uint32_t>(k), std::nullopt, std::nullopt};
+      if (random() % 2 == 0) range.next = 1 + random() % 300;
+      if (random() % 2 == 0) range.previous = 1 + random() % 300;
+      targets.add(range);
+    }
+    targets.finish();
+    if (seed % 3 == 0) {
+      EXPECT_FALSE(targets.manyKeys());
+    }
+    const PointerQuery query{nullptr, &targets};
+    expectAllAgree(query, data, 0, data.size());
+    expectAllAgree(query, data, random() % 40, data.size() - random() % 40);
+  }
+}
+
+// The relative search reads the formats asked for alone, the widest of those at a place.
+TEST(PointerSearch, TheRelativeSearchReadsTheFormatsAskedFor) {
+  const RelativePointers relative{10, 20};
+  std::vector<std::uint8_t> data(120, 0xEE);
+  for (std::size_t i = 0; i < 3; ++i) put(data, 40 + 4 * i, 0x80F0 + (i > 0 ? 10 : 0) + (i > 1 ? 20 : 0), PointerFormat::k32le);
+  for (const FormatSet formats : {kAllFormats, FormatSet(formatBit(PointerFormat::k16le)),
+                                  FormatSet(formatBit(PointerFormat::k32be))}) {
+    PointerQuery query{&relative, nullptr, formats};
+    std::vector<PointerHit> found;
+    searchPointersReference(query, data.data(), data.size(), 0, data.size(), 0, found);
+    for (const PointerHit& hit : found) EXPECT_TRUE(hasFormat(formats, hit.format)) << describe(found);
+    if (formats == kAllFormats) {
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].format, PointerFormat::k32le);
+    }
+    if (formats == formatBit(PointerFormat::k16le)) {
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0].format, PointerFormat::k16le);  // the 32-bit entries' low halves
+    }
+    if (formats == formatBit(PointerFormat::k32be)) {
+      EXPECT_TRUE(found.empty());
+    }
+    expectAllAgree(query, data, 0, data.size());
   }
 }
 

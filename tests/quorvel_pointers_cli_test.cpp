@@ -121,7 +121,7 @@ const std::string kPrincessRom = " 2F 4B 42 47 3C 3E 4C 4C";
 // source (when a header gave it), the text and the pointer line.
 std::string princessReport(const ScriptRom& rom, const std::string& baseSource,
                            const std::string& format, std::size_t stride, std::int64_t base,
-                           std::size_t entries) {
+                           std::size_t entries, const std::string& mapping = "") {
   const std::size_t start = rom.starts[kPrincess];
   std::string out = kBanner + report(kPrincessInput, kPrincessRom, hexNumber(start + 4)) + baseSource +
                     "Text: " + hexNumber(start) + " to " + hexNumber(start + 34) + ", ended by 00\n";
@@ -129,7 +129,7 @@ std::string princessReport(const ScriptRom& rom, const std::string& baseSource,
   out += "Pointer: " + hexNumber(rom.tableAt + rom.entryOfPrincess * stride) + " to " +
          hexNumber(start) + "  " + format + "  base " +
          (base < 0 ? "-" + hexOnly(static_cast<std::uint64_t>(-base)) : hexOnly(static_cast<std::uint64_t>(base))) +
-         "  table " + hexOnly(rom.tableAt) + "-" + hexOnly(rom.tableAt + (entries - 1) * stride + width - 1) +
+         (mapping.empty() ? "" : " (" + mapping + ")") + "  table " + hexOnly(rom.tableAt) + "-" + hexOnly(rom.tableAt + (entries - 1) * stride + width - 1) +
          ", " + std::to_string(entries) + " entries every " + std::to_string(stride) + " bytes\n";
   return out;
 }
@@ -229,6 +229,7 @@ TEST(QuorvelPointers, HeadersTellTheBase) {
     std::int64_t base;  // of the script's bank
     std::string (*header)(std::string);
     const char* source;
+    const char* mapping = "";  // what a header that maps in more than one way names
   };
   const Case cases[] = {
       {"iNES, 32 KiB of PRG ROM", 0x8010 + 0x2000, 0x1900, 0x3100, kFormats[0], 0x7FF0,
@@ -237,13 +238,14 @@ TEST(QuorvelPointers, HeadersTellTheBase) {
          return rom;
        },
        "Base: from the iNES header: the PRG ROM at 0x8000\n"},
-      {"iNES, 16 KiB banks: the script in the third", 0x10010, 0x8900, 0x9100, kFormats[0],
-       0x8000 - 0x10 - 0x8000,
+      {"iNES, MMC1's 16 KiB banks: the script in the third", 0x10010, 0x8900, 0x9100,
+       kFormats[0], 0x8000 - 0x10 - 0x8000,
        [](std::string rom) {
-         rom.replace(0, 16, "NES\x1A\x04\x00"s + std::string(10, '\0'));
+         rom.replace(0, 16, "NES\x1A\x04\x00\x10"s + std::string(9, '\0'));
          return rom;
        },
-       "Base: from the iNES header: the PRG ROM in 16 KiB banks at 0x8000\n"},
+       "Base: from the iNES header: mapper 1 (MMC1), 16 KiB banks at 0x8000 or 0xC000\n",
+       "16 KiB bank 2 at 0x8000"},
       {"Game Boy, bank 2 at 0x4000", 0x10000, 0x8900, 0x9100, kFormats[0], 0x4000 - 0x8000,
        withGameBoyHeader,
        "Base: from the Game Boy header: bank 0 at 0x0000, the other 16 KiB banks at 0x4000\n"},
@@ -267,7 +269,7 @@ TEST(QuorvelPointers, HeadersTellTheBase) {
     rom.bytes = c.header(rom.bytes);
     CliCase run{.name = c.name, .args = kPrincessArgs, .files = {{"rom.bin", rom.bytes}},
                 .out = princessReport(rom, c.source, c.format.name, c.format.bytes, c.base,
-                                      kLines.size())};
+                                      kLines.size(), c.mapping)};
     checkCliCase(run);
   }
 }

@@ -16,8 +16,8 @@
 namespace quorvel {
 namespace {
 
-// Text with 'a' at 3A, 'A' at 20, blank 5F, '.' 56, and `end` after each line; `noise` bytes of 80
-// to FF around it.
+// Text with 'a' at 3A, 'A' at 20, blank 5F, '.' 56, a line break ('~') 02, and `end` after each
+// line ('|'); `noise` bytes of 80 to FF around it.
 std::string encoded(const std::string& text, char end) {
   std::string bytes;
   for (const char c : text) {
@@ -26,6 +26,7 @@ std::string encoded(const std::string& text, char end) {
     else if (c == ' ') bytes += '\x5F';
     else if (c == '.') bytes += '\x56';
     else if (c == '|') bytes += end;
+    else if (c == '~') bytes += '\x02';
     else bytes += '\x55';
   }
   return bytes;
@@ -143,6 +144,49 @@ TEST_F(TextSpanTest, SixteenBitUnits) {
   EXPECT_EQ(span.end, 41u + 22 + 68);
   EXPECT_EQ(span.code, 0u);
   EXPECT_EQ(textLine(span, {2, false}), "Text: 0x3F (63) to 0x83 (131), ended by 0000\n");
+}
+
+// The end code beside the other codes found between two lines: each of these stands in the runs
+// between lines as the end code (01) does, and more often.
+TEST_F(TextSpanTest, TheEndCodeIsNoSignNoLineBreakAndNoCapital) {
+  struct Case {
+    const char* name;
+    std::string text;  // '|' the end code 01, '~' a line break 02
+    const char* word;
+    char caps;
+  };
+  const Case cases[] = {
+      {"a full stop before every end code, and elsewhere",
+       "We met. Then we left.|The Princess is in another castle.|Thank you. Come back.|Go now.|", "*rincess", 'P'},
+      {"an ellipsis before the end code", "So we met...|The Princess is in another castle...|Thank you...|Bye now.|",
+       "*rincess", 'P'},
+      {"line breaks between the words of a text, more of them than end codes",
+       "So we met~at the old~bridge.|The Princess~is in another~castle.|Thank you~for all.|", "*rincess", 'P'},
+      {"capitals the search does not read, after every end code",
+       "So we met.|Then the princess is in another castle.|Thank you.|Bye now.|", "princess", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = encoded(c.text, '\x01');
+    const std::string rom = noise(64) + text + noise(64);
+    const TextSpan span = textOf(rom, wordSearch(c.word, {}, c.caps != 0 ? std::optional<char>(c.caps) : std::nullopt));
+    EXPECT_EQ(finder_->foundEndCode(), 0x01u);
+    EXPECT_EQ(span.stop, TextSpan::Stop::kEndCode);
+    EXPECT_EQ(span.code, 0x01u);
+  }
+}
+
+// A capital read through a given table starts the text, where the search itself reads small
+// letters alone: the byte before it, which noise ended the walk at, is not taken for a capital.
+TEST_F(TextSpanTest, AGivenTablesCapitalsStartTheText) {
+  const std::string text = encoded("Hello there, traveler.|", '\0');
+  const std::string rom = noise(64) + text + noise(64);
+  GivenTable table;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    table.parsed.lines.push_back({TableLineKind::kEntry, {static_cast<std::uint8_t>(0x20 + c - 'A')},
+                                  std::string(1, c), true, 1});
+  }
+  EXPECT_EQ(textOf(rom, wordSearch("traveler"), &table).start, 64u);
 }
 
 TEST_F(TextSpanTest, TextStartsForTableEntries) {

@@ -17,6 +17,16 @@ inline constexpr std::array<PointerFormat, 6> kPointerFormats = {
     PointerFormat::k16le, PointerFormat::k16be, PointerFormat::k24le,
     PointerFormat::k24be, PointerFormat::k32le, PointerFormat::k32be};
 
+// A set of formats, a bit each (bit k for the format of value k).
+using FormatSet = std::uint8_t;
+constexpr FormatSet formatBit(PointerFormat format) {
+  return static_cast<FormatSet>(1u << static_cast<unsigned>(format));
+}
+inline constexpr FormatSet kAllFormats = 0x3F;
+constexpr bool hasFormat(FormatSet formats, PointerFormat format) {
+  return (formats & formatBit(format)) != 0;
+}
+
 // Entries of a table are this many bytes apart at most (an entry size, or the size of a record
 // that holds a pointer among other fields).
 inline constexpr std::size_t kMaxPointerStride = 16;

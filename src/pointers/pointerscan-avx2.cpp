@@ -15,6 +15,7 @@ struct PointerAvx2 : Avx2 {
   static Reg atMostOne8(Reg x) {
     return _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(1)), x);
   }
+  static Reg atMost8(Reg x, Reg y) { return _mm256_cmpeq_epi8(_mm256_min_epu8(x, y), x); }
 };
 
 }  // namespace
@@ -24,7 +25,7 @@ void relativeAvx2(const RelativeFilter& filter, const std::uint8_t* data, std::s
   PointerKernel<PointerAvx2>::relativeAny(filter, data, from, to, sink, context);
 }
 
-void exactAvx2(std::span<const std::uint16_t> keys, const std::uint8_t* data, std::size_t from,
+void exactAvx2(std::span<const ValueKey> keys, const std::uint8_t* data, std::size_t from,
                std::size_t to, PointerSink sink, void* context) {
   PointerKernel<PointerAvx2>::exact(keys, data, from, to, sink, context);
 }

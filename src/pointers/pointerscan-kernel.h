@@ -9,7 +9,7 @@
 //       x = bytes at q+N; y = bytes at q+2N
 //       hits |= (x == a) & (y == x + second)         (and the second-byte test, when asked)
 //     each lane of hits: the position passes
-//   exact, for each step: hits = OR over keys k of (bytes at q == low(k)) &
+//   exact, for each step: hits = OR over keys k of (bytes at q - low(k) <= span(k), unsigned) &
 //                                 ((bytes at q+1 == high(k)) | (bytes at q-1 == high(k)))
 //
 // Tricks:
@@ -32,15 +32,15 @@ namespace quorvel {
 
 void relativePortable(const RelativeFilter& filter, const std::uint8_t* data, std::size_t from,
                       std::size_t to, PointerSink sink, void* context);
-void exactPortable(std::span<const std::uint16_t> keys, const std::uint8_t* data,
+void exactPortable(std::span<const ValueKey> keys, const std::uint8_t* data,
                    std::size_t from, std::size_t to, PointerSink sink, void* context);
 void relativeSse2(const RelativeFilter& filter, const std::uint8_t* data, std::size_t from,
                   std::size_t to, PointerSink sink, void* context);
-void exactSse2(std::span<const std::uint16_t> keys, const std::uint8_t* data, std::size_t from,
+void exactSse2(std::span<const ValueKey> keys, const std::uint8_t* data, std::size_t from,
                std::size_t to, PointerSink sink, void* context);
 void relativeAvx2(const RelativeFilter& filter, const std::uint8_t* data, std::size_t from,
                   std::size_t to, PointerSink sink, void* context);
-void exactAvx2(std::span<const std::uint16_t> keys, const std::uint8_t* data, std::size_t from,
+void exactAvx2(std::span<const ValueKey> keys, const std::uint8_t* data, std::size_t from,
                std::size_t to, PointerSink sink, void* context);
 
 namespace {
@@ -65,17 +65,20 @@ inline bool relativePasses(const RelativeFilter& f, const std::uint8_t* data, st
   return false;
 }
 
-inline bool exactPasses(std::span<const std::uint16_t> keys, const std::uint8_t* data,
+inline bool exactPasses(std::span<const ValueKey> keys, const std::uint8_t* data,
                         std::size_t q) {
-  for (const std::uint16_t key : keys) {
-    const auto low = static_cast<std::uint8_t>(key), high = static_cast<std::uint8_t>(key >> 8);
-    if (data[q] == low && (data[q + 1] == high || data[q - 1] == high)) return true;
+  for (const ValueKey& key : keys) {
+    if (static_cast<std::uint8_t>(data[q] - key.low) <= key.span &&
+        (data[q + 1] == key.high || data[q - 1] == key.high)) {
+      return true;
+    }
   }
   return false;
 }
 
 // V provides: kWidth; Reg; load (unaligned); broadcast8; add8, sub8 (modulo 256); equal8;
-// atMostOne8 (lanes <= 1, unsigned); both; either; none; bits (lane 0 in bit 0).
+// atMostOne8 (lanes <= 1, unsigned); atMost8 (lanes of x <= those of y, unsigned); both; either;
+// none; bits (lane 0 in bit 0).
 template <class V>
 struct PointerKernel {
   using Reg = typename V::Reg;
@@ -116,13 +119,15 @@ struct PointerKernel {
     }
   }
 
-  static void exact(std::span<const std::uint16_t> keys, const std::uint8_t* data,
+  static void exact(std::span<const ValueKey> keys, const std::uint8_t* data,
                     std::size_t from, std::size_t to, PointerSink sink, void* context) {
-    Reg lows[PointerTargets::kMaxKeys], highs[PointerTargets::kMaxKeys];
+    Reg lows[PointerTargets::kMaxKeys], highs[PointerTargets::kMaxKeys],
+        spans[PointerTargets::kMaxKeys];
     const std::size_t count = keys.size();
     for (std::size_t k = 0; k < count; ++k) {
-      lows[k] = V::broadcast8(static_cast<std::uint8_t>(keys[k]));
-      highs[k] = V::broadcast8(static_cast<std::uint8_t>(keys[k] >> 8));
+      lows[k] = V::broadcast8(keys[k].low);
+      highs[k] = V::broadcast8(keys[k].high);
+      spans[k] = V::broadcast8(keys[k].span);
     }
     std::size_t q = from;
     for (; q + kWidth <= to; q += kWidth) {
@@ -130,7 +135,7 @@ struct PointerKernel {
       const Reg x = V::load(at), next = V::load(at + 1), before = V::load(at - 1);
       Reg hits = V::broadcast8(0);
       for (std::size_t k = 0; k < count; ++k) {
-        hits = V::either(hits, V::both(V::equal8(x, lows[k]),
+        hits = V::either(hits, V::both(V::atMost8(V::sub8(x, lows[k]), spans[k]),
                                        V::either(V::equal8(next, highs[k]),
                                                  V::equal8(before, highs[k]))));
       }

@@ -11,7 +11,7 @@ void relativePortable(const RelativeFilter& filter, const std::uint8_t* data, st
   }
 }
 
-void exactPortable(std::span<const std::uint16_t> keys, const std::uint8_t* data,
+void exactPortable(std::span<const ValueKey> keys, const std::uint8_t* data,
                    std::size_t from, std::size_t to, PointerSink sink, void* context) {
   for (std::size_t q = from; q < to; ++q) {
     if (exactPasses(keys, data, q)) sink(context, q);

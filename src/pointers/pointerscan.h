@@ -3,6 +3,7 @@
 // that point at known texts, with the plain reference search the fast path is held against.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "pointers/pointerformat.h"
+#include "pointers/splitscan.h"
 
 namespace quorvel {
 
@@ -21,33 +23,68 @@ struct RelativePointers {
   std::uint32_t second = 0;  // > 0
 };
 
-// The values pointers to known texts hold, each of a width (16, 24 or 32 bits) and with the
-// number of the text it stands for.
+// A run of the low 16 bits of values within one high byte: (high << 8 | low) to
+// (high << 8 | low + span). The exact filter's keys.
+struct ValueKey {
+  std::uint8_t high = 0;
+  std::uint8_t low = 0;
+  std::uint8_t span = 0;
+  bool operator==(const ValueKey&) const = default;
+};
+
+// The values pointers to known texts hold: runs of consecutive values of one width, each value
+// standing for one place a text may start at (the candidate starts of a text under one base).
 class PointerTargets {
  public:
-  // A value that a pointer of `bytes` bytes (2, 3 or 4) to text `id` holds; one of that width
-  // and value at most (the first added wins). `before` and `after` are the values that pointers
-  // of that width to the texts before and after it hold, if known: an entry beside it, up to
-  // kMaxPointerStride bytes away, that holds one of them puts the pointer in a table in text
-  // order (PointerHit::ordered).
+  struct Range {
+    std::uint32_t first = 0;  // the lowest value
+    std::uint32_t last = 0;   // the highest
+    std::size_t bytes = 2;    // of the pointers: 2, 3 or 4
+    FormatSet formats = kAllFormats;  // the formats of that width they may be stored in
+    std::uint32_t id = 0;     // what the caller knows the range by
+    // What pointers to the starts of the same kind before and after a value's place hold, as a
+    // difference from it: an entry up to kMaxPointerStride bytes from a pointer that holds
+    // value + next (or value - previous) puts it in a table in text order (PointerHit::ordered).
+    std::optional<std::int64_t> previous, next;
+  };
+
+  // Adds the values of `range`, cut to those its width can hold; none where none are left.
+  void add(Range range);
+  // One value, pointing at text `id`; `before` and `after` are the values that pointers of that
+  // width to the texts before and after it hold, if known.
   void add(std::uint32_t value, std::size_t bytes, std::uint32_t id,
            std::optional<std::uint32_t> before = std::nullopt,
            std::optional<std::uint32_t> after = std::nullopt);
   // Makes the look-ups; call once, after the last add.
   void finish();
 
-  struct Target {
-    std::uint32_t value;
-    std::uint32_t id;
-    std::optional<std::uint32_t> before, after;
-  };
-  // The text that a value of `bytes` bytes points at, or none.
-  const Target* find(std::uint32_t value, std::size_t bytes) const;
-  bool empty() const { return size_ == 0; }
+  // The ranges in the order they were added: a hit's `target` is an index into them.
+  const std::vector<Range>& ranges() const { return ranges_; }
+  // Calls each(index) for every range of the width of `format` that holds `value` in that
+  // format; finish() must have been called.
+  template <class Each>
+  void forEachHolding(std::uint32_t value, PointerFormat format, Each&& each) const {
+    // The ranges of the width by their first value: those that start at `value` or before it,
+    // back to the longest one's reach.
+    const std::size_t width = formatBytes(format) - 2;
+    const std::vector<std::uint32_t>& sorted = byWidth_[width];
+    std::size_t end = static_cast<std::size_t>(
+        std::upper_bound(sorted.begin(), sorted.end(), value,
+                         [&](std::uint32_t v, std::uint32_t index) { return v < ranges_[index].first; }) -
+        sorted.begin());
+    const std::uint64_t reach = longest_[width];
+    while (end-- > 0) {
+      const Range& range = ranges_[sorted[end]];
+      if (std::uint64_t{value} - range.first > reach) break;
+      if (value <= range.last && hasFormat(range.formats, format)) each(sorted[end]);
+    }
+  }
+  bool empty() const { return ranges_.empty(); }
 
-  // The distinct low 16 bits of the values, when they are few enough for the vector filter.
+  // The keys of the vector filter: every value's low 16 bits lie in one of them. Empty when
+  // they are too many (manyKeys).
   static constexpr std::size_t kMaxKeys = 8;
-  std::span<const std::uint16_t> keys() const { return {keys_.data(), keyCount_}; }
+  std::span<const ValueKey> keys() const { return {keys_.data(), keyCount_}; }
   bool manyKeys() const { return manyKeys_; }
   // Whether some value has these low 16 bits; of `bytes` bytes.
   bool mayHold(std::uint16_t low16) const { return (bitmap_[low16 >> 6] >> (low16 & 63) & 1) != 0; }
@@ -57,33 +94,40 @@ class PointerTargets {
   }
 
  private:
-  // By width: 16, 24 and 32 bits; (value, id) sorted by value.
-  std::vector<Target> values_[3];
+  std::vector<Range> ranges_;
+  // Indices of the ranges of 16, 24 and 32 bits, by their first value once finished, and the
+  // most values one of them holds less one.
+  std::vector<std::uint32_t> byWidth_[3];
+  std::uint64_t longest_[3] = {0, 0, 0};
   std::vector<std::uint64_t> bitmap_ = std::vector<std::uint64_t>(1024);
   std::vector<std::uint64_t> widthBitmaps_[3] = {std::vector<std::uint64_t>(1024),
                                                  std::vector<std::uint64_t>(1024),
                                                  std::vector<std::uint64_t>(1024)};
-  std::array<std::uint16_t, kMaxKeys> keys_{};
+  std::array<ValueKey, kMaxKeys> keys_{};
   std::size_t keyCount_ = 0;
   bool manyKeys_ = false;
-  std::size_t size_ = 0;
 };
 
-// What a block is searched for: either or both.
+// What a block is searched for: any of them. searchPointers searches the first two; the pass
+// over a file (pointerpass.h) the split rows too.
 struct PointerQuery {
   const RelativePointers* relative = nullptr;
   const PointerTargets* targets = nullptr;
+  FormatSet relativeFormats = kAllFormats;  // what the relative search reads
+  const SplitTargets* split = nullptr;
+  const SplitRelative* splitRelative = nullptr;  // split tables the relative way
 };
 
 // A pointer found: a value stored at `offset` in `format`. For the relative search, the first of
-// three entries `stride` bytes apart; for the exact search, stride 0 and the text it points at.
+// three entries `stride` bytes apart; for the exact search, stride 0 and the index of the range
+// of PointerTargets that holds the value (one hit for each range that holds it).
 struct PointerHit {
   std::uint64_t offset = 0;
   PointerFormat format = PointerFormat::k16le;
   std::uint8_t stride = 0;
   std::uint32_t value = 0;
   std::uint32_t target = 0;
-  bool ordered = false;  // exact: an entry beside it points at the text before or after
+  bool ordered = false;  // exact: an entry beside it points at the start before or after
   bool operator==(const PointerHit&) const = default;
 };
 
@@ -126,7 +170,8 @@ void searchPointersReference(const PointerQuery& query, const std::uint8_t* data
 //             data[q+2N] == data[q+N] + second, modulo 256 (the lowest bytes of three entries),
 //             and when `secondByte`, the next bytes' difference is the high byte of `first`
 //             or one more (a carry), low byte first or high byte first;
-//   exact: data[q] is the low byte of a key and data[q+1] or data[q-1] its high byte.
+//   exact: data[q] - low is at most span, modulo 256, for a key whose high byte data[q+1] or
+//          data[q-1] is.
 struct RelativeFilter {
   std::uint8_t first;
   std::uint8_t second;
@@ -137,7 +182,7 @@ using PointerSink = void (*)(void* context, std::size_t q);
 using RelativeKernel = void (*)(const RelativeFilter& filter, const std::uint8_t* data,
                                 std::size_t from, std::size_t to, PointerSink sink,
                                 void* context);
-using ExactKernel = void (*)(std::span<const std::uint16_t> keys, const std::uint8_t* data,
+using ExactKernel = void (*)(std::span<const ValueKey> keys, const std::uint8_t* data,
                              std::size_t from, std::size_t to, PointerSink sink, void* context);
 
 struct PointerImplementation {

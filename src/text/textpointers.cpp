@@ -1,6 +1,7 @@
-// The pointers to a hit's text: one pass over the file with the exact search (a base known), the
-// relative one (no base, or one a header suggests) or both, then the table around each pointer,
-// told by entries a stride apart that point at the starts of texts under the same base.
+// The pointers to a hit's text: the values of its candidate starts under every reading of the
+// base, looked for in one pass over the file with the relative search (no base, or one a header
+// suggests) and the rows of split tables beside them; then the table around each pointer found,
+// which orders them and so says where the text starts.
 #include "text/textpointers.h"
 
 #include <algorithm>
@@ -8,98 +9,17 @@
 #include <map>
 
 #include "pointers/pointerpass.h"
+#include "text/candidatevalues.h"
+#include "text/foundpointers.h"
+#include "text/textstarts.h"
 
 namespace quorvel {
 namespace {
 
-// Entries a table is followed for at most, either way from a pointer.
-constexpr std::uint64_t kMaxTableEntries = 4096;
-
-// The value of a pointer of `bytes` bytes to `offset` under `rule`, if one can hold it.
-std::optional<std::uint32_t> pointerValue(const BaseRule& rule, std::uint64_t offset,
-                                          std::size_t bytes) {
-  const std::optional<std::int64_t> base = rule.baseFor(offset, bytes);
-  if (!base) return std::nullopt;
-  const std::int64_t value = static_cast<std::int64_t>(offset) + *base;
-  const auto most = static_cast<std::int64_t>(formatMax(kPointerFormats[2 * (bytes - 2)]));
-  if (value < 0 || value > most) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
-}
-
-// The values that point at `start` in each width, under `rule`, added as text `id`, with those
-// of the texts before and after it where known.
-void addTargets(PointerTargets& targets, const BaseRule& rule, std::uint64_t start,
-                std::uint32_t id, std::optional<std::uint64_t> before = std::nullopt,
-                std::optional<std::uint64_t> after = std::nullopt) {
-  for (std::size_t bytes = 2; bytes <= 4; ++bytes) {
-    const std::optional<std::uint32_t> value = pointerValue(rule, start, bytes);
-    if (!value) continue;
-    targets.add(*value, bytes, id, before ? pointerValue(rule, *before, bytes) : std::nullopt,
-                after ? pointerValue(rule, *after, bytes) : std::nullopt);
-  }
-}
-
-// Counts the entries of `format` `stride` bytes apart that point at texts under `base`, from the
-// entry `steps` strides from `offset` on, `direction` (+1 or -1) each time. The entries are read
-// a few dozen at a time, as most places a value is found at are no table.
-std::variant<std::uint64_t, SystemError> followTable(FileWindow& window, TextFinder& finder,
-                                                     std::uint64_t offset, PointerFormat format,
-                                                     std::size_t stride, std::int64_t base,
-                                                     std::uint64_t steps, int direction) {
-  constexpr std::uint64_t kChunk = 64;  // entries read at once
-  const std::size_t bytes = formatBytes(format);
-  std::uint64_t count = 0;
-  std::vector<std::uint8_t> entries;
-  std::uint64_t from = 0;
-  for (std::uint64_t k = steps; count < kMaxTableEntries; ++k, ++count) {
-    const std::uint64_t distance = k * stride;
-    if (direction < 0 && distance > offset) break;
-    const std::uint64_t at = direction > 0 ? offset + distance : offset - distance;
-    if (entries.empty() || at < from || at + bytes > from + entries.size()) {
-      // The next entries' bytes, copied out: looking at their texts reads elsewhere.
-      const std::uint64_t reach = kChunk * stride;
-      from = direction > 0 ? at : at - std::min(at, reach);
-      auto read = window.read(from, (direction > 0 ? at + reach : at) + bytes);
-      if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-      const auto span = std::get<std::span<const std::uint8_t>>(read);
-      entries.assign(span.begin(), span.end());
-      if (at + bytes > from + entries.size()) break;
-    }
-    const std::int64_t target =
-        static_cast<std::int64_t>(readPointer(entries.data() + (at - from), format)) - base;
-    if (target < 0 || static_cast<std::uint64_t>(target) >= window.size()) break;
-    auto starts = finder.startsText(static_cast<std::uint64_t>(target));
-    if (auto* error = std::get_if<SystemError>(&starts)) return std::move(*error);
-    if (!std::get<bool>(starts)) break;
-  }
-  return count;
-}
-
-// The table a pointer stands in: for one found by the relative search, the entries around the
-// three it matched; for one found by its value, the stride with the most entries around it
-// (three at least), the smaller on a tie.
-std::variant<std::optional<PointerTable>, SystemError> tableOf(FileWindow& window,
-                                                               TextFinder& finder,
-                                                               const FoundPointer& pointer) {
-  const PointerHit& hit = pointer.hit;
-  const std::size_t bytes = formatBytes(hit.format);
-  std::optional<PointerTable> best;
-  const std::size_t first = hit.stride != 0 ? hit.stride : bytes;
-  const std::size_t last = hit.stride != 0 ? hit.stride : kMaxPointerStride;
-  for (std::size_t stride = first; stride <= last; ++stride) {
-    const std::uint64_t known = hit.stride != 0 ? 3 : 1;
-    auto after = followTable(window, finder, hit.offset, hit.format, stride, pointer.base, known, 1);
-    if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
-    auto before = followTable(window, finder, hit.offset, hit.format, stride, pointer.base, 1, -1);
-    if (auto* error = std::get_if<SystemError>(&before)) return std::move(*error);
-    const std::uint64_t back = std::get<std::uint64_t>(before);
-    const std::uint64_t entries = known + back + std::get<std::uint64_t>(after);
-    if (entries < 3 || (best && entries <= best->entries)) continue;
-    const std::uint64_t start = hit.offset - back * stride;
-    best = PointerTable{start, start + (entries - 1) * stride + bytes - 1, entries, stride};
-  }
-  return best;
-}
+// Texts whose pointers are weighed in the counts of a list, beyond those beside a neighbour.
+constexpr std::size_t kMaxWeighedTexts = 2048;
+// Split pointers paired at most.
+constexpr std::size_t kMaxSplitPairs = 4096;
 
 std::string hexText(std::uint64_t value) {
   char text[24];
@@ -121,6 +41,7 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
                                                       const PointerSetup& setup,
                                                       FileWindow& window, const Occurrence& hit) {
   PointerReport report;
+  const BaseRule& rule = setup.rule;
   TextFinder finder(search, given, window);
   auto text = finder.textOf(hit.offset, hit.bytes.span());
   if (auto* error = std::get_if<SystemError>(&text)) return std::move(*error);
@@ -130,18 +51,23 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   auto after = finder.startsAfter(report.text, 2);
   if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
   const auto& starts = std::get<std::vector<std::uint64_t>>(after);
+  StartTests tests(finder, report.text, hit.offset);
+
   PointerTargets targets;
-  if (setup.rule.known()) {
-    addTargets(targets, setup.rule, start, 0, finder.startBefore(report.text),
-               starts.empty() ? std::nullopt : std::optional<std::uint64_t>(starts[0]));
+  SplitTargets split;
+  std::vector<RangeReading> readings, splitReadings;
+  if (rule.known()) {
+    addCandidates(targets, readings, &split, &splitReadings, rule, tests.firstCandidate(),
+                  tests.lastCandidate(), search.unit.bytes, 0,
+                  neighboursOf(finder, report.text, starts));
   }
   targets.finish();
   std::optional<RelativePointers> relative;
-  if (setup.rule.kind != BaseRule::Kind::kGiven) {
+  if (rule.kind != BaseRule::Kind::kGiven) {
     if (starts.size() == 2 && starts[1] - starts[0] <= UINT32_MAX && starts[0] - start <= UINT32_MAX) {
       relative = RelativePointers{static_cast<std::uint32_t>(starts[0] - start),
                                   static_cast<std::uint32_t>(starts[1] - starts[0])};
-    } else if (!setup.rule.known()) {
+    } else if (!rule.known()) {
       report.notices.push_back(Warning{
           "The hit's text is not followed by two more that end in its end code: without "
           "\"-base\" no pointers can be searched for."});
@@ -153,76 +79,185 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
                                      "can be searched for."});
     return report;
   }
-  const PointerQuery query{relative ? &*relative : nullptr, targets.empty() ? nullptr : &targets};
+  // Split tables the relative way, where the system keeps them.
+  std::optional<SplitRelative> splitRelative;
+  if (relative && rule.splitTables()) {
+    const auto [highFrom, highTo] = rule.romHighBytes();
+    splitRelative = SplitRelative{relative->first, relative->second, highFrom, highTo};
+  }
+  const PointerQuery query{relative ? &*relative : nullptr, targets.empty() ? nullptr : &targets,
+                           rule.formats(), split.empty() ? nullptr : &split,
+                           splitRelative ? &*splitRelative : nullptr};
   auto pass = searchForPointers(window.space(), query, 1);
   if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
   const PointerPassResult& found = std::get<PointerPassResult>(pass);
   report.searched = true;
 
+  // The pointers found, those most likely real first, as only so many are weighed.
+  std::vector<FoundPointer> ordered, relatives, splits;
+  std::vector<const PointerHit*> others;
+  auto foundPointer = [&](const PointerHit& h) {
+    const RangeReading& reading = readings[h.target];
+    return FoundPointer{h, reading.base, static_cast<std::uint64_t>(static_cast<std::int64_t>(h.value) - reading.base),
+                        reading.mapping, {}, {}, false, false};
+  };
+  for (const PointerHit& h : found.exact) {
+    const std::int64_t target = static_cast<std::int64_t>(h.value) - readings[h.target].base;
+    if (target < 0 || !tests.isCandidate(static_cast<std::uint64_t>(target))) continue;
+    if (h.ordered) {
+      ordered.push_back(foundPointer(h));
+    } else {
+      others.push_back(&h);
+    }
+  }
+  // Of the others, those that point at the walk's start first, then those that point at a
+  // place after a code (where a table's texts start), then the rest, each by offset.
+  const std::uint64_t walkStart = report.text.start;
+  auto rankOf = [&](const PointerHit* h) {
+    const auto target = static_cast<std::uint64_t>(static_cast<std::int64_t>(h->value) - readings[h->target].base);
+    if (target == walkStart) return 0;
+    return tests.shape(target).codeBefore ? 1 : 2;
+  };
+  std::vector<std::pair<int, const PointerHit*>> ranked;
+  for (const PointerHit* h : others) ranked.emplace_back(rankOf(h), h);
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const PointerHit& h : found.relative) {
+    const std::int64_t base = static_cast<std::int64_t>(h.value) - static_cast<std::int64_t>(start);
+    relatives.push_back({h, base, start, {}, {}, {}, false, true});
+  }
+  for (const SplitHit& pair : pairSplitHalves(split, found.splitHalves, kMaxSplitPairs)) {
+    const RangeReading& reading = splitReadings[pair.range];
+    const std::int64_t target = static_cast<std::int64_t>(pair.value) - reading.base;
+    if (target < 0 || !tests.isCandidate(static_cast<std::uint64_t>(target))) continue;
+    PointerHit h{pair.low, PointerFormat::k16le, 0, pair.value, pair.range, false};
+    splits.push_back({h, reading.base, static_cast<std::uint64_t>(target), reading.mapping, {}, pair.high, false, false});
+  }
+  // Those of the relative way point at the walk's start; their first three entries are the
+  // search's, and two more must point at starts of a kind that says something (bytes of text
+  // read as high bytes differ by 0 or 1 often enough to make a fourth entry by chance).
+  std::vector<FoundPointer> relativeSplits;
+  if (splitRelative) {
+    for (const SplitHit& pair : pairRelativeHalves(*splitRelative, found.relativeHalves, 64, kMaxSplitPairs)) {
+      const std::int64_t base = static_cast<std::int64_t>(pair.value) - static_cast<std::int64_t>(start);
+      PointerHit h{pair.low, PointerFormat::k16le, 0, pair.value, 0, false};
+      relativeSplits.push_back({h, base, start, mappingOf(rule, start, base), {}, pair.high, false, true});
+    }
+  }
+
   std::vector<FoundPointer> all;
-  for (const PointerHit& h : found.exact) all.push_back({h, static_cast<std::int64_t>(h.value) - static_cast<std::int64_t>(start), {}});
-  for (const PointerHit& h : found.relative) all.push_back({h, static_cast<std::int64_t>(h.value) - static_cast<std::int64_t>(start), {}});
-  std::stable_sort(all.begin(), all.end(), [](const FoundPointer& a, const FoundPointer& b) {
-    if (a.hit.offset != b.hit.offset) return a.hit.offset < b.hit.offset;
-    return a.hit.format < b.hit.format;
-  });
-  // One found both ways is one pointer: the relative search knows its table best.
-  for (const FoundPointer& pointer : all) {
-    if (!report.pointers.empty() && report.pointers.back().hit.offset == pointer.hit.offset &&
-        report.pointers.back().hit.format == pointer.hit.format) {
-      if (pointer.hit.stride != 0) report.pointers.back() = pointer;
+  std::size_t weighed = 0;
+  const std::size_t budget = weighBudget(setup.size);
+  auto weigh = [&](FoundPointer& pointer) -> std::optional<SystemError> {
+    if (weighed >= budget) return std::nullopt;
+    ++weighed;
+    std::variant<TableEvidence, SystemError> evidence;
+    if (pointer.high) {
+      evidence = splitEvidence(window, tests, {pointer.hit.offset, *pointer.high, pointer.hit.value, 0},
+                               pointer.base, pointer.target);
+    } else {
+      evidence = tableEvidence(window, tests,
+                               {pointer.hit.offset, pointer.hit.format, pointer.base,
+                                pointer.target, 0},
+                               rule);
+    }
+    if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
+    pointer.evidence = std::get<TableEvidence>(evidence);
+    pointer.weighed = true;
+    return std::nullopt;
+  };
+  for (FoundPointer& pointer : ordered) {
+    if (auto error = weigh(pointer)) return std::move(*error);
+    all.push_back(std::move(pointer));
+  }
+  for (std::size_t i = 0; i < relatives.size(); ++i) {
+    // One found both ways is one pointer, of the mapping the exact search names.
+    const FoundPointer& r = relatives[i];
+    const bool again = std::any_of(all.begin(), all.end(), [&](const FoundPointer& p) {
+      return p.hit.offset == r.hit.offset && p.hit.format == r.hit.format && !p.high;
+    });
+    if (again) continue;
+    auto weighedPointer = weighRelative(window, tests, rule, r, i < 64);
+    if (auto* error = std::get_if<SystemError>(&weighedPointer)) return std::move(*error);
+    ++weighed;
+    all.push_back(std::move(std::get<FoundPointer>(weighedPointer)));
+  }
+  for (FoundPointer& pointer : splits) {
+    if (auto error = weigh(pointer)) return std::move(*error);
+    // A split pointer is one only in rows of three entries or more.
+    if (pointer.evidence.table) all.push_back(std::move(pointer));
+  }
+  for (FoundPointer& pointer : relativeSplits) {
+    if (auto error = weigh(pointer)) return std::move(*error);
+    if (!pointer.weighed || pointer.evidence.specificEntries < 5) continue;
+    // A high row of one byte in a longer run of it is padding (FF, 00) that reads as the high
+    // bytes of texts in one page.
+    const std::uint64_t first = pointer.evidence.highFirst, entries = pointer.evidence.table->entries;
+    if (first == 0) continue;
+    auto around = window.read(first - 1, first + entries + 1);
+    if (auto* error = std::get_if<SystemError>(&around)) return std::move(*error);
+    const auto row = std::get<std::span<const std::uint8_t>>(around);
+    const bool oneByte = row.size() == entries + 2 &&
+                         std::all_of(row.begin() + 1, row.end() - 1, [&](std::uint8_t b) { return b == row[1]; });
+    if (oneByte && (row.front() == row[1] || row.back() == row[1])) continue;
+    all.push_back(std::move(pointer));
+  }
+  // Those not weighed are listed only where they point at the start the text is said to have.
+  std::vector<const PointerHit*> unweighed;
+  for (const auto& [rank, h] : ranked) {
+    if (weighed >= budget) {
+      unweighed.push_back(h);
       continue;
     }
-    report.pointers.push_back(pointer);
+    FoundPointer pointer = foundPointer(*h);
+    if (auto error = weigh(pointer)) return std::move(*error);
+    all.push_back(std::move(pointer));
   }
-  report.total = report.pointers.size() + (found.exactCount - found.exact.size()) +
-                 (found.relativeCount - found.relative.size());
-  // Those in a table in text order first (found the relative way, or beside a pointer to the
-  // text before or after), then the rest, each by offset: a value holds the start by chance too.
-  std::stable_sort(report.pointers.begin(), report.pointers.end(),
-                   [](const FoundPointer& a, const FoundPointer& b) {
-                     auto ordered = [](const FoundPointer& p) {
-                       return p.hit.stride != 0 || p.hit.ordered;
-                     };
-                     return ordered(a) && !ordered(b);
-                   });
-  if (report.pointers.size() > kMaxReportedPointers) report.pointers.resize(kMaxReportedPointers);
-  for (FoundPointer& pointer : report.pointers) {
-    auto table = tableOf(window, finder, pointer);
-    if (auto* error = std::get_if<SystemError>(&table)) return std::move(*error);
-    pointer.table = std::get<std::optional<PointerTable>>(table);
+  joinPieces(all);
+  for (FoundPointer& pointer : all) {
+    if (auto error = toLastCandidate(window, tests, pointer)) return std::move(*error);
   }
-  // Entries whose high bytes are all alike also read in the other byte order, shifted by a byte
-  // and one entry along: of two pointers that share bytes, the one in the longer table stays, or
-  // on a tie the one that starts first.
-  auto entries = [](const FoundPointer& p) { return p.table ? p.table->entries : 1; };
-  auto overlap = [](const FoundPointer& a, const FoundPointer& b) {
-    return a.hit.offset < b.hit.offset + formatBytes(b.hit.format) &&
-           b.hit.offset < a.hit.offset + formatBytes(a.hit.format);
+  std::vector<FoundPointer> kept = apart(std::move(all));
+  auto byEvidence = [&](std::vector<FoundPointer>& pointers) {
+    std::stable_sort(pointers.begin(), pointers.end(), [&](const FoundPointer& a, const FoundPointer& b) {
+      if (strength(a) != strength(b)) return strength(a) > strength(b);
+      if ((a.target == walkStart) != (b.target == walkStart)) return a.target == walkStart;
+      if (a.target != b.target) return a.target > b.target;
+      return a.hit.offset < b.hit.offset;
+    });
   };
-  std::vector<FoundPointer> kept;
-  for (std::size_t i = 0; i < report.pointers.size(); ++i) {
-    const FoundPointer& p = report.pointers[i];
-    bool outdone = false;
-    for (std::size_t j = 0; j < report.pointers.size() && !outdone; ++j) {
-      const FoundPointer& q = report.pointers[j];
-      if (i != j && overlap(p, q) &&
-          (entries(q) > entries(p) || (entries(q) == entries(p) && q.hit.offset < p.hit.offset))) {
-        outdone = true;
-      }
-    }
-    if (outdone) {
-      --report.total;
-    } else {
-      kept.push_back(p);
+  byEvidence(kept);
+  // The start the text is said to have: the one the strongest pointer beside another names, or
+  // the walk's. A pointer alone to another candidate is a value that holds it by chance.
+  const std::uint64_t named = !kept.empty() && strength(kept.front()) >= 2 ? kept.front().target : walkStart;
+  bool more = false;
+  for (const PointerHit* h : unweighed) {
+    FoundPointer pointer = foundPointer(*h);
+    if (pointer.target != named) continue;
+    kept.push_back(std::move(pointer));
+    more = true;
+  }
+  if (more) {
+    kept = apart(std::move(kept));
+    byEvidence(kept);
+  }
+  for (FoundPointer& pointer : kept) {
+    if (strength(pointer) >= 2 || pointer.target == named) report.pointers.push_back(std::move(pointer));
+  }
+  // Of the hits not kept, those that hold the value of the start the text is said to have.
+  std::uint64_t notKept = found.exactApartNotKept;
+  if (!found.notKeptCells.empty()) {
+    notKept = 0;
+    for (std::uint32_t r = 0; r < targets.ranges().size(); ++r) {
+      const PointerTargets::Range& range = targets.ranges()[r];
+      const std::int64_t value = static_cast<std::int64_t>(named) + readings[r].base;
+      if (value < range.first || value > range.last) continue;
+      notKept += found.notKeptAt(r, range.first, static_cast<std::uint32_t>(value));
     }
   }
-  report.pointers = std::move(kept);
-  // Those in a table of three or more entries first of all.
-  std::stable_sort(report.pointers.begin(), report.pointers.end(),
-                   [](const FoundPointer& a, const FoundPointer& b) {
-                     return a.table.has_value() && !b.table.has_value();
-                   });
+  report.total = report.pointers.size() + notKept + (found.relativeCount - found.relative.size());
+  if (report.pointers.size() > kMaxReportedPointers) report.pointers.resize(kMaxReportedPointers);
+  if (!report.pointers.empty()) report.text.start = finder.firstLetter(named, hit.offset);
   return report;
 }
 
@@ -236,12 +271,32 @@ std::string pointerReportText(const PointerReport& report, const PointerSetup& s
   std::string text = baseLine(setup) + textLine(report.text, unit);
   if (!report.searched) return text;
   for (const FoundPointer& pointer : report.pointers) {
-    text += "Pointer: " + numberText(pointer.hit.offset) + " to " + numberText(report.text.start) +
-            "  " + std::string(formatName(pointer.hit.format)) + "  base " + baseText(pointer.base);
-    if (const auto& table = pointer.table) {
-      text += "  table " + hexText(table->first) + "-" + hexText(table->last) + ", " +
-              std::to_string(table->entries) + " entries every " + std::to_string(table->stride) +
-              " bytes";
+    const TableEvidence& evidence = pointer.evidence;
+    text += "Pointer: " + numberText(pointer.hit.offset);
+    if (pointer.high) text += " and " + numberText(*pointer.high);
+    text += " to " + numberText(pointer.target) + "  " +
+            (pointer.high ? std::string("split") : std::string(formatName(pointer.hit.format))) +
+            "  base " + baseText(pointer.base);
+    if (!pointer.mapping.empty()) text += " (" + pointer.mapping + ")";
+    if (const auto& table = evidence.table) {
+      if (pointer.high) {
+        text += "  tables " + hexText(table->first) + "-" + hexText(table->last) + " and " +
+                hexText(evidence.highFirst) + "-" +
+                hexText(evidence.highFirst + table->entries - 1) + ", " +
+                std::to_string(table->entries) + " entries";
+      } else {
+        text += "  table " + hexText(table->first) + "-" + hexText(table->last) + ", " +
+                std::to_string(table->entries) + " entries every " +
+                std::to_string(table->stride) + " bytes";
+      }
+    }
+    if (const auto& bank = evidence.bank) {
+      text += "  bank byte at " + hexText(bank->at) + " (" + std::to_string(bank->bank) + ")";
+    }
+    if (pointer.target < report.text.start) {
+      const std::uint64_t before = report.text.start - pointer.target;
+      text += ", " + std::to_string(before) + (before == 1 ? " byte" : " bytes") +
+              " before the text";
     }
     text += "\n";
   }
@@ -273,43 +328,128 @@ std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
 std::optional<SystemError> PointerCounts::add(const Occurrence& hit) {
   if (!finder_) finder_.emplace(search_, given_, window_);
   TextFinder& finder = *finder_;
-  auto text = finder.textOf(hit.offset, hit.bytes.span());
-  if (auto* error = std::get_if<SystemError>(&text)) return std::move(*error);
-  const TextSpan& span = std::get<TextSpan>(text);
-  const std::uint64_t start = span.start;
-  if (runStarts_.empty() || runStarts_.back() != start) {
-    runs_.push_back(hit.offset);
-    runStarts_.push_back(start);
-    if (!beside_.contains(start)) {
-      auto after = finder.startsAfter(span, 1);
-      if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
-      const auto& next = std::get<std::vector<std::uint64_t>>(after);
-      beside_[start] = {finder.startBefore(span),
-                        next.empty() ? std::nullopt : std::optional<std::uint64_t>(next[0])};
-    }
-  }
+  auto found = finder.textOf(hit.offset, hit.bytes.span());
+  if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
+  const TextSpan& span = std::get<TextSpan>(found);
+  if (!runStarts_.empty() && runStarts_.back() == span.start) return std::nullopt;
+  runs_.push_back(hit.offset);
+  runStarts_.push_back(span.start);
+  const auto [place, added] =
+      byStart_.emplace(span.start, static_cast<std::uint32_t>(texts_.size()));
+  runTexts_.push_back(place->second);
+  if (!added) return std::nullopt;
+  auto after = finder.startsAfter(span, 2);
+  if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
+  const StartTests tests(finder, span, hit.offset);
+  texts_.push_back({hit.offset, hit.bytes, tests.firstCandidate(), tests.lastCandidate(),
+                    neighboursOf(finder, span, std::get<std::vector<std::uint64_t>>(after))});
   return std::nullopt;
 }
 
 std::optional<SystemError> PointerCounts::finish() {
-  starts_ = runStarts_;
-  std::sort(starts_.begin(), starts_.end());
-  starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
-  for (const std::uint64_t start : runStarts_) {
-    runTexts_.push_back(static_cast<std::uint32_t>(
-        std::lower_bound(starts_.begin(), starts_.end(), start) - starts_.begin()));
-  }
+  if (!finder_) finder_.emplace(search_, given_, window_);
+  TextFinder& finder = *finder_;
+  const std::vector<Text>& texts = texts_;
   PointerTargets targets;
-  for (std::size_t i = 0; i < starts_.size(); ++i) {
-    const auto& [before, after] = beside_[starts_[i]];
-    addTargets(targets, setup_.rule, starts_[i], static_cast<std::uint32_t>(i), before, after);
+  SplitTargets split;
+  std::vector<RangeReading> readings, splitReadings;
+  std::vector<std::uint32_t> splitTexts;  // the text of each split range
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    addCandidates(targets, readings, &split, &splitReadings, setup_.rule, texts[i].first,
+                  texts[i].last, search_.unit.bytes, static_cast<std::uint32_t>(i),
+                  texts[i].neighbours);
+    splitTexts.resize(splitReadings.size(), static_cast<std::uint32_t>(i));
   }
   targets.finish();
-  counts_.assign(starts_.size(), 0);
+  counts_.assign(texts.size(), 0);
   if (targets.empty()) return std::nullopt;
-  auto pass = searchForPointers(window_.space(), PointerQuery{nullptr, &targets}, starts_.size());
+  auto pass = searchForPointers(
+      window_.space(),
+      PointerQuery{nullptr, &targets, kAllFormats, split.empty() ? nullptr : &split},
+      texts.size());
   if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
-  counts_ = std::move(std::get<PointerPassResult>(pass).perTarget);
+  const PointerPassResult& found = std::get<PointerPassResult>(pass);
+  // The pointers to each text in a table, as their tables say (those an entry of which points at
+  // a later start of the text are that start's), as many as are weighed: those beside an entry
+  // that holds the value of a neighbour's start first, of every text, then split ones, then the
+  // others.
+  const std::vector<SplitHit> pairs = pairSplitHalves(split, found.splitHalves, kMaxSplitPairs);
+  std::vector<FoundPointer> splitPointers;
+  for (const SplitHit& pair : pairs) {
+    const RangeReading& reading = splitReadings[pair.range];
+    const std::int64_t target = static_cast<std::int64_t>(pair.value) - reading.base;
+    if (target < 0) continue;
+    const PointerHit h{pair.low, PointerFormat::k16le, 0, pair.value, splitTexts[pair.range], false};
+    splitPointers.push_back({h, reading.base, static_cast<std::uint64_t>(target), {}, {}, pair.high, false, false});
+  }
+  struct Item {
+    std::uint32_t text;
+    const PointerHit* hit;
+    const FoundPointer* split;  // a split pointer's, or none
+    int rank;
+  };
+  std::vector<Item> order;
+  for (const PointerHit& hit : found.exact) {
+    order.push_back({targets.ranges()[hit.target].id, &hit, nullptr, hit.ordered ? 0 : 2});
+  }
+  for (const FoundPointer& p : splitPointers) order.push_back({p.hit.target, &p.hit, &p, 1});
+  std::stable_sort(order.begin(), order.end(), [](const Item& a, const Item& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.text < b.text;
+  });
+  const std::size_t budget = weighBudget(setup_.size);
+  auto shares = [](const PointerHit* a, const PointerHit* b) {
+    return a->offset < b->offset + formatBytes(b->format) &&
+           b->offset < a->offset + formatBytes(a->format);
+  };
+  std::vector<std::vector<const PointerHit*>> counted(texts.size());
+  std::optional<std::uint32_t> walked;  // the text the finder holds
+  std::optional<StartTests> tests;
+  std::size_t weighed = 0, walks = 0;
+  for (const Item& item : order) {
+    const std::uint32_t id = item.text;
+    const PointerHit* hit = item.hit;
+    if (weighed >= budget) break;
+    if (walked != id) {
+      if (walks >= kMaxWeighedTexts) break;
+      ++walks;
+      const Text& text = texts[id];
+      auto span = finder.textOf(text.hitOffset, text.hitBytes.span());
+      if (auto* error = std::get_if<SystemError>(&span)) return std::move(*error);
+      tests.emplace(finder, std::get<TextSpan>(span), text.hitOffset);
+      walked = id;
+    }
+    const FoundPointer* splitPointer = item.split;
+    const std::int64_t base = splitPointer != nullptr ? splitPointer->base : readings[hit->target].base;
+    const std::int64_t target = static_cast<std::int64_t>(hit->value) - base;
+    if (target < 0 || !tests->isCandidate(static_cast<std::uint64_t>(target))) continue;
+    std::vector<const PointerHit*>& of = counted[id];
+    if (std::any_of(of.begin(), of.end(), [&](const PointerHit* c) { return shares(c, hit); })) {
+      continue;
+    }
+    ++weighed;
+    std::variant<TableEvidence, SystemError> evidence;
+    if (splitPointer != nullptr) {
+      evidence = splitEvidence(window_, *tests, {hit->offset, *splitPointer->high, hit->value, 0}, base,
+                               static_cast<std::uint64_t>(target));
+    } else {
+      evidence = tableEvidence(window_, *tests,
+                               {hit->offset, hit->format, base, static_cast<std::uint64_t>(target), 0},
+                               setup_.rule);
+    }
+    if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
+    FoundPointer pointer{*hit, base, static_cast<std::uint64_t>(target), {},
+                         std::get<TableEvidence>(evidence),
+                         splitPointer != nullptr ? splitPointer->high : std::nullopt, true, false};
+    // In a table: beside one neighbour that points at a start of its kind, the pointer to any of
+    // the candidates a little before the walk's start holds one by chance as often as the walk's
+    // start in a file of many megabytes.
+    if (strength(pointer) < 3) continue;
+    if (auto error = toLastCandidate(window_, *tests, pointer)) return std::move(*error);
+    if (pointer.target != static_cast<std::uint64_t>(target)) continue;
+    of.push_back(hit);
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) counts_[i] = counted[i].size();
   return std::nullopt;
 }
 

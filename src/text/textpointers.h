@@ -1,7 +1,10 @@
-// The pointers to the text that holds a hit, as "-pointers" reports them: with a base known,
-// every place that holds the value of the text's start; with none (or one a header only
-// suggests), the tables whose entries differ as the starts of the text and the two after it do.
-// And the number of pointers to the text of each of many hits, in one pass whatever their number.
+// The pointers to the text that holds a hit, as "-pointers" reports them: every place the text
+// may start at (a little before the walk's start up to the hit) is a value to look for, all in
+// one pass, and the table around a value found tells a real pointer from a chance one and so
+// where the text starts. With a base known, every place that holds one of the values; with none
+// (or one a header only suggests), the tables whose entries differ as the starts of the text and
+// the two after it do. And the number of pointers to the text of each of many hits, in one pass
+// whatever their number.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,9 @@
 #include "rom/romscan.h"
 #include "search/search.h"
 #include "table/giventable.h"
+#include "text/foundpointers.h"
+#include "text/candidatevalues.h"
+#include "text/pointertables.h"
 #include "text/textspan.h"
 #include "util/message.h"
 
@@ -29,30 +35,20 @@ struct PointerSetup {
   std::uint64_t size = 0;   // of the file when the run opened it
 };
 
-// A run of entries a stride apart that point at texts under one base.
-struct PointerTable {
-  std::uint64_t first = 0;  // the first entry's offset
-  std::uint64_t last = 0;   // the last byte of the last entry
-  std::uint64_t entries = 0;
-  std::size_t stride = 0;
-};
-
-struct FoundPointer {
-  PointerHit hit;
-  std::int64_t base = 0;
-  std::optional<PointerTable> table;
-};
-
 // The most pointers a report lists; the rest are counted.
 inline constexpr std::size_t kMaxReportedPointers = 1000;
 
 struct PointerReport {
+  // The hit's text: from the first letter at or after the place the strongest pointer names, or
+  // where the walk back stopped when there is none.
   TextSpan text;
   bool searched = false;  // false: the notices say why not
-  // Those in a table first, then those beside a pointer to the text before or after, then the
-  // others, each by offset.
+  // By the evidence, the strongest first: the entries of its table (two: beside a pointer to the
+  // start before or after), then a pointer to the walk's start before others, then by offset.
+  // Of two that share bytes only the stronger is there; one to another start than the text's
+  // only in a table or beside such a pointer.
   std::vector<FoundPointer> pointers;
-  std::uint64_t total = 0;
+  std::uint64_t total = 0;  // of those, about, where more were found than weighed
   Notices notices;
 };
 
@@ -71,7 +67,8 @@ std::string pointerReportText(const PointerReport& report, const PointerSetup& s
 std::string baseLine(const PointerSetup& setup);
 
 // The number of pointers to the text of each hit of a search, with a base known: the texts of
-// every hit found in one scan, the pointers to all of them in one pass after it.
+// every hit found in one scan, the pointers to all of their candidate starts in one pass after
+// it, and those counted that stand beside a pointer to a start of the same kind.
 class PointerCounts {
  public:
   PointerCounts(const Search& search, const GivenTable* given, const PointerSetup& setup,
@@ -96,17 +93,23 @@ class PointerCounts {
   const GivenTable* given_;
   const PointerSetup& setup_;
   FileWindow& window_;
-  std::vector<std::uint64_t> starts_;     // the texts' starts, sorted
-  std::vector<std::uint64_t> counts_;     // of pointers to each
+  std::vector<std::uint64_t> counts_;  // of pointers to each text
   // Runs of hits in file order with one text each: the first hit's offset, and the text.
   std::vector<std::uint64_t> runs_;
   std::vector<std::uint32_t> runTexts_;
-  // While hits are added: the finder, the text of each run, and the texts before and after each
-  // text, by its start (the first hit's walk gives them).
+  // What each text's pointers are looked for with: its first hit, and what the walk found.
+  struct Text {
+    std::uint64_t hitOffset = 0;
+    ByteRun hitBytes;
+    std::uint64_t first = 0, last = 0;  // candidates
+    Neighbours neighbours;
+  };
+  // While hits are added: the finder, the texts, the text of each walk's start, and the start of
+  // each run.
   std::optional<TextFinder> finder_;
+  std::vector<Text> texts_;
+  std::map<std::uint64_t, std::uint32_t> byStart_;
   std::vector<std::uint64_t> runStarts_;
-  std::map<std::uint64_t, std::pair<std::optional<std::uint64_t>, std::optional<std::uint64_t>>>
-      beside_;
 };
 
 }  // namespace quorvel

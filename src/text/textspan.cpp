@@ -8,8 +8,10 @@
 //     kana are written without one;
 //   the end code: the undecoded code, other than that one, found in the most short runs of such
 //     codes (up to 4) that stand between units that read as text on both sides ("castle.|The"
-//     holds the run ". |"; "Princess, and" none, for a blank follows the comma); more often in
-//     all on a tie, then the lower code. A given table's "/XX" codes are the end codes instead.
+//     holds the run ". |"; "Princess, and" none, for a blank follows the comma); on a tie the
+//     one less often right after a unit that reads as text (a sign follows a word), then less
+//     often right before one (an undecoded capital starts a word), then less often in all, then
+//     the lower code. A given table's "/XX" codes are the end codes instead.
 // Both count only between words of kWordUnits units that read as text, as noise seldom holds them.
 // The walk back from the hit passes over everything but an end code and stops after it; noise
 // also stops it: no more than kNoiseTexty of the last kNoiseWindow units reading as text (or as
@@ -23,10 +25,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "util/hex.h"
 
 namespace quorvel {
+namespace {
+
+// Undecoded codes between two words that may hold an end code: a sign, the end code, a byte
+// or a few in front of the next text (a speaker's, a struct's fields) and its capital.
+constexpr std::size_t kShortRun = 8;
+
+}  // namespace
 
 TextFinder::TextFinder(const Search& search, const GivenTable* given, FileWindow& file)
     : search_(search), given_(given), file_(file), width_(search.unit.bytes), glyphs_(search) {
@@ -35,6 +45,9 @@ TextFinder::TextFinder(const Search& search, const GivenTable* given, FileWindow
     for (const TableLine& line : given_->parsed.lines) {
       longestKey_ = std::max(longestKey_, line.key.size());
       if (line.kind == TableLineKind::kEnd) endKeys_.emplace(line.key.begin(), line.key.end());
+      if (std::any_of(line.text.begin(), line.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        tableCapitals_ = true;
+      }
     }
   }
 }
@@ -43,23 +56,52 @@ std::optional<SystemError> TextFinder::load(std::uint64_t from, std::uint64_t to
   auto read = file_.read(from, to);
   if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
   const auto bytes = std::get<std::span<const std::uint8_t>>(read);
-  bytes_.assign(bytes.begin(), bytes.end());
-  bytesStart_ = from;
+  region_.bytes.assign(bytes.begin(), bytes.end());
+  region_.start = from;
+  side_.bytes.clear();
   return std::nullopt;
 }
 
+bool TextFinder::capitals() const {
+  auto has = [&](ClassKind kind) {
+    return std::any_of(search_.classes.begin(), search_.classes.end(),
+                       [&](const CharClass& c) { return c.anchorCell && c.kind == kind; });
+  };
+  return has(ClassKind::kUpper) || !has(ClassKind::kLower) || tableCapitals_;
+}
+
+std::variant<bool, SystemError> TextFinder::hold(std::uint64_t from, std::uint64_t to) {
+  const std::uint64_t back = std::max<std::size_t>(longestKey_, width_);
+  from -= std::min(from, back);
+  to = std::min(to, file_.size());
+  if (from >= to) return false;
+  if (region_.holds(from, to) || side_.holds(from, to)) return true;
+  // Entries of one table mostly point near each other: a little more is read either way.
+  constexpr std::uint64_t kMargin = 2048;
+  const std::uint64_t start = from - std::min(from, kMargin);
+  auto read = file_.read(start, to + kMargin);
+  if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
+  const auto bytes = std::get<std::span<const std::uint8_t>>(read);
+  side_.bytes.assign(bytes.begin(), bytes.end());
+  side_.start = start;
+  return side_.holds(from, to);
+}
+
 TextFinder::Unit TextFinder::unitAt(std::uint64_t at) const {
-  const std::uint8_t* data = bytes_.data() + (at - bytesStart_);
+  const Held& held = region_.holds(at, at + width_) ? region_ : side_;
+  // A unit past what was read (past the file's end) is no code of the file.
+  if (!held.holds(at, at + width_)) return Unit{Kind::kUndecoded, false, kNoCode};
+  const std::uint8_t* data = held.bytes.data() + (at - held.start);
   Unit unit{Kind::kUndecoded, false, quorvel::unitAt(data, search_.unit)};
   if (reader_) {
     // A key that starts here, or one that starts a few units before and covers this one.
     const std::size_t units = std::max<std::size_t>(1, longestKey_ / width_);
     for (std::size_t back = units; back-- > 0;) {
       const std::uint64_t from = at - back * width_;
-      if (back * width_ > at || from < bytesStart_) continue;
-      const std::size_t offset = static_cast<std::size_t>(from - bytesStart_);
+      if (back * width_ > at || from < held.start) continue;
+      const std::size_t offset = static_cast<std::size_t>(from - held.start);
       const TableDecoder::Entry* entry =
-          reader_->match(bytes_.data() + offset, bytes_.size() - offset, width_);
+          reader_->match(held.bytes.data() + offset, held.bytes.size() - offset, width_);
       if (entry == nullptr || entry->key.size() <= back * width_) continue;
       unit.kind = endKeys_.contains(entry->key) ? Kind::kEnd : Kind::kKnown;
       return unit;
@@ -88,7 +130,7 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
   std::vector<Unit> units;
   const std::uint64_t reach = kTextStatsUnits * width_;
   std::uint64_t at = hitStart >= reach ? hitStart - reach : hitStart % width_;
-  while (at < bytesStart_) at += width_;
+  while (at < region_.start) at += width_;
   for (; at + width_ <= hitEnd + reach && holds(at); at += width_) units.push_back(unitAt(at));
 
   // Known units in a row up to each unit (before[i] ends at i - 1, after[i] starts at i + 1):
@@ -128,42 +170,73 @@ void TextFinder::learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd) {
   }
   if (!endKeys_.empty()) return;
 
-  std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> runs;  // code: runs, in all
-  for (std::size_t i = 0; i < units.size();) {
+  // Of each undecoded code: the short runs between words it stands in, and how often in all it
+  // comes right after a unit that reads as text, right before one, and at all.
+  struct Counts {
+    std::size_t runs = 0, afterText = 0, beforeText = 0, all = 0;
+  };
+  std::map<std::uint32_t, Counts> runs;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i].kind != Kind::kUndecoded || isSeparator(units[i])) continue;
+    Counts& counts = runs[units[i].code];
+    ++counts.all;
+    // After a word, or after itself after one: the second and third full stop of "...".
+    std::size_t back = i;
+    while (back > 0 && units[back - 1].kind == Kind::kUndecoded && units[back - 1].code == units[i].code) {
+      --back;
+    }
+    if (back > 0 && units[back - 1].kind == Kind::kKnown) ++counts.afterText;
+    if (i + 1 < units.size() && units[i + 1].kind == Kind::kKnown) ++counts.beforeText;
+  }
+  for (std::size_t i = 1; i < units.size();) {
     const bool other = units[i].kind == Kind::kUndecoded && !isSeparator(units[i]);
-    if (other) ++runs[units[i].code].second;
-    if (!other || i == 0 || units[i - 1].kind != Kind::kKnown) {
+    if (!other || units[i - 1].kind != Kind::kKnown) {
       ++i;
       continue;
     }
     std::size_t j = i;
     while (j < units.size() && units[j].kind == Kind::kUndecoded && !isSeparator(units[j])) ++j;
-    if (j - i <= 4 && inWords(i, j)) {
+    if (j - i <= kShortRun && inWords(i, j)) {
       std::vector<std::uint32_t> codes;
       for (std::size_t k = i; k < j; ++k) codes.push_back(units[k].code);
       std::sort(codes.begin(), codes.end());
       codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-      for (const std::uint32_t code : codes) ++runs[code].first;
+      for (const std::uint32_t code : codes) ++runs[code].runs;
     }
-    for (std::size_t k = i + 1; k < j; ++k) ++runs[units[k].code].second;
     i = j;
   }
-  std::pair<std::size_t, std::size_t> best{0, 0};
+  // Signs stand in the same runs as the end code after them ("castle.|The"), a line break
+  // between words more often than an end code, and capitals the search does not read before
+  // it ("castle.|T" and "he"). A code found right after a word more often than not is a sign or
+  // a line break, and one found right before a word more often than not (where the search reads
+  // no capitals) a capital: the end code is one of the others, where some are in runs. Then the
+  // code in the most runs; on a tie the one found less often right after text, then less often
+  // right before it, then less often in all (a sign stands elsewhere too: "...", "Dr. Who").
+  const bool capitalsRead = capitals();
+  auto ends = [&](const Counts& c) {
+    return 2 * c.afterText <= c.all && (capitalsRead || 2 * c.beforeText <= c.all);
+  };
+  const bool anyEnds = std::any_of(runs.begin(), runs.end(),
+                                   [&](const auto& entry) { return entry.second.runs > 0 && ends(entry.second); });
+  const Counts* best = nullptr;
   for (const auto& [code, counts] : runs) {
-    if (counts.first > 0 && counts > best) {
-      best = counts;
+    if (counts.runs == 0 || (anyEnds && !ends(counts))) continue;
+    const auto key = [](const Counts& c) {
+      return std::make_tuple(c.runs, -static_cast<std::int64_t>(c.afterText),
+                             -static_cast<std::int64_t>(c.beforeText),
+                             -static_cast<std::int64_t>(c.all));
+    };
+    if (best == nullptr || key(counts) > key(*best)) {
+      best = &counts;
       endCode_ = code;
     }
   }
 }
 
 std::uint64_t TextFinder::walkBack(std::uint64_t hitStart) const {
-  // A search of small Latin letters alone does not read the capital that starts a text.
-  auto has = [&](ClassKind kind) {
-    return std::any_of(search_.classes.begin(), search_.classes.end(),
-                       [&](const CharClass& c) { return c.anchorCell && c.kind == kind; });
-  };
-  const bool capitals = has(ClassKind::kUpper) || !has(ClassKind::kLower);
+  // A search of small Latin letters alone does not read the capital that starts a text, unless
+  // a given table does.
+  const bool capitals = this->capitals();
   auto texty = [&](const Unit& unit) { return unit.kind == Kind::kKnown || isSeparator(unit); };
   // Where the walk stopped in noise: the text starts at the first unit after `from` that reads
   // as text and is followed by another that does (a letter of noise seldom is), or at the
@@ -238,8 +311,9 @@ std::variant<TextSpan, SystemError> TextFinder::textOf(std::uint64_t offset,
   basis_ = basis;
   haveBasis_ = true;
   if (width_ == 1) glyphs_.readWith(basis_);
-  const std::uint64_t reach = kMaxTextUnits * width_;
-  // Room for the walk back, and for the walks on over the two texts after this one.
+  const std::uint64_t reach = std::max<std::uint64_t>(kMaxTextUnits * width_, kTextRegionBytes);
+  // Room for the walk back, for the walks on over the two texts after this one, and for the
+  // starts that entries of a table point at.
   const std::uint64_t from = offset >= reach ? offset - reach : offset % width_;
   if (auto error = load(from, hitEnd + 3 * reach + width_)) return std::move(*error);
   learnCodes(offset, hitEnd);
@@ -272,22 +346,15 @@ std::optional<std::uint64_t> TextFinder::startBefore(const TextSpan& text) const
 
 std::variant<bool, SystemError> TextFinder::startsText(std::uint64_t offset) {
   if (offset >= file_.size()) return false;
-  const std::uint64_t back = std::max<std::size_t>(longestKey_, width_);
-  const std::uint64_t from = offset >= back ? offset - back : 0;
-  // Only what is needed is read again: most entries of a table point near each other.
-  if (!(holds(from) && holds(offset + kWordUnits * width_))) {
-    if (auto error = load(from - std::min<std::uint64_t>(from, 256),
-                          offset + 256 + longestKey_ + kWordUnits * width_)) {
-      return std::move(*error);
-    }
-  }
+  auto held = hold(offset >= width_ ? offset - width_ : offset, offset + (kWordUnits + 1) * width_);
+  if (auto* error = std::get_if<SystemError>(&held)) return std::move(*error);
   // After an end code the text reads as text from its first or second unit on (a capital the
   // search does not know may come first): an empty one is not taken, as a run of end codes (of
   // zeros, often) would make any value pointing into it a text's start. After a unit that does
   // not read as text, it must start with kWordUnits units that do, as noise seldom does.
   auto knownRun = [&](std::uint64_t at, std::size_t units) {
     for (std::size_t i = 0; i < units; ++i, at += width_) {
-      if (!holds(at) || unitAt(at).kind != Kind::kKnown) return false;
+      if (at + width_ > file_.size() || unitAt(at).kind != Kind::kKnown) return false;
     }
     return true;
   };
@@ -299,6 +366,22 @@ std::variant<bool, SystemError> TextFinder::startsText(std::uint64_t offset) {
   const bool word = knownRun(offset, kWordUnits) ||
                     (here.kind == Kind::kUndecoded && knownRun(offset + width_, kWordUnits));
   return word && before.kind == Kind::kUndecoded && !isSeparator(before);
+}
+
+std::uint64_t TextFinder::firstLetter(std::uint64_t from, std::uint64_t limit) const {
+  // A unit that reads as text followed by another that does: a byte in front of a text (a
+  // speaker's, a struct's field) reads as a letter now and then, seldom as two.
+  auto texty = [&](std::uint64_t at) {
+    const Unit unit = unitAt(at);
+    return unit.kind == Kind::kKnown || isSeparator(unit);
+  };
+  std::uint64_t at = from;
+  while (at < limit && holds(at) && !(unitAt(at).kind == Kind::kKnown && texty(at + width_))) {
+    at += width_;
+  }
+  if (capitals() || at == from) return at;
+  const Unit before = unitAt(at - width_);
+  return before.kind == Kind::kUndecoded && !isSeparator(before) ? at - width_ : at;
 }
 
 std::string textLine(const TextSpan& text, UnitLayout unit) {

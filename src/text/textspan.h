@@ -31,6 +31,9 @@ inline constexpr std::size_t kNoiseWindow = 12;
 inline constexpr std::size_t kNoiseTexty = 3;
 // Codes count as standing between words only with this many units that read as text on each side.
 inline constexpr std::size_t kWordUnits = 3;
+// Bytes around a hit held in memory, either way, for the starts a table's entries point at: as
+// far as a 16-bit value reaches from it under any base.
+inline constexpr std::uint64_t kTextRegionBytes = std::uint64_t{64} << 10;
 
 struct TextSpan {
   enum class Stop : std::uint8_t {
@@ -73,33 +76,59 @@ class TextFinder {
   std::optional<std::uint32_t> foundEndCode() const { return endCode_; }
   std::optional<std::uint32_t> foundSeparator() const { return separator_; }
 
- private:
+  // A unit as the last hit's table reads it; one past the file's end is undecoded, kNoCode.
   enum class Kind : std::uint8_t { kKnown, kEnd, kUndecoded };
+  static constexpr std::uint32_t kNoCode = 0xFFFFFFFF;
   struct Unit {
     Kind kind;
     bool upper;           // a capital of the hit's table
     std::uint32_t code;
   };
 
-  // The unit at file offset `at`, which bytes_ holds.
-  Unit unitAt(std::uint64_t at) const;
-  bool holds(std::uint64_t at) const {
-    return at >= bytesStart_ && at + width_ <= bytesStart_ + bytes_.size();
+  // Makes the units of [from, to) readable with unit(), from the bytes around the last hit or
+  // read from the file (the bytes around the hit stay); false where they lie outside the file.
+  std::variant<bool, SystemError> hold(std::uint64_t from, std::uint64_t to);
+  // The unit at `at`, which the last hold() (or textOf) made readable.
+  Unit unit(std::uint64_t at) const { return unitAt(at); }
+  bool isSeparator(const Unit& unit) const {
+    return unit.kind == Kind::kUndecoded && separator_ && unit.code == *separator_;
   }
+  std::size_t width() const { return width_; }
+  std::uint64_t fileSize() const { return file_.size(); }
+
+  // The first letter of a text that starts at `from` (of the last hit's text, at or before the
+  // hit's first unit `limit`): the first unit that reads as text and is followed by another that
+  // does (or by the code between words), or the undecoded one right before it when the search
+  // knows no capitals (a capital, most likely).
+  std::uint64_t firstLetter(std::uint64_t from, std::uint64_t limit) const;
+
+ private:
+  // Bytes of the file from `start` on.
+  struct Held {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t start = 0;
+    bool holds(std::uint64_t from, std::uint64_t to) const {
+      return !bytes.empty() && from >= start && to <= start + bytes.size();
+    }
+  };
+
+  // The unit at file offset `at`, which the bytes around the hit or those read last hold.
+  Unit unitAt(std::uint64_t at) const;
+  bool holds(std::uint64_t at) const { return region_.holds(at, at + width_); }
   std::optional<SystemError> load(std::uint64_t from, std::uint64_t to);
+  // Whether the search reads the capital that starts a text (its own or the given table's).
+  bool capitals() const;
   // The code between words and the end code, from the units around [hitStart, hitEnd).
   void learnCodes(std::uint64_t hitStart, std::uint64_t hitEnd);
   TextSpan walk(std::uint64_t from, std::uint64_t hitEnd) const;
   std::uint64_t walkBack(std::uint64_t hitStart) const;
-  bool isSeparator(const Unit& unit) const {
-    return unit.kind == Kind::kUndecoded && separator_ && unit.code == *separator_;
-  }
 
   const Search& search_;
   const GivenTable* given_;
   std::optional<TableDecoder> reader_;
   std::set<std::string> endKeys_;  // the given table's end codes
   std::size_t longestKey_ = 0;     // in bytes
+  bool tableCapitals_ = false;     // whether the given table reads capitals
   FileWindow& file_;
   std::size_t width_;
 
@@ -110,8 +139,8 @@ class TextFinder {
   std::optional<std::uint32_t> endCode_;
   std::optional<TextSpan> last_;
 
-  std::vector<std::uint8_t> bytes_;  // the file from bytesStart_ on
-  std::uint64_t bytesStart_ = 0;
+  Held region_;  // around the last hit
+  Held side_;    // read for a start elsewhere
 };
 
 // How a report shows the stop of a text: ", ended by 00", ", at the end of the file", ...
