@@ -47,6 +47,9 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   if (auto* error = std::get_if<SystemError>(&text)) return std::move(*error);
   report.text = std::get<TextSpan>(text);
   const std::uint64_t start = report.text.start;
+  report.separator = finder.foundSeparator();
+  report.endCode = report.text.stop == TextSpan::Stop::kEndCode ? std::optional(report.text.code)
+                                                                  : finder.foundEndCode();
 
   auto after = finder.startsAfter(report.text, 2);
   if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
