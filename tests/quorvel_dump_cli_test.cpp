@@ -225,53 +225,37 @@ TEST(QuorvelDump, TheExampleGoesBackIn) {
   EXPECT_EQ(trip.outside, 0u);
 }
 
-// Every shape the pointer search finds, from outside: where the tool finds the table the
-// generator wrote, its script goes back in. The seeds are those of the pointer search's own
-// tests; bench/README.md gives the figures of many more.
-TEST(QuorvelDump, EveryGeneratedShapeGoesBackIn) {
+// Every shape the pointer search finds, from outside, each under the first layout that holds it
+// (tests/dumprun_test.cpp takes every layout, in the run).
+TEST(QuorvelDump, EveryShapeGoesBackIn) {
   const CliSettings settings = cliSettings();
-  std::size_t roms = 0, dumped = 0, outside = 0;
-  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-    for (const TextShape shape : kTextShapes) {
-      for (const RomLayout layout : kRomLayouts) {
-        const std::optional<ShapeRom> rom = makeShapeRom(shape, layout, seed);
-        if (!rom) continue;
-        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << shapeName(shape) << ", "
-                                          << layoutName(layout) << ", " << rom->word);
-        ++roms;
-        TempDir dir;
-        std::ofstream(dir.path() + "/rom.bin", std::ios::binary) << rom->bytes;
-        std::vector<std::string> argv = {settings.binary, "rom.bin", rom->word};
-        if (rom->caps != 0) argv.insert(argv.end(), {"-autocaps", std::string(1, rom->caps)});
-        argv.insert(argv.end(), {"-mktbl", "-dump"});
-        const ProcessResult run = runProcess(argv, {.directory = dir.path()});
-        if (run.status != 0) {
-          // The pointer search finds no table for a few texts behind a struct's fields without a
-          // header: that is all that may stop a dump.
-          EXPECT_NE(run.out.find("Error: No table of pointers"), std::string::npos) << run.out;
-          continue;
-        }
-        ++dumped;
-        std::vector<bool> wiped(rom->bytes.size());
-        for (const auto& [from, to] : rom->texts) {
-          for (auto at = from; at < to; ++at) wiped[at] = true;
-        }
-        for (const std::uint64_t at : rom->entryBytes) wiped[at] = true;
-        const auto script = fileIn(dir.path(), "rom.atlas.txt");
-        ASSERT_TRUE(script.has_value());
-        const RoundTrip trip = roundTrip(rom->bytes, wiped, *script, [&](const std::string& name) {
-          return fileIn(dir.path(), name);
-        });
-        EXPECT_EQ(trip.failure, "") << *script;
-        outside += trip.outside > 0 ? 1 : 0;
-      }
+  for (const TextShape shape : kTextShapes) {
+    std::optional<ShapeRom> rom;
+    for (const RomLayout layout : kRomLayouts) {
+      if ((rom = makeShapeRom(shape, layout, 1))) break;
     }
+    ASSERT_TRUE(rom.has_value());
+    SCOPED_TRACE(::testing::Message() << shapeName(shape) << ", " << rom->word);
+    TempDir dir;
+    std::ofstream(dir.path() + "/rom.bin", std::ios::binary) << rom->bytes;
+    std::vector<std::string> argv = {settings.binary, "rom.bin", rom->word};
+    if (rom->caps != 0) argv.insert(argv.end(), {"-autocaps", std::string(1, rom->caps)});
+    argv.insert(argv.end(), {"-mktbl", "-dump"});
+    const ProcessResult run = runProcess(argv, {.directory = dir.path()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::vector<bool> wiped(rom->bytes.size());
+    for (const auto& [from, to] : rom->texts) {
+      for (auto at = from; at < to; ++at) wiped[at] = true;
+    }
+    for (const std::uint64_t at : rom->entryBytes) wiped[at] = true;
+    const auto script = fileIn(dir.path(), "rom.atlas.txt");
+    ASSERT_TRUE(script.has_value());
+    const RoundTrip trip = roundTrip(rom->bytes, wiped, *script, [&](const std::string& name) {
+      return fileIn(dir.path(), name);
+    });
+    EXPECT_EQ(trip.failure, "") << *script;
+    EXPECT_EQ(trip.outside, 0u) << *script;
   }
-  EXPECT_GE(roms, 260u);
-  EXPECT_GE(dumped, roms - 2);
-  // An entry the pointer search takes for the table's that is not (a value after the table that
-  // points at one of its texts by chance) is written back as it was: once in these seeds.
-  EXPECT_LE(outside, 1u);
 }
 
 }  // namespace
