@@ -347,18 +347,23 @@ Result<TableEntries, Failure> tableEntries(FileWindow& window, const BaseRule& r
   auto outlier = [&](std::size_t i) -> Result<bool, Failure> {
     const std::vector<std::uint64_t>& places = out.places;
     if (places.size() < 4) return false;
-    const std::optional<std::uint64_t> target = out.entries[i].target;
+    // The way of lying back to back that joins the most texts, if it joins nearly all.
+    std::vector<bool> joined;
+    std::size_t most = 0;
     for (const Joining joining : {Joining{usualGap(places), std::nullopt, 0}, Joining{0, out.before, raw}}) {
       QUORVEL_TRY_TAKE(ends, endsOf(window, joining, places, unit));
-      const std::vector<bool> joined = joinedOf(places, ends);
-      if (static_cast<std::size_t>(std::count(joined.begin(), joined.end(), true)) + kMaxOutliers < places.size()) {
-        continue;
+      std::vector<bool> these = joinedOf(places, ends);
+      const auto count = static_cast<std::size_t>(std::count(these.begin(), these.end(), true));
+      if (count > most) {
+        most = count;
+        joined = std::move(these);
       }
-      if (!target) return true;
-      const auto at = std::lower_bound(places.begin(), places.end(), *target);
-      return !joined[static_cast<std::size_t>(at - places.begin())];
     }
-    return false;
+    if (most < 3 || most + kMaxOutliers < places.size() || 4 * most < 3 * places.size()) return false;
+    const std::optional<std::uint64_t> target = out.entries[i].target;
+    if (!target) return true;
+    const auto at = std::lower_bound(places.begin(), places.end(), *target);
+    return !joined[static_cast<std::size_t>(at - places.begin())];
   };
   std::int64_t first = 0, last = count - 1;
   while (out.entries.size() > 3) {
@@ -376,11 +381,18 @@ Result<TableEntries, Failure> tableEntries(FileWindow& window, const BaseRule& r
     gather();
   }
 
-  // Places one width apart are records, whatever the walk took for an end code in them.
+  // Places one width apart are records, whatever the walk took for an end code in them, unless
+  // each text ends right where the next starts (lines that happen to be as long).
   const std::uint64_t gap = usualGap(out.places);
   bool oneWidth = out.places.size() >= 3;
   for (std::size_t k = 1; k < out.places.size() && oneWidth; ++k) {
     oneWidth = out.places[k] - out.places[k - 1] == gap;
+  }
+  if (oneWidth && out.before) {
+    const Joining lines{0, out.before, raw};
+    QUORVEL_TRY_TAKE(ends, endsOf(window, lines, out.places, unit));
+    const std::vector<bool> joined = joinedOf(out.places, ends);
+    oneWidth = !std::all_of(joined.begin(), joined.end(), [](bool one) { return one; });
   }
   out.records = strongest.evidence.kind == StartKind::kRecord || oneWidth;
   out.width = out.records ? gap : 0;
