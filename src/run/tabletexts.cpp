@@ -397,10 +397,9 @@ Result<TableEntries, Failure> tableEntries(FileWindow& window, const BaseRule& r
   out.records = strongest.evidence.kind == StartKind::kRecord || oneWidth;
   out.width = out.records ? gap : 0;
   const Joining joining{out.width, out.records ? std::nullopt : out.before, raw};
-  // In a table in file order an entry beyond an end points beyond the texts at that end; in
-  // another order only one between two texts tells where it belongs. (A far pointer's table is
-  // in order where the texts of each bank are; an entry that points at a text an entry before it
-  // points at says nothing of the order.)
+  // In a table in file order an entry beyond an end points beyond the texts at that end. (A far
+  // pointer's table is in order where the texts of each bank are; an entry that points at a text
+  // an entry before it points at says nothing of the order.)
   std::map<std::int64_t, std::vector<std::uint64_t>> listed;  // by offsetting
   std::set<std::uint64_t> seen;
   for (const TableEntry& entry : out.entries) {
@@ -430,24 +429,24 @@ Result<TableEntries, Failure> tableEntries(FileWindow& window, const BaseRule& r
       const std::uint64_t target = *entry->target;
       const auto group = listed.find(entry->offsetting);
       if (group == listed.end()) break;
-      const std::vector<std::uint64_t>& own = group->second;
-      if (ordered ? (direction < 0 ? target >= own.front() : target <= own.back())
-                  : target < out.places.front() || target > out.places.back()) {
-        break;
-      }
+      // In order, the texts of its own group; else all of them.
+      const std::vector<std::uint64_t>& own = ordered ? group->second : out.places;
+      if (ordered && (direction < 0 ? target >= own.front() : target <= own.back())) break;
       QUORVEL_TRY_TAKE(end, endOf(window, joining, target, unit));
       if (!end || *end - target > 2 * longest) break;
       QUORVEL_TRY_TAKE(texty, share(std::min(target + raw, *end), *end));
       if (texty < kTextShare) break;
+      // Before the first text it ends where that starts; after the last it starts where that
+      // ends; between two, both.
       bool joins = false;
-      if (!ordered) {
-        QUORVEL_TRY_TAKE(between, backToBack(window, joining, out.places, target, unit));
-        joins = between;
-      } else if (direction < 0) {
+      if (target < own.front()) {
         joins = *end == own.front();
-      } else {
+      } else if (target > own.back()) {
         QUORVEL_TRY_TAKE(previous, endOf(window, joining, own.back(), unit));
         joins = previous == std::optional(target);
+      } else {
+        QUORVEL_TRY_TAKE(between, backToBack(window, joining, out.places, target, unit));
+        joins = between;
       }
       if (!joins) break;
       if (direction < 0) {
