@@ -200,6 +200,19 @@ const CliCase kDumpCases[] = {
 TEST_P(CliCaseTest, Run) { checkCliCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Dump, CliCaseTest, ::testing::ValuesIn(kDumpCases), cliCaseName);
 
+// The command that runs the tool under test, as the rows run it (under its runner, if any).
+std::vector<std::string> toolCommand(const CliSettings& settings) {
+  std::vector<std::string> argv;
+  for (std::size_t start = 0; start < settings.runner.size();) {
+    std::size_t end = settings.runner.find(' ', start);
+    if (end == std::string::npos) end = settings.runner.size();
+    if (end > start) argv.push_back(settings.runner.substr(start, end - start));
+    start = end + 1;
+  }
+  argv.push_back(settings.binary);
+  return argv;
+}
+
 // What a run in `directory` left there, by name.
 std::optional<std::string> fileIn(const std::string& directory, const std::string& name) {
   std::ifstream in(directory + "/" + name, std::ios::binary);
@@ -213,7 +226,7 @@ TEST(QuorvelDump, TheExampleGoesBackIn) {
   const CliSettings settings = cliSettings();
   TempDir dir;
   std::ofstream(dir.path() + "/script.nes", std::ios::binary) << kScriptRom;
-  std::vector<std::string> argv = {settings.binary};
+  std::vector<std::string> argv = toolCommand(settings);
   argv.insert(argv.end(), kDump.begin(), kDump.end());
   ASSERT_EQ(runProcess(argv, {.directory = dir.path()}).status, 0);
   std::vector<bool> wiped(kScriptRom.size());
@@ -238,7 +251,8 @@ TEST(QuorvelDump, EveryShapeGoesBackIn) {
     SCOPED_TRACE(::testing::Message() << shapeName(shape) << ", " << rom->word);
     TempDir dir;
     std::ofstream(dir.path() + "/rom.bin", std::ios::binary) << rom->bytes;
-    std::vector<std::string> argv = {settings.binary, "rom.bin", rom->word};
+    std::vector<std::string> argv = toolCommand(settings);
+    argv.insert(argv.end(), {"rom.bin", rom->word});
     if (rom->caps != 0) argv.insert(argv.end(), {"-autocaps", std::string(1, rom->caps)});
     argv.insert(argv.end(), {"-mktbl", "-dump"});
     const ProcessResult run = runProcess(argv, {.directory = dir.path()});
