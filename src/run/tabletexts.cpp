@@ -320,6 +320,10 @@ Result<TableEntries, Failure> tableEntries(FileWindow& window, const BaseRule& r
     out.places.erase(std::unique(out.places.begin(), out.places.end()), out.places.end());
   };
   gather();
+  if (out.places.empty()) {
+    return UserError{"No entry of the table of pointers points at a text: \"-dump\" has no texts "
+                     "to write."};
+  }
 
   // The unit right before most places: the end code of the text before each (or what pads
   // records).
