@@ -6,6 +6,7 @@
 
 #include "pointers/filewindow.h"
 #include "pointers/systembase.h"
+#include "text/streampointers.h"
 
 namespace quorvel {
 namespace {
@@ -41,6 +42,11 @@ Result<PointerLines> reportPointers(const Input& input, const Search& search,
   HitFile& file = std::get<HitFile>(opened);
   FileWindow window(*file.bytes);
   QUORVEL_TRY_TAKE(setup, setupOf(window, base));
+  if (hit.place.stream) {
+    // The pointers to a stream's start: where it is, its data is had.
+    QUORVEL_TRY_TAKE(report, findStreamPointers(setup, window, file.hitOffset));
+    return PointerLines{streamPointerReportText(report, setup), std::move(report.notices)};
+  }
   Occurrence inFile = hit.occurrence;
   inFile.offset = file.hitOffset;
   auto found = findPointers(search, given, setup, window, inFile);
@@ -56,6 +62,10 @@ struct InputPointerCounts::Group {
   std::unique_ptr<FileWindow> window;
   PointerSetup setup;
   std::unique_ptr<PointerCounts> counts;  // none where nothing is counted in the file
+  // The starts of the streams whose data holds hits ("-unpack"), rising, and the pointers to
+  // each once counted.
+  std::vector<std::uint64_t> streams;
+  std::vector<std::uint64_t> streamCounts;
 };
 
 InputPointerCounts::InputPointerCounts(const Search& search, const GivenTable* given,
@@ -67,6 +77,8 @@ InputPointerCounts::~InputPointerCounts() = default;
 Status InputPointerCounts::finish(Group& group) {
   if (!group.counts) return {};
   if (auto error = group.counts->finish()) return std::move(*error);
+  QUORVEL_TRY_TAKE(streams, countStreamPointers(group.setup, *group.window, group.streams));
+  group.streamCounts = std::move(streams);
   // The counts are all that is read from now on: the file is let go.
   group.file.opened.reset();
   return {};
@@ -78,7 +90,7 @@ Status InputPointerCounts::count(const InputSearch& search) {
   // told by the search that follows, which meets them again.
   const bool told = input.kind == InputKind::kFile;
   for (std::size_t part = 0; part < input.parts.size(); ++part) {
-    PartScan scan(input, part, search.set, 0);
+    PartScan scan(input, ScanUnit{part, std::nullopt, {}, search.unpack}, search.set, 0);
     for (;;) {
       std::uint64_t remaining = 1;
       PartStep step = scan.next(remaining);
@@ -112,6 +124,11 @@ Status InputPointerCounts::count(const InputSearch& search) {
       }
       Group& group = *groups_.back();
       if (!group.counts) continue;
+      if (hit.place.stream) {
+        const std::uint64_t start = offsetInFile(hit.place);
+        if (group.streams.empty() || group.streams.back() != start) group.streams.push_back(start);
+        continue;
+      }
       Occurrence inFile = hit.occurrence;
       inFile.offset = offsetInFile(hit.place);
       if (auto error = group.counts->add(inFile)) {
@@ -136,6 +153,16 @@ std::uint64_t InputPointerCounts::of(const HitPlace& place) const {
   if (after == groups_.begin()) return 0;
   const Group& group = **(after - 1);
   if (!sameHitFile(group.first, place) || !group.counts) return 0;
+  if (place.stream) {
+    const auto stream = std::lower_bound(group.streams.begin(), group.streams.end(),
+                                         offsetInFile(place));
+    const auto index = static_cast<std::size_t>(stream - group.streams.begin());
+    if (stream == group.streams.end() || *stream != offsetInFile(place) ||
+        index >= group.streamCounts.size()) {
+      return 0;
+    }
+    return group.streamCounts[index];
+  }
   return group.counts->of(offsetInFile(place));
 }
 

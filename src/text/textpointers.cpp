@@ -268,7 +268,11 @@ std::string baseLine(const PointerSetup& setup) {
 
 std::string pointerReportText(const PointerReport& report, const PointerSetup& setup,
                               UnitLayout unit) {
-  std::string text = baseLine(setup) + textLine(report.text, unit);
+  return baseLine(setup) + textLine(report.text, unit) + pointerLines(report);
+}
+
+std::string pointerLines(const PointerReport& report) {
+  std::string text;
   if (!report.searched) return text;
   for (const FoundPointer& pointer : report.pointers) {
     const TableEvidence& evidence = pointer.evidence;

@@ -63,6 +63,10 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
 std::string pointerReportText(const PointerReport& report, const PointerSetup& setup,
                               UnitLayout unit);
 
+// The "Pointer: ..." lines of a report, or "Pointers: none found." (nothing where the pointers
+// were not searched for).
+std::string pointerLines(const PointerReport& report);
+
 // "Base: from the ... header: ...", for a base a header gives; empty otherwise.
 std::string baseLine(const PointerSetup& setup);
 
