@@ -206,8 +206,8 @@ TEST(StreamScan, LeavesOutTheHitsOfPackedBytesAndSearchesAStreamInsideAnother) {
   // And a false stream, as chance RLE bytes make one, whose literals run over a real one: three
   // bytes to reach a boundary, the LZ stream, then the word.
   Bytes inner = {0x01, 0x02, 0x03};
-  inner.insert(inner.end(), literals.begin(), literals.end());
-  inner.insert(inner.end(), kWord.begin(), kWord.end());
+  for (const std::uint8_t byte : literals) inner.push_back(byte);
+  for (const char c : kWord) inner.push_back(static_cast<std::uint8_t>(c));
   const std::vector<testing::RleStep> literalsOnly = {
       {false, static_cast<std::uint32_t>(inner.size()), 0, inner}};
   const Bytes outer = testing::writeRle(literalsOnly);
