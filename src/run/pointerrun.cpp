@@ -20,9 +20,8 @@ Result<PointerSetup> setupOf(FileWindow& window, std::optional<std::int64_t> bas
     setup.rule.given = *base;
     return setup;
   }
-  auto head = window.read(0, kSystemHeadBytes);
-  if (auto* error = std::get_if<SystemError>(&head)) return std::move(*error);
-  setup.rule = systemBase(std::get<std::span<const std::uint8_t>>(head), window.size());
+  QUORVEL_TRY_TAKE(head, window.read(0, kSystemHeadBytes));
+  setup.rule = systemBase(head, window.size());
   return setup;
 }
 

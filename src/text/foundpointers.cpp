@@ -137,20 +137,14 @@ std::optional<SystemError> toLastCandidate(FileWindow& window, const StartTests&
     std::uint32_t value;
     if (pointer.high) {
       const std::uint64_t high = pointer.evidence.highFirst + k;
-      auto lowByte = window.read(at, at + 1);
-      if (auto* error = std::get_if<SystemError>(&lowByte)) return std::move(*error);
-      const auto low = std::get<std::span<const std::uint8_t>>(lowByte);
+      QUORVEL_TRY_TAKE(low, window.read(at, at + 1));
       if (low.empty()) break;
       const std::uint8_t l = low[0];
-      auto highByte = window.read(high, high + 1);
-      if (auto* error = std::get_if<SystemError>(&highByte)) return std::move(*error);
-      const auto h = std::get<std::span<const std::uint8_t>>(highByte);
+      QUORVEL_TRY_TAKE(h, window.read(high, high + 1));
       if (h.empty()) break;
       value = static_cast<std::uint32_t>(h[0] << 8 | l);
     } else {
-      auto read = window.read(at, at + bytes);
-      if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-      const auto entry = std::get<std::span<const std::uint8_t>>(read);
+      QUORVEL_TRY_TAKE(entry, window.read(at, at + bytes));
       if (entry.size() < bytes) break;
       value = readPointer(entry.data(), pointer.hit.format);
     }

@@ -23,9 +23,7 @@ class EntryReader {
     if (bytes_.empty() || at < from_ || at + count > from_ + bytes_.size()) {
       constexpr std::uint64_t kStretch = 512;
       from_ = at - std::min(at, kStretch);
-      auto got = window_.read(from_, at + count + kStretch);
-      if (auto* error = std::get_if<SystemError>(&got)) return std::move(*error);
-      const auto span = std::get<std::span<const std::uint8_t>>(got);
+      QUORVEL_TRY_TAKE(span, window_.read(from_, at + count + kStretch));
       bytes_.assign(span.begin(), span.end());
       if (at + count > from_ + bytes_.size()) return static_cast<const std::uint8_t*>(nullptr);
     }

@@ -88,9 +88,7 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   const PointerQuery query{relative ? &*relative : nullptr, targets.empty() ? nullptr : &targets,
                            rule.formats(), split.empty() ? nullptr : &split,
                            splitRelative ? &*splitRelative : nullptr};
-  auto pass = searchForPointers(window.space(), query, 1);
-  if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
-  const PointerPassResult& found = std::get<PointerPassResult>(pass);
+  QUORVEL_TRY_TAKE(found, searchForPointers(window.space(), query, 1));
   report.searched = true;
 
   // The pointers found, those most likely real first, as only so many are weighed.
@@ -194,9 +192,7 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
     // bytes of texts in one page.
     const std::uint64_t first = pointer.evidence.highFirst, entries = pointer.evidence.table->entries;
     if (first == 0) continue;
-    auto around = window.read(first - 1, first + entries + 1);
-    if (auto* error = std::get_if<SystemError>(&around)) return std::move(*error);
-    const auto row = std::get<std::span<const std::uint8_t>>(around);
+    QUORVEL_TRY_TAKE(row, window.read(first - 1, first + entries + 1));
     const bool oneByte = row.size() == entries + 2 &&
                          std::all_of(row.begin() + 1, row.end() - 1, [&](std::uint8_t b) { return b == row[1]; });
     if (oneByte && (row.front() == row[1] || row.back() == row[1])) continue;
@@ -367,12 +363,10 @@ std::optional<SystemError> PointerCounts::finish() {
   targets.finish();
   counts_.assign(texts.size(), 0);
   if (targets.empty()) return std::nullopt;
-  auto pass = searchForPointers(
+  QUORVEL_TRY_TAKE(found, searchForPointers(
       window_.space(),
       PointerQuery{nullptr, &targets, kAllFormats, split.empty() ? nullptr : &split},
-      texts.size());
-  if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
-  const PointerPassResult& found = std::get<PointerPassResult>(pass);
+      texts.size()));
   // The pointers to each text in a table, as their tables say (those an entry of which points at
   // a later start of the text are that start's), as many as are weighed: those beside an entry
   // that holds the value of a neighbour's start first, of every text, then split ones, then the

@@ -53,9 +53,7 @@ TextFinder::TextFinder(const Search& search, const GivenTable* given, FileWindow
 }
 
 std::optional<SystemError> TextFinder::load(std::uint64_t from, std::uint64_t to) {
-  auto read = file_.read(from, to);
-  if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-  const auto bytes = std::get<std::span<const std::uint8_t>>(read);
+  QUORVEL_TRY_TAKE(bytes, file_.read(from, to));
   region_.bytes.assign(bytes.begin(), bytes.end());
   region_.start = from;
   side_.bytes.clear();
@@ -79,9 +77,7 @@ std::variant<bool, SystemError> TextFinder::hold(std::uint64_t from, std::uint64
   // Entries of one table mostly point near each other: a little more is read either way.
   constexpr std::uint64_t kMargin = 2048;
   const std::uint64_t start = from - std::min(from, kMargin);
-  auto read = file_.read(start, to + kMargin);
-  if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-  const auto bytes = std::get<std::span<const std::uint8_t>>(read);
+  QUORVEL_TRY_TAKE(bytes, file_.read(start, to + kMargin));
   side_.bytes.assign(bytes.begin(), bytes.end());
   side_.start = start;
   return side_.holds(from, to);
