@@ -45,11 +45,11 @@ std::optional<Found> run(const ShapeRom& rom, const std::string& path) {
       rom.bytes.size()};
   Found found;
   auto report = findPointers(search, nullptr, setup, window, hit);
-  if (std::holds_alternative<PointerReport>(report)) found.report = std::get<PointerReport>(report);
+  if (report.ok()) found.report = report.value();
   if (setup.rule.known()) {
     PointerCounts counts(search, nullptr, setup, window);
     std::FILE* scanned = std::fopen(path.c_str(), "rb");
-    const bool failed = scanned == nullptr || counts.count(scanned).has_value();
+    const bool failed = scanned == nullptr || !counts.count(scanned).ok();
     if (scanned != nullptr) std::fclose(scanned);
     if (!failed) found.counted = counts.of(hit.offset);
   }
