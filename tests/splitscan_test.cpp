@@ -150,8 +150,8 @@ TEST(SplitScan, ThePassFindsWhatOneSearchFinds) {
       query.split = &targets;
       auto result = searchFileForPointers(file, data.size(), query, 0, block, threads);
       std::fclose(file);
-      ASSERT_TRUE(std::holds_alternative<PointerPassResult>(result));
-      const std::vector<SplitHalf>& halves = std::get<PointerPassResult>(result).splitHalves;
+      ASSERT_TRUE(result.ok());
+      const std::vector<SplitHalf>& halves = result.value().splitHalves;
       // The search of the whole file skips its first two and last two bytes; so does the pass.
       EXPECT_EQ(halves, expected);
       const std::vector<SplitHit> pairs = pairSplitHalves(targets, halves, 1000);

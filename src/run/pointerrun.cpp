@@ -20,9 +20,8 @@ Result<PointerSetup> setupOf(FileWindow& window, std::optional<std::int64_t> bas
     setup.rule.given = *base;
     return setup;
   }
-  auto head = window.read(0, kSystemHeadBytes);
-  if (auto* error = std::get_if<SystemError>(&head)) return std::move(*error);
-  setup.rule = systemBase(std::get<std::span<const std::uint8_t>>(head), window.size());
+  QUORVEL_TRY_TAKE(head, window.read(0, kSystemHeadBytes));
+  setup.rule = systemBase(head, window.size());
   return setup;
 }
 
@@ -49,9 +48,7 @@ Result<PointerLines> reportPointers(const Input& input, const Search& search,
   }
   Occurrence inFile = hit.occurrence;
   inFile.offset = file.hitOffset;
-  auto found = findPointers(search, given, setup, window, inFile);
-  if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
-  PointerReport& report = std::get<PointerReport>(found);
+  QUORVEL_TRY_TAKE(report, findPointers(search, given, setup, window, inFile));
   return PointerLines{pointerReportText(report, setup, search.unit), std::move(report.notices)};
 }
 
@@ -76,7 +73,7 @@ InputPointerCounts::~InputPointerCounts() = default;
 
 Status InputPointerCounts::finish(Group& group) {
   if (!group.counts) return {};
-  if (auto error = group.counts->finish()) return std::move(*error);
+  QUORVEL_TRY(group.counts->finish());
   QUORVEL_TRY_TAKE(streams, countStreamPointers(group.setup, *group.window, group.streams));
   group.streamCounts = std::move(streams);
   // The counts are all that is read from now on: the file is let go.
@@ -131,8 +128,8 @@ Status InputPointerCounts::count(const InputSearch& search) {
       }
       Occurrence inFile = hit.occurrence;
       inFile.offset = offsetInFile(hit.place);
-      if (auto error = group.counts->add(inFile)) {
-        if (told) return std::move(*error);
+      if (Status added = group.counts->add(inFile); !added.ok()) {
+        if (told) return added;
         group.counts.reset();
       }
     }

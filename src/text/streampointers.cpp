@@ -29,9 +29,8 @@ Result<StreamPass> searchStarts(const PointerSetup& setup, FileWindow& window,
   if (targets.empty()) return pass;
   for (const PointerTargets::Range& range : targets.ranges()) pass.streams.push_back(range.id);
   const PointerQuery query{nullptr, &targets, setup.rule.formats(), nullptr, nullptr};
-  auto found = searchForPointers(window.space(), query, starts.size());
-  if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
-  pass.found = std::move(std::get<PointerPassResult>(found));
+  QUORVEL_TRY_TAKE(found, searchForPointers(window.space(), query, starts.size()));
+  pass.found = std::move(found);
   return pass;
 }
 
