@@ -1,9 +1,8 @@
 // Tests of the pointers to a hit's text on ROMs of every shape and layout the generator of
 // support/pointershapes.h makes, from the seeds of these tests (bench/pointer_eval measures many
 // more): the first pointer is the one the generator wrote, the report's text starts at its
-// text's first letter, and a list counts it. And the order of the report on a fixture where a
-// lone value, a chance table and the real table point at candidates of one text. And a read that
-// fails anywhere in the search or the counts fails them, with its own failure.
+// text's first letter, and a list counts it. And a read that fails anywhere in the search or the
+// counts fails them, with its own failure.
 #include "text/textpointers.h"
 
 #include <gtest/gtest.h>
