@@ -139,13 +139,16 @@ Result<PointerPassResult> searchForPointers(
       if (query.targets != nullptr) {
         searchPointers(exactOnly, slot.bytes.get(), want, ownedStart, ownedEnd, from, slot.exact);
       }
-      if (query.split != nullptr && !query.split->empty()) {
-        searchSplitHalves(*query.split, slot.bytes.get(), want, ownedStart, ownedEnd, from,
+      // Split rows only where the processor reads ROM.
+      const std::size_t splitOwnedEnd = static_cast<std::size_t>(
+          std::clamp<std::uint64_t>(query.splitEnd, ownedFrom, ownedTo) - from);
+      if (query.split != nullptr && !query.split->empty() && ownedStart < splitOwnedEnd) {
+        searchSplitHalves(*query.split, slot.bytes.get(), want, ownedStart, splitOwnedEnd, from,
                           slot.split);
       }
-      if (query.splitRelative != nullptr) {
-        searchRelativeHalves(*query.splitRelative, slot.bytes.get(), want, ownedStart, ownedEnd,
-                             from, slot.relativeSplit);
+      if (query.splitRelative != nullptr && ownedStart < splitOwnedEnd) {
+        searchRelativeHalves(*query.splitRelative, slot.bytes.get(), want, ownedStart,
+                             splitOwnedEnd, from, slot.relativeSplit);
       }
       // The hits in file order, and which share no bytes with the last one that does not, as
       // the report's count of them leaves out a pointer read two ways.

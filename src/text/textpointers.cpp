@@ -83,7 +83,7 @@ Result<PointerReport> findPointers(const Search& search, const GivenTable* given
   }
   const PointerQuery query{relative ? &*relative : nullptr, targets.empty() ? nullptr : &targets,
                            rule.formats(), split.empty() ? nullptr : &split,
-                           splitRelative ? &*splitRelative : nullptr};
+                           splitRelative ? &*splitRelative : nullptr, rule.romEnd()};
   QUORVEL_TRY_TAKE(found, searchForPointers(window.space(), query, 1));
   report.searched = true;
 
@@ -355,7 +355,8 @@ Status PointerCounts::finish() {
   if (targets.empty()) return {};
   QUORVEL_TRY_TAKE(found, searchForPointers(
       window_.space(),
-      PointerQuery{nullptr, &targets, kAllFormats, split.empty() ? nullptr : &split},
+      PointerQuery{nullptr, &targets, kAllFormats, split.empty() ? nullptr : &split, nullptr,
+                   setup_.rule.romEnd()},
       texts.size()));
   // The pointers to each text in a table, as their tables say (those an entry of which points at
   // a later start of the text are that start's), as many as are weighed: those beside an entry
