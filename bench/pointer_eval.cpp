@@ -67,12 +67,12 @@ std::optional<PointerReport> runTool(const ShapeRom& rom, const std::string& pat
   if (setup.rule.known()) {
     PointerCounts counts(search, nullptr, setup, window);
     std::FILE* scanned = std::fopen(path.c_str(), "rb");
-    if (scanned != nullptr && !counts.count(scanned)) counted = counts.of(hit.offset);
+    if (scanned != nullptr && counts.count(scanned).ok()) counted = counts.of(hit.offset);
     if (scanned != nullptr) std::fclose(scanned);
   }
   std::fclose(file);
-  if (!std::holds_alternative<PointerReport>(found)) return std::nullopt;
-  PointerReport report = std::get<PointerReport>(found);
+  if (!found.ok()) return std::nullopt;
+  PointerReport report = found.value();
   if (printed != nullptr) *printed = pointerReportText(report, setup, search.unit);
   return report;
 }

@@ -3,7 +3,8 @@
 # the BIOS's compressed streams, one of each kind (LZ10, LZ11, RLE, Huffman), in an encoding
 # where 'a' is 1B, not 61, among code-like bytes with chance stream headers (a type byte and a
 # size before bytes that do not unpack) and tiles. No relative search finds the text in the
-# packed bytes; "-unpack" searches the streams' unpacked data.
+# packed bytes; "-unpack" searches the streams' unpacked data. A Game Boy Advance header and a
+# table of pointers to the streams let "-pointers" find what points at each.
 set -euo pipefail
 out="${1:-$(dirname "$0")/gba.gba}"
 
@@ -207,6 +208,13 @@ for c in Q U O R V E L ' ' D E M O A Q V E 0 1; do
   printf -v code '%d' "'$c"
   rom+=("$code")
 done
+while ((${#rom[@]} < 0xB2)); do rom+=(0); done
+# The fixed byte, then the complement check of 00A0-00BC that tells a Game Boy Advance header.
+rom+=(0x96)
+while ((${#rom[@]} < 0xBD)); do rom+=(0); done
+sum=0
+for ((i = 0xA0; i < 0xBD; i++)); do sum=$(((sum - rom[i]) & 0xFF)); done
+rom+=($(((sum - 0x19) & 0xFF)))
 while ((${#rom[@]} < 0xC0)); do rom+=(0); done
 # 00C0-03FF: code-like bytes, with a chance header of each kind at a boundary: LZ10 whose first
 # step is a reference, LZ11 whose first reference reaches back before its start, RLE claiming
@@ -225,13 +233,16 @@ noise 0x400
 # 0400-07FF: tiles: rising tile numbers.
 for ((i = 0; i < 0x400; i++)); do rom+=($((i & 0xFF))); done
 
-# 0800 on: the four streams, each at a boundary.
+# 0800 on: the four streams, each at a boundary, their starts kept for the table of pointers.
+starts=()
 encode "The Princess is in another castle.|Thank you, brave knight! The Princess thanks you.|"
 lz 0x10
+starts+=(${#rom[@]})
 rom+=("${packed[@]}")
 align
 encode "Rest now, says the Princess, for the road north is long, and the road north is cold.|"
 lz 0x11
+starts+=(${#rom[@]})
 rom+=("${packed[@]}")
 align
 # A roster of fixed lines of 32 characters, padded with blanks: runs for RLE.
@@ -242,11 +253,20 @@ for name in "Princess Lina" "Knight Rowan" "Wizard Pell" "Archer Tamsin"; do
 done
 encode "$roster"
 rle
+starts+=(${#rom[@]})
 rom+=("${packed[@]}")
 align
 encode "Long ago the Princess of the northern hills hid the crown in a cave below the old oak.|"
 huffman
+starts+=(${#rom[@]})
 rom+=("${packed[@]}")
+
+# 03E0: the game's table of the four streams, as the code that unpacks them reads it: 32-bit
+# pointers into the cartridge, which the console maps at 0x8000000.
+for ((i = 0; i < 4; i++)); do
+  address=$((0x8000000 + starts[i]))
+  for ((b = 0; b < 4; b++)); do rom[0x3E0 + 4 * i + b]=$(((address >> (8 * b)) & 0xFF)); done
+done
 
 # FF up to 4 KiB, as a cartridge is padded.
 while ((${#rom[@]} < 4096)); do rom+=(0xFF); done

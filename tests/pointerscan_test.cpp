@@ -352,8 +352,8 @@ TEST(PointerPass, FindsTablesAcrossBlocksOnce) {
       ASSERT_NE(file, nullptr);
       auto result = searchFileForPointers(file, data.size(), query, 2, block, threads);
       std::fclose(file);
-      ASSERT_TRUE(std::holds_alternative<PointerPassResult>(result));
-      const PointerPassResult& pass = std::get<PointerPassResult>(result);
+      ASSERT_TRUE(result.ok());
+      const PointerPassResult& pass = result.value();
       // In file order, as the list of a report takes them.
       std::vector<PointerHit> all = pass.relative;
       all.insert(all.end(), pass.exact.begin(), pass.exact.end());
@@ -383,9 +383,9 @@ TEST(PointerPass, SaysSoWhenTheFileShrank) {
     ASSERT_NE(file, nullptr);
     auto result = searchFileForPointers(file, 9000, query, 0, 1000, threads);
     std::fclose(file);
-    ASSERT_TRUE(std::holds_alternative<SystemError>(result)) << threads << " threads";
-    EXPECT_EQ(std::get<SystemError>(result).prefix, "Copying ROM into RAM");
-    EXPECT_EQ(std::get<SystemError>(result).cause, "File shrank while being read");
+    ASSERT_FALSE(result.ok()) << threads << " threads";
+    EXPECT_EQ(result.error().prefix, "Copying ROM into RAM");
+    EXPECT_EQ(result.error().cause, "File shrank while being read");
   }
 }
 

@@ -102,6 +102,31 @@ const CliCase kUnpackCases[] = {
             report("  * 72 69 6E 63 65 73 73", " 10 2C 23 28 1D 1F 2D 2D", "0x8E8 (2280)") +
             "Stream: Huffman, 100 bytes to 87; the hit at 0xD (13)\n"
             "Hit: 5 of 5 in file order, score 3568\n"},
+    {.name = "the pointer to the stream's start, under the header's base",
+     .args = {"gba.gba", "*rincess", "-autocaps", "P", "-unpack", "-pointers"},
+     .files = {{"gba.gba", gbaRom()}},
+     .out = kBanner + kPrincess + kFirstStream +
+            "Base: from the Game Boy Advance header: the ROM at 0x8000000\n"
+            "Pointer: 0x3E0 (992) to 0x800 (2048)  32le  base 0x8000000\n"},
+    {.name = "the pointers to each hit's stream counted in the list",
+     .args = {"gba.gba", "*rincess", "-autocaps", "P", "-unpack", "-pointers", "-all"},
+     .files = {{"gba.gba", gbaRom()}},
+     .out = kBanner + "Base: from the Game Boy Advance header: the ROM at 0x8000000\n"
+            "1: 0x800 (2048) LZ10+0x4 (4)  pointers 1  \"The.Princess.is.in.another.c\"\n"
+            "2: 0x800 (2048) LZ10+0x40 (64)  pointers 1  \"ave.knight..The.Princess.thanks.you..\"\n"
+            "3: 0x854 (2132) LZ11+0x13 (19)  pointers 1  "
+            "\"t.now..says.the.Princess..for.the.road.n\"\n"
+            "4: 0x8A4 (2212) RLE+0x0 (0)  pointers 1  \"Princess.Lina...........\"\n"
+            "5: 0x8E8 (2280) Huffman+0xD (13)  pointers 1  "
+            "\"Long.ago.the.Princess.of.the.northern\"\n"
+            "Occurrences: 5\n"},
+    {.name = "without a base a stream's pointers are not searched for",
+     .args = {"story.gba", "rincess", "-unpack", "-pointers"},
+     .files = {{"story.gba", romWith(compressLz(bytes(kStory), false))}},
+     .out = kBanner + report(" 72 69 6E 63 65 73 73", " 72 69 6E 63 65 73 73", "0x100 (256)") +
+            "Stream: LZ10, 49 bytes to 47; the hit at 0xE (14)\n"
+            "Warning: The pointers to a stream are searched for under a base: give \"-base\" (a "
+            "Game Boy Advance header gives 8000000).\n"},
     {.name = "no hit past the last",
      .args = {"gba.gba", "*rincess", "-autocaps", "P", "-unpack", "-disp", "6"},
      .files = {{"gba.gba", gbaRom()}},

@@ -1,7 +1,8 @@
 // Tests of the rows of split tables: each row's bytes found by two neighbours in a row (the
 // first entry of a table, the last, one in the middle), none where a neighbour's byte is off, the
 // rows paired near and far apart and only where the values beside them agree, a row of one high
-// byte, and the pass over a file in small blocks against one search of all of it.
+// byte, and the pass over a file in small blocks against one search of all of it, and up to the
+// end of the processor's ROM alone.
 #include "pointers/splitscan.h"
 
 #include <gtest/gtest.h>
@@ -150,14 +151,27 @@ TEST(SplitScan, ThePassFindsWhatOneSearchFinds) {
       query.split = &targets;
       auto result = searchFileForPointers(file, data.size(), query, 0, block, threads);
       std::fclose(file);
-      ASSERT_TRUE(std::holds_alternative<PointerPassResult>(result));
-      const std::vector<SplitHalf>& halves = std::get<PointerPassResult>(result).splitHalves;
+      ASSERT_TRUE(result.ok());
+      const std::vector<SplitHalf>& halves = result.value().splitHalves;
       // The search of the whole file skips its first two and last two bytes; so does the pass.
       EXPECT_EQ(halves, expected);
       const std::vector<SplitHit> pairs = pairSplitHalves(targets, halves, 1000);
       for (const std::size_t at : {std::size_t{100}, std::size_t{1020}, std::size_t{4094}}) {
         const SplitHit planted{at + 2, at + 702, 0x8A77, 0};
         EXPECT_NE(std::find(pairs.begin(), pairs.end(), planted), pairs.end()) << at;
+      }
+      // Rows that start past the end of what the processor reads as ROM are not looked for.
+      for (const std::uint64_t end : {std::uint64_t{0}, std::uint64_t{1021}, std::uint64_t{4000}}) {
+        query.splitEnd = end;
+        file = std::fopen(path.c_str(), "rb");
+        auto bounded = searchFileForPointers(file, data.size(), query, 0, block, threads);
+        std::fclose(file);
+        ASSERT_TRUE(bounded.ok());
+        std::vector<SplitHalf> before;
+        for (const SplitHalf& half : expected) {
+          if (half.offset < end) before.push_back(half);
+        }
+        EXPECT_EQ(bounded.value().splitHalves, before) << "end " << end;
       }
     }
   }

@@ -15,6 +15,7 @@
 
 #include "input/partscan.h"
 #include "run/inputsearch.h"
+#include "run/ranking.h"
 #include "scan/scan.h"
 #include "search/compile.h"
 #include "support/discimage.h"
@@ -205,8 +206,8 @@ TEST(StreamScan, LeavesOutTheHitsOfPackedBytesAndSearchesAStreamInsideAnother) {
   // And a false stream, as chance RLE bytes make one, whose literals run over a real one: three
   // bytes to reach a boundary, the LZ stream, then the word.
   Bytes inner = {0x01, 0x02, 0x03};
-  inner.insert(inner.end(), literals.begin(), literals.end());
-  inner.insert(inner.end(), kWord.begin(), kWord.end());
+  for (const std::uint8_t byte : literals) inner.push_back(byte);
+  for (const char c : kWord) inner.push_back(static_cast<std::uint8_t>(c));
   const std::vector<testing::RleStep> literalsOnly = {
       {false, static_cast<std::uint32_t>(inner.size()), 0, inner}};
   const Bytes outer = testing::writeRle(literalsOnly);
@@ -356,6 +357,46 @@ TEST(StreamScan, AFileCutIntoStretchesGivesWhatOneScanGives) {
           << "stretches of " << stretch << " on " << threads << " threads";
     }
   }
+}
+
+// The ranked list of `input`'s hits, their streams unpacked, holding at most `maxHeld` hits (so
+// that the lines of those past it are read again from their streams).
+std::string rankedOf(const Input& input, const Search& search, std::size_t maxHeld, unsigned threads) {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&text, &size);
+  {
+    Output out(stream);
+    RankRequest request{search, std::nullopt, nullptr, maxHeld};
+    request.unpack = true;
+    const RankOutcome outcome = rankHits(request, input, kQuiet, threads, out);
+    EXPECT_TRUE(std::holds_alternative<RankedList>(outcome));
+    EXPECT_TRUE(out.finish().ok());
+  }
+  std::fclose(stream);
+  std::string lines(text, size);
+  std::free(text);
+  return lines;
+}
+
+TEST(StreamScan, RankedHitsOfStreamsReadAgainAreTheHitsKept) {
+  // Streams of text, a few with the word, among the word as it is, in a file of two stretches.
+  Rom rom(std::size_t{9} << 20);
+  std::mt19937 random(3);
+  for (std::size_t at = 0x100; at + 0x2000 < rom.bytes().size(); at += 0x20000 + random() % 0x1000 * 4) {
+    const std::string text = (random() % 3 == 0 ? "the Princess said: " : "the guard said: ") +
+                             std::string("go north to the castle, past the river and the old mill.");
+    rom.put(at, random() % 2 == 0 ? testing::compressLz(bytesOf(text), random() % 2 == 0)
+                                  : testing::compressRle(bytesOf(text)));
+    rom.put(at + 0x800, kWord);
+  }
+  TempDir dir;
+  const Input input = opened(writeFile(dir, "game.gba", rom.bytes()));
+  const Search search = wordSearch("rincess");
+  const std::string kept = rankedOf(input, search, 1 << 20, 1);
+  EXPECT_GT(std::count(kept.begin(), kept.end(), '+'), 10);
+  EXPECT_EQ(rankedOf(input, search, 3, 1), kept);
+  EXPECT_EQ(rankedOf(input, search, 3, 4), kept);
 }
 
 TEST(StreamScan, FindsTheStreamsOfEachFileOfADiscAtTheirPlacesInTheImage) {

@@ -61,9 +61,9 @@ class TextSpanTest : public ::testing::Test {
     EXPECT_TRUE(found.has_value());
     const std::size_t length = search.cells.size() * search.unit.bytes;
     auto text = finder_->textOf(*found, std::span<const std::uint8_t>(data + *found, length));
-    EXPECT_TRUE(std::holds_alternative<TextSpan>(text));
-    if (after != nullptr) *after = std::get<std::vector<std::uint64_t>>(finder_->startsAfter(std::get<TextSpan>(text), 2));
-    return std::get<TextSpan>(text);
+    EXPECT_TRUE(text.ok());
+    if (after != nullptr) *after = finder_->startsAfter(text.value(), 2).value();
+    return text.value();
   }
   void TearDown() override {
     finder_.reset();
@@ -194,11 +194,11 @@ TEST_F(TextSpanTest, TextStartsForTableEntries) {
       encoded("Going north.|The Princess is in another castle.|Thank you.|", '\0');
   const std::string rom = noise(64) + text + std::string(64, '\0');
   textOf(rom, wordSearch("*rincess", {}, 'P'));
-  EXPECT_TRUE(std::get<bool>(finder_->startsText(64)));        // after noise, with a word
-  EXPECT_TRUE(std::get<bool>(finder_->startsText(64 + 13)));   // after the end code
-  EXPECT_FALSE(std::get<bool>(finder_->startsText(64 + 15)));  // inside a word
-  EXPECT_FALSE(std::get<bool>(finder_->startsText(64 + 60)));  // in the zeros after the last
-  EXPECT_FALSE(std::get<bool>(finder_->startsText(30)));       // in noise
+  EXPECT_TRUE(finder_->startsText(64).value());        // after noise, with a word
+  EXPECT_TRUE(finder_->startsText(64 + 13).value());   // after the end code
+  EXPECT_FALSE(finder_->startsText(64 + 15).value());  // inside a word
+  EXPECT_FALSE(finder_->startsText(64 + 60).value());  // in the zeros after the last
+  EXPECT_FALSE(finder_->startsText(30).value());       // in noise
 }
 
 }  // namespace

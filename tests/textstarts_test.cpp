@@ -47,11 +47,11 @@ class TextStartsTest : public ::testing::Test {
     const auto* data = reinterpret_cast<const std::uint8_t*>(rom.data());
     const std::size_t hit = *scanReference(*search_, data, rom.size(), remaining);
     auto text = finder_->textOf(hit, std::span<const std::uint8_t>(data + hit, search_->cells.size()));
-    starts_.emplace(*finder_, std::get<TextSpan>(text), hit);
+    starts_.emplace(*finder_, text.value(), hit);
     return *starts_;
   }
   bool same(const StartShape& shape, StartKind kind, std::uint64_t target, std::uint64_t record = 0) {
-    return std::get<bool>(starts_->same(shape, kind, target, record));
+    return starts_->same(shape, kind, target, record).value();
   }
   void TearDown() override {
     starts_.reset();
@@ -122,8 +122,8 @@ TEST_F(TextStartsTest, NoStartInARunOfEndCodes) {
   for (const StartKind kind : {StartKind::kSameCode, StartKind::kAfterEnd, StartKind::kTextStart}) {
     EXPECT_FALSE(same(shape, kind, zeros)) << static_cast<int>(kind);
   }
-  EXPECT_FALSE(std::get<bool>(starts.mayStart(shape, zeros)));
-  EXPECT_TRUE(std::get<bool>(starts.mayStart(shape, 40)));
+  EXPECT_FALSE(starts.mayStart(shape, zeros).value());
+  EXPECT_TRUE(starts.mayStart(shape, 40).value());
 }
 
 }  // namespace

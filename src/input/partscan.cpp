@@ -449,6 +449,7 @@ PartScan::PartState PartScan::nextPlain(std::uint64_t& remaining, PartHit& hit) 
 ThreadRooms::ThreadRooms(std::size_t parts, unsigned threads) {
   const std::size_t count = threadsFor(parts, threads);
   if (count > 1) rooms_.resize(count);
+  readsStretches_ = parts > 2 * count;
 }
 
 PartReader::~PartReader() = default;

@@ -164,8 +164,17 @@ class ThreadRooms {
   ThreadRooms(std::size_t parts, unsigned threads);
   ScanRoom* operator[](std::size_t thread) { return rooms_.empty() ? nullptr : &rooms_[thread]; }
 
+  // The room `unit` is read into on thread `thread`: a file of a folder is read into it; a
+  // stretch of a large file too where each thread takes several of them (mapping and unmapping
+  // windows on every core at once costs the system more than reading them, bench/README.md),
+  // and is mapped where there are few.
+  ScanRoom* forUnit(const ScanUnit& unit, std::size_t thread) {
+    return unit.stretch.whole() || readsStretches_ ? (*this)[thread] : nullptr;
+  }
+
  private:
   std::vector<ScanRoom> rooms_;
+  bool readsStretches_ = false;
 };
 
 // Reads hits again by their offset in a part's file, through one part opened at a time. Readers

@@ -6,8 +6,7 @@
 
 namespace quorvel {
 
-std::variant<std::span<const std::uint8_t>, SystemError> FileWindow::read(std::uint64_t from,
-                                                                           std::uint64_t to) {
+Result<std::span<const std::uint8_t>> FileWindow::read(std::uint64_t from, std::uint64_t to) {
   to = std::min(to, size_);
   from = std::min(from, to);
   ++reads_;

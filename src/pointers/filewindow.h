@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <memory>
 #include <span>
-#include <variant>
 #include <vector>
 
 #include "rom/bytespace.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -25,8 +25,7 @@ class FileWindow {
 
   // The bytes [from, to) of the file, cut to its size; valid until the next call. The failure to
   // read them.
-  std::variant<std::span<const std::uint8_t>, SystemError> read(std::uint64_t from,
-                                                                std::uint64_t to);
+  Result<std::span<const std::uint8_t>> read(std::uint64_t from, std::uint64_t to);
   std::uint64_t size() const { return size_; }
   const ByteSpace& space() const { return *space_; }
 

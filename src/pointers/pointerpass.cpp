@@ -52,13 +52,13 @@ bool shareBytes(const PointerHit& a, const PointerHit& b) {
 
 }  // namespace
 
-std::variant<PointerPassResult, SystemError> searchFileForPointers(
+Result<PointerPassResult> searchFileForPointers(
     std::FILE* file, std::uint64_t size, const PointerQuery& query, std::size_t targets,
     std::size_t blockSize, unsigned threads) {
   return searchForPointers(FileSpace(file, 0, size), query, targets, blockSize, threads);
 }
 
-std::variant<PointerPassResult, SystemError> searchForPointers(
+Result<PointerPassResult> searchForPointers(
     const ByteSpace& space, const PointerQuery& query, std::size_t targets,
     std::size_t blockSize, unsigned threads) {
   const std::uint64_t size = space.size();
@@ -80,7 +80,7 @@ std::variant<PointerPassResult, SystemError> searchForPointers(
     std::vector<std::uint32_t> orderedAt;
     std::uint64_t apartOthers = 0;
     std::vector<std::uint32_t> cells;
-    std::optional<SystemError> failure;
+    Status failure;
   };
   // The cells of the counts by value: a range after another.
   std::uint64_t cellCount = 0;
@@ -118,7 +118,7 @@ std::variant<PointerPassResult, SystemError> searchForPointers(
       slot.lastApart.reset();
       slot.orderedAt.clear();
       slot.apartOthers = 0;
-      slot.failure.reset();
+      slot.failure = Status();
       const std::uint64_t block = round + k;
       if (block >= blocks) return;
       const std::uint64_t ownedFrom = block * blockSize;
@@ -126,10 +126,8 @@ std::variant<PointerPassResult, SystemError> searchForPointers(
       const std::uint64_t from = ownedFrom - std::min<std::uint64_t>(ownedFrom, kPointerReachBefore);
       const std::uint64_t to = std::min<std::uint64_t>(size, ownedTo + kPointerReachAfter);
       const std::size_t want = static_cast<std::size_t>(to - from);
-      if (Status read = space.readAt(from, slot.bytes.get(), want); !read.ok()) {
-        slot.failure = std::move(read).error();
-        return;
-      }
+      slot.failure = space.readAt(from, slot.bytes.get(), want);
+      if (!slot.failure.ok()) return;
       const auto ownedStart = static_cast<std::size_t>(ownedFrom - from);
       const auto ownedEnd = static_cast<std::size_t>(ownedTo - from);
       PointerQuery relativeOnly{query.relative, nullptr, query.relativeFormats};
@@ -141,13 +139,16 @@ std::variant<PointerPassResult, SystemError> searchForPointers(
       if (query.targets != nullptr) {
         searchPointers(exactOnly, slot.bytes.get(), want, ownedStart, ownedEnd, from, slot.exact);
       }
-      if (query.split != nullptr && !query.split->empty()) {
-        searchSplitHalves(*query.split, slot.bytes.get(), want, ownedStart, ownedEnd, from,
+      // Split rows only where the processor reads ROM.
+      const std::size_t splitOwnedEnd = static_cast<std::size_t>(
+          std::clamp<std::uint64_t>(query.splitEnd, ownedFrom, ownedTo) - from);
+      if (query.split != nullptr && !query.split->empty() && ownedStart < splitOwnedEnd) {
+        searchSplitHalves(*query.split, slot.bytes.get(), want, ownedStart, splitOwnedEnd, from,
                           slot.split);
       }
-      if (query.splitRelative != nullptr) {
-        searchRelativeHalves(*query.splitRelative, slot.bytes.get(), want, ownedStart, ownedEnd,
-                             from, slot.relativeSplit);
+      if (query.splitRelative != nullptr && ownedStart < splitOwnedEnd) {
+        searchRelativeHalves(*query.splitRelative, slot.bytes.get(), want, ownedStart,
+                             splitOwnedEnd, from, slot.relativeSplit);
       }
       // The hits in file order, and which share no bytes with the last one that does not, as
       // the report's count of them leaves out a pointer read two ways.
@@ -171,7 +172,7 @@ std::variant<PointerPassResult, SystemError> searchForPointers(
     });
     // The blocks' hits in file order, as one pass over the file would find them.
     for (Block& slot : slots) {
-      if (slot.failure) return std::move(*slot.failure);
+      if (!slot.failure.ok()) return std::move(slot.failure).error();
       keep(slot.relative, result.relative, result.relativeCount);
       for (const SplitHalf& half : slot.split) {
         if (result.splitHalves.size() < kMaxKeptPointers) result.splitHalves.push_back(half);

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <variant>
 #include <vector>
 
 #include "pointers/pointerscan.h"
 #include "rom/bytespace.h"
 #include "util/message.h"
+#include "util/result.h"
 #include "util/sliceworkers.h"
 #include "util/threads.h"
 
@@ -51,12 +51,12 @@ inline constexpr std::size_t kMaxKeptPointers = std::size_t{1} << 16;
 // searches it for `query`; `targets` is the number of ids the ranges of the exact search carry (0 to
 // targets - 1). The
 // failure to read it, a file that holds less than its size among them.
-std::variant<PointerPassResult, SystemError> searchForPointers(
+Result<PointerPassResult> searchForPointers(
     const ByteSpace& space, const PointerQuery& query, std::size_t targets,
     std::size_t blockSize = std::size_t{1} << 20, unsigned threads = threadsFor(UINT64_MAX));
 
 // The same over `file` from its start up to `size` bytes (the size it had when the run opened it).
-std::variant<PointerPassResult, SystemError> searchFileForPointers(
+Result<PointerPassResult> searchFileForPointers(
     std::FILE* file, std::uint64_t size, const PointerQuery& query, std::size_t targets,
     std::size_t blockSize = std::size_t{1} << 20, unsigned threads = threadsFor(UINT64_MAX));
 

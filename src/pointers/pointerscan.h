@@ -116,6 +116,7 @@ struct PointerQuery {
   FormatSet relativeFormats = kAllFormats;  // what the relative search reads
   const SplitTargets* split = nullptr;
   const SplitRelative* splitRelative = nullptr;  // split tables the relative way
+  std::uint64_t splitEnd = UINT64_MAX;  // the rows of split tables start before this offset
 };
 
 // A pointer found: a value stored at `offset` in `format`. For the relative search, the first of

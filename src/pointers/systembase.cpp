@@ -149,6 +149,10 @@ bool BaseRule::splitTables() const {
          kind == Kind::kSnesHiRom;
 }
 
+std::uint64_t BaseRule::romEnd() const {
+  return kind == Kind::kNes ? header + romSize : UINT64_MAX;
+}
+
 std::pair<std::uint8_t, std::uint8_t> BaseRule::romHighBytes() const {
   switch (kind) {
     case Kind::kNes: return {0x60, 0xFF};  // the cartridge's RAM too, where text may be copied

@@ -51,6 +51,9 @@ struct BaseRule {
   FormatSet formats() const;
   // Whether its tables may keep the low bytes and the high bytes of 16-bit values apart.
   bool splitTables() const;
+  // The end of the bytes its processor reads as ROM, where its split tables may lie: an NES
+  // file's PRG ROM ends before its CHR ROM and anything after it; UINT64_MAX elsewhere.
+  std::uint64_t romEnd() const;
   // The high bytes of the 16-bit addresses its processor reads ROM through: [first, second].
   std::pair<std::uint8_t, std::uint8_t> romHighBytes() const;
   // The bank sizes a bank byte beside a 16-bit address may count in: none where the system

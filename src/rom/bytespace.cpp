@@ -32,6 +32,7 @@ Status MappedFileSpace::readAt(std::uint64_t offset, std::uint8_t* into, std::si
   if (offset > size_ || count > size_ - offset) {
     return SystemError{"Copying ROM into RAM", "File shrank while being read"};
   }
+  if (count == 0) return {};  // `into` may be null then
   struct Copy {
     const std::uint8_t* from;
     std::uint8_t* into;
@@ -51,7 +52,7 @@ Status MemorySpace::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t
   if (offset > bytes_.size() || count > bytes_.size() - offset) {
     return SystemError{"Copying ROM into RAM", "File shrank while being read"};
   }
-  std::copy_n(bytes_.data() + offset, count, into);
+  if (count > 0) std::copy_n(bytes_.data() + offset, count, into);
   return {};
 }
 

@@ -79,7 +79,7 @@ class ScoreProducer {
         scorer_(std::make_unique<BatchScorer>(spellingsOf(request), 1)),
         scan_(std::make_unique<PartScan>(input, unit, set, contextOf(request),
                                          watchOf(request.progress, &stop), std::nullopt,
-                                         unit.stretch.whole() ? room : nullptr)),
+                                         room)),
         partName_(listedPlace(input, placeInPart(unit.part))),
         batch_(kBatch),
         places_(kBatch),
@@ -243,7 +243,8 @@ Result<std::uint64_t, Failure> InputRankSource::scoreParts(const RankRequest& re
   ThreadRooms rooms(units.size(), threads_);
   OrderedParts<ScoreProducer, ScoreEvent, 64, 1> run(
       units.size(), threads_, [&](std::size_t unit, std::size_t thread) {
-        return ScoreProducer(input_, units[unit], request, set, stop, rooms[thread]);
+        return ScoreProducer(input_, units[unit], request, set, stop,
+                             rooms.forUnit(units[unit], thread));
       });
   // A ROM file that cannot be read ends the ranking; a part of several is left out.
   const bool ends = input_.kind == InputKind::kFile;

@@ -33,18 +33,13 @@ struct CountEvent {
 };
 
 // Counts the hits of a part up to `n`.
-// The room a unit is read into on a thread: the files of a folder are read, stretches mapped.
-ScanRoom* roomFor(const ScanUnit& unit, ScanRoom* room) {
-  return unit.stretch.whole() ? room : nullptr;
-}
-
 class CountProducer {
  public:
   CountProducer(const InputSearch& search, const ScanUnit& unit, std::uint64_t n,
                 const std::atomic<bool>& stop, ScanRoom* room)
       : scan_(std::make_unique<PartScan>(search.input, unit, search.set, 0,
                                          watchOf(search.progress, &stop), std::nullopt,
-                                         roomFor(unit, room))),
+                                         room)),
         n_(n),
         remaining_(n) {}
 
@@ -108,7 +103,7 @@ class ListProducer {
                ScanRoom* room, const TableDecoder* table, const PointersOf& pointers)
       : scan_(std::make_unique<PartScan>(search.input, unit, search.set, kPreviewBytes,
                                          watchOf(search.progress, &stop), std::nullopt,
-                                         roomFor(unit, room))),
+                                         room)),
         lines_(std::make_unique<ListLines>(search.spellings, table)),
         place_(listedPlace(search.input, placeInPart(unit.part))),
         pointers_(pointers) {}
@@ -172,7 +167,7 @@ std::variant<PartHit, NotFound, SystemError> findNthHit(const InputSearch& searc
   ThreadRooms rooms(units.size(), search.threads);
   OrderedParts<CountProducer, CountEvent> run(
       units.size(), search.threads, [&](std::size_t unit, std::size_t thread) {
-        return CountProducer(search, units[unit], n, stop, rooms[thread]);
+        return CountProducer(search, units[unit], n, stop, rooms.forUnit(units[unit], thread));
       });
   // A part is done once its last unit is.
   auto unitDone = [&](std::size_t unit) {
@@ -228,7 +223,8 @@ Result<std::uint64_t> listInputHits(const InputSearch& search, const TableDecode
   ThreadRooms rooms(units.size(), search.threads);
   OrderedParts<ListProducer, ListEvent, 256, 1> run(
       units.size(), search.threads, [&](std::size_t unit, std::size_t thread) {
-        return ListProducer(search, units[unit], stop, rooms[thread], table, pointers);
+        return ListProducer(search, units[unit], stop, rooms.forUnit(units[unit], thread), table,
+                            pointers);
       });
   auto ended = [&] {
     stop = true;

@@ -6,6 +6,7 @@
 
 #include "pointers/filewindow.h"
 #include "pointers/systembase.h"
+#include "text/streampointers.h"
 
 namespace quorvel {
 namespace {
@@ -19,9 +20,8 @@ Result<PointerSetup> setupOf(FileWindow& window, std::optional<std::int64_t> bas
     setup.rule.given = *base;
     return setup;
   }
-  auto head = window.read(0, kSystemHeadBytes);
-  if (auto* error = std::get_if<SystemError>(&head)) return std::move(*error);
-  setup.rule = systemBase(std::get<std::span<const std::uint8_t>>(head), window.size());
+  QUORVEL_TRY_TAKE(head, window.read(0, kSystemHeadBytes));
+  setup.rule = systemBase(head, window.size());
   return setup;
 }
 
@@ -57,6 +57,17 @@ Result<HitPointers> findHitPointers(const Input& input, const Search& search,
 Result<PointerLines> reportPointers(const Input& input, const Search& search,
                                     const GivenTable* given, std::optional<std::int64_t> base,
                                     const PartHit& hit) {
+  if (hit.place.stream) {
+    // The pointers to a stream's start: where it is, its data is had.
+    auto opened = hitFile(input, hit.place);
+    if (auto* warning = std::get_if<Warning>(&opened)) return PointerLines{"", {*warning}};
+    if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
+    HitFile& file = std::get<HitFile>(opened);
+    FileWindow window(*file.bytes);
+    QUORVEL_TRY_TAKE(setup, setupOf(window, base));
+    QUORVEL_TRY_TAKE(report, findStreamPointers(setup, window, file.hitOffset));
+    return PointerLines{streamPointerReportText(report, setup), std::move(report.notices)};
+  }
   QUORVEL_TRY_TAKE(found, findHitPointers(input, search, given, base, hit));
   if (!found.window) return PointerLines{"", std::move(found.report.notices)};
   return PointerLines{pointerReportText(found.report, found.setup, search.unit),
@@ -70,6 +81,10 @@ struct InputPointerCounts::Group {
   std::unique_ptr<FileWindow> window;
   PointerSetup setup;
   std::unique_ptr<PointerCounts> counts;  // none where nothing is counted in the file
+  // The starts of the streams whose data holds hits ("-unpack"), rising, and the pointers to
+  // each once counted.
+  std::vector<std::uint64_t> streams;
+  std::vector<std::uint64_t> streamCounts;
 };
 
 InputPointerCounts::InputPointerCounts(const Search& search, const GivenTable* given,
@@ -80,7 +95,9 @@ InputPointerCounts::~InputPointerCounts() = default;
 
 Status InputPointerCounts::finish(Group& group) {
   if (!group.counts) return {};
-  if (auto error = group.counts->finish()) return std::move(*error);
+  QUORVEL_TRY(group.counts->finish());
+  QUORVEL_TRY_TAKE(streams, countStreamPointers(group.setup, *group.window, group.streams));
+  group.streamCounts = std::move(streams);
   // The counts are all that is read from now on: the file is let go.
   group.file.opened.reset();
   return {};
@@ -92,7 +109,7 @@ Status InputPointerCounts::count(const InputSearch& search) {
   // told by the search that follows, which meets them again.
   const bool told = input.kind == InputKind::kFile;
   for (std::size_t part = 0; part < input.parts.size(); ++part) {
-    PartScan scan(input, part, search.set, 0);
+    PartScan scan(input, ScanUnit{part, std::nullopt, {}, search.unpack}, search.set, 0);
     for (;;) {
       std::uint64_t remaining = 1;
       PartStep step = scan.next(remaining);
@@ -126,10 +143,15 @@ Status InputPointerCounts::count(const InputSearch& search) {
       }
       Group& group = *groups_.back();
       if (!group.counts) continue;
+      if (hit.place.stream) {
+        const std::uint64_t start = offsetInFile(hit.place);
+        if (group.streams.empty() || group.streams.back() != start) group.streams.push_back(start);
+        continue;
+      }
       Occurrence inFile = hit.occurrence;
       inFile.offset = offsetInFile(hit.place);
-      if (auto error = group.counts->add(inFile)) {
-        if (told) return std::move(*error);
+      if (Status added = group.counts->add(inFile); !added.ok()) {
+        if (told) return added;
         group.counts.reset();
       }
     }
@@ -150,6 +172,16 @@ std::uint64_t InputPointerCounts::of(const HitPlace& place) const {
   if (after == groups_.begin()) return 0;
   const Group& group = **(after - 1);
   if (!sameHitFile(group.first, place) || !group.counts) return 0;
+  if (place.stream) {
+    const auto stream = std::lower_bound(group.streams.begin(), group.streams.end(),
+                                         offsetInFile(place));
+    const auto index = static_cast<std::size_t>(stream - group.streams.begin());
+    if (stream == group.streams.end() || *stream != offsetInFile(place) ||
+        index >= group.streamCounts.size()) {
+      return 0;
+    }
+    return group.streamCounts[index];
+  }
   return group.counts->of(offsetInFile(place));
 }
 

@@ -121,10 +121,12 @@ struct Listed {
   bool left = false;  // its part can no longer be read
   std::uint8_t reader = 0;  // the thread that read it, whose bytes hold it at `at`
   std::size_t at = 0;
+  std::optional<StreamPlace> stream;  // of a hit in a stream's data
 
   HitPlace place() const {
     HitPlace place = placeInPart(part, offset);
     if (file != nullptr) place.file = DiscFilePlace{file, fileOffset};
+    place.stream = stream;
     return place;
   }
 };
@@ -248,6 +250,7 @@ RankOutcome listRanked(const RankRequest& request, InputRankSource& source, cons
             listed.offset = place.offset;
             listed.file = place.file ? place.file->path : nullptr;
             listed.fileOffset = place.file ? place.file->offset : 0;
+            listed.stream = place.stream;
             listed.spelling = static_cast<std::uint8_t>(spelling);
             listed.reader = static_cast<std::uint8_t>(k);
             listed.at = held.size();

@@ -184,11 +184,11 @@ std::unique_ptr<InputPointerCounts> countPointers(SearchRun& run, const InputSea
     } else {
       FileWindow window(run.input.parts.front().held, *run.input.fileSize);
       auto head = window.read(0, kSystemHeadBytes);
-      if (auto* error = std::get_if<SystemError>(&head)) {
-        run.fail(*error);
+      if (!head.ok()) {
+        run.fail(head.error());
         return nullptr;
       }
-      setup.rule = systemBase(std::get<std::span<const std::uint8_t>>(head), setup.size);
+      setup.rule = systemBase(head.value(), setup.size);
     }
     if (!setup.rule.known()) {
       run.edge.notice(Warning{

@@ -127,30 +127,23 @@ std::vector<FoundPointer> apart(std::vector<FoundPointer> pointers) {
 // Where the walk back passed over the starts of texts before the hit's, the entries of one
 // table point at several candidates: the hit's text is the last of them. Moves `pointer` to the
 // entry of its table that points at the last candidate.
-std::optional<SystemError> toLastCandidate(FileWindow& window, const StartTests& starts,
-                                           FoundPointer& pointer) {
+Status toLastCandidate(FileWindow& window, const StartTests& starts, FoundPointer& pointer) {
   const std::optional<PointerTable>& table = pointer.evidence.table;
-  if (!table || pointer.evidence.bank) return std::nullopt;
+  if (!table || pointer.evidence.bank) return {};
   const std::size_t bytes = pointer.high ? 1 : widthOf(pointer);
   for (std::uint64_t k = 0; k < table->entries; ++k) {
     const std::uint64_t at = table->first + k * table->stride;
     std::uint32_t value;
     if (pointer.high) {
       const std::uint64_t high = pointer.evidence.highFirst + k;
-      auto lowByte = window.read(at, at + 1);
-      if (auto* error = std::get_if<SystemError>(&lowByte)) return std::move(*error);
-      const auto low = std::get<std::span<const std::uint8_t>>(lowByte);
+      QUORVEL_TRY_TAKE(low, window.read(at, at + 1));
       if (low.empty()) break;
       const std::uint8_t l = low[0];
-      auto highByte = window.read(high, high + 1);
-      if (auto* error = std::get_if<SystemError>(&highByte)) return std::move(*error);
-      const auto h = std::get<std::span<const std::uint8_t>>(highByte);
+      QUORVEL_TRY_TAKE(h, window.read(high, high + 1));
       if (h.empty()) break;
       value = static_cast<std::uint32_t>(h[0] << 8 | l);
     } else {
-      auto read = window.read(at, at + bytes);
-      if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-      const auto entry = std::get<std::span<const std::uint8_t>>(read);
+      QUORVEL_TRY_TAKE(entry, window.read(at, at + bytes));
       if (entry.size() < bytes) break;
       value = readPointer(entry.data(), pointer.hit.format);
     }
@@ -164,7 +157,7 @@ std::optional<SystemError> toLastCandidate(FileWindow& window, const StartTests&
     pointer.hit.value = value;
     if (pointer.high) pointer.high = pointer.evidence.highFirst + k;
   }
-  return std::nullopt;
+  return {};
 }
 
 // Pieces of one table: a table in another order than the texts is followed from a pointer as
@@ -213,9 +206,8 @@ void joinPieces(std::vector<FoundPointer>& pointers) {
 // The table of the relative search's hit, for the place around the walk's start it names best:
 // as the search matched differences, the value may point at each text a few bytes before its
 // first letter, or after a code taken for the end code.
-std::variant<FoundPointer, SystemError> weighRelative(FileWindow& window, StartTests& starts,
-                                                      const BaseRule& rule, FoundPointer pointer,
-                                                      bool shifts) {
+Result<FoundPointer> weighRelative(FileWindow& window, StartTests& starts, const BaseRule& rule,
+                                   FoundPointer pointer, bool shifts) {
   const std::uint64_t walk = starts.walkStart();
   const std::uint64_t reach = shifts ? kShiftUnits * starts.width() : 0;
   std::optional<FoundPointer> best;
@@ -240,12 +232,11 @@ std::variant<FoundPointer, SystemError> weighRelative(FileWindow& window, StartT
     FoundPointer shifted = pointer;
     shifted.target = at;
     shifted.base = static_cast<std::int64_t>(pointer.hit.value) - static_cast<std::int64_t>(at);
-    auto evidence = tableEvidence(window, starts,
-                                  {pointer.hit.offset, pointer.hit.format, shifted.base, at,
-                                   pointer.hit.stride},
-                                  rule);
-    if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
-    shifted.evidence = std::get<TableEvidence>(evidence);
+    QUORVEL_TRY_TAKE(evidence, tableEvidence(window, starts,
+                                             {pointer.hit.offset, pointer.hit.format, shifted.base,
+                                              at, pointer.hit.stride},
+                                             rule));
+    shifted.evidence = std::move(evidence);
     if (!best || better(shifted, *best)) best = shifted;
   }
   if (!best) best = pointer;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "pointers/filewindow.h"
@@ -15,6 +14,7 @@
 #include "text/pointertables.h"
 #include "text/textstarts.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -52,13 +52,11 @@ std::vector<FoundPointer> apart(std::vector<FoundPointer> pointers);
 void joinPieces(std::vector<FoundPointer>& pointers);
 
 // Moves `pointer` to the entry of its table that points at the last candidate of `starts`.
-std::optional<SystemError> toLastCandidate(FileWindow& window, const StartTests& starts,
-                                           FoundPointer& pointer);
+Status toLastCandidate(FileWindow& window, const StartTests& starts, FoundPointer& pointer);
 
 // The relative search's hit `pointer`, weighed at the place around the walk's start it names
 // best (`shifts`: tried at every unit up to 16 either way).
-std::variant<FoundPointer, SystemError> weighRelative(FileWindow& window, StartTests& starts,
-                                                      const BaseRule& rule, FoundPointer pointer,
-                                                      bool shifts);
+Result<FoundPointer> weighRelative(FileWindow& window, StartTests& starts, const BaseRule& rule,
+                                   FoundPointer pointer, bool shifts);
 
 }  // namespace quorvel

@@ -18,14 +18,12 @@ class EntryReader {
   explicit EntryReader(FileWindow& window) : window_(window) {}
 
   // The bytes [at, at + count), or null where they pass the file's end.
-  std::variant<const std::uint8_t*, SystemError> read(std::uint64_t at, std::size_t count) {
+  Result<const std::uint8_t*> read(std::uint64_t at, std::size_t count) {
     if (at + count > window_.size()) return static_cast<const std::uint8_t*>(nullptr);
     if (bytes_.empty() || at < from_ || at + count > from_ + bytes_.size()) {
       constexpr std::uint64_t kStretch = 512;
       from_ = at - std::min(at, kStretch);
-      auto got = window_.read(from_, at + count + kStretch);
-      if (auto* error = std::get_if<SystemError>(&got)) return std::move(*error);
-      const auto span = std::get<std::span<const std::uint8_t>>(got);
+      QUORVEL_TRY_TAKE(span, window_.read(from_, at + count + kStretch));
       bytes_.assign(span.begin(), span.end());
       if (at + count > from_ + bytes_.size()) return static_cast<const std::uint8_t*>(nullptr);
     }
@@ -43,7 +41,7 @@ class EntryReader {
 // steps by 0x202) is no table of records.
 constexpr std::uint64_t kRecordUnits[2] = {4, 64};
 
-using Target = std::variant<std::optional<std::uint64_t>, SystemError>;
+using Target = Result<std::optional<std::uint64_t>>;
 // The target of the entry `steps` entries from the pointer's, forwards (+1) or backwards (-1).
 using TargetOf = std::function<Target(std::uint64_t steps, int direction)>;
 
@@ -73,27 +71,23 @@ struct Run {
 // One entry that does not is passed over where the two after it do: a table in another order
 // than its texts lists the first text of a script (after code, no end code) among the others,
 // and some tables hold a dummy entry.
-std::variant<Run, SystemError> follow(StartTests& starts, const StartShape& shape,
-                                      const Kind& kind, const TargetOf& targetOf, int direction,
-                                      std::uint64_t own) {
+Result<Run> follow(StartTests& starts, const StartShape& shape, const Kind& kind,
+                   const TargetOf& targetOf, int direction, std::uint64_t own) {
   Run run;
   std::uint64_t previous = own;
   // Whether entry `steps` points at a start of the kind, not at the one the entry before points
   // at (a run of one value is no table); its target in `at`.
   auto passes = [&](std::uint64_t steps, std::uint64_t before,
-                    std::uint64_t& at) -> std::variant<bool, SystemError> {
-    Target target = targetOf(steps, direction);
-    if (auto* error = std::get_if<SystemError>(&target)) return std::move(*error);
-    const std::optional<std::uint64_t> found = std::get<std::optional<std::uint64_t>>(target);
+                    std::uint64_t& at) -> Result<bool> {
+    QUORVEL_TRY_TAKE(found, targetOf(steps, direction));
     if (!found || *found == before || !kind.inPlace(shape, steps, direction, *found)) return false;
     at = *found;
     return starts.same(shape, kind.kind, *found, kind.width());
   };
   for (std::uint64_t steps = 1; run.extent < kMaxTableEntries;) {
     std::uint64_t at = 0;
-    auto here = passes(steps, previous, at);
-    if (auto* error = std::get_if<SystemError>(&here)) return std::move(*error);
-    if (std::get<bool>(here)) {
+    QUORVEL_TRY_TAKE(here, passes(steps, previous, at));
+    if (here) {
       run.extent = steps++;
       ++run.accepted;
       previous = at;
@@ -101,12 +95,10 @@ std::variant<Run, SystemError> follow(StartTests& starts, const StartShape& shap
     }
     if (kind.kind == StartKind::kRecord) break;  // a table of records lists them in order
     std::uint64_t first = 0, second = 0;
-    auto next = passes(steps + 1, ~std::uint64_t{0}, first);
-    if (auto* error = std::get_if<SystemError>(&next)) return std::move(*error);
-    if (!std::get<bool>(next)) break;
-    auto after = passes(steps + 2, first, second);
-    if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
-    if (!std::get<bool>(after)) break;
+    QUORVEL_TRY_TAKE(next, passes(steps + 1, ~std::uint64_t{0}, first));
+    if (!next) break;
+    QUORVEL_TRY_TAKE(after, passes(steps + 2, first, second));
+    if (!after) break;
     run.extent = steps + 2;
     run.accepted += 2;
     previous = second;
@@ -138,22 +130,20 @@ void keepSpecific(Best& best, const Best& here) {
 // `ownTextStart`: whether the pointer's own start is a text's start (kTextStart), which the
 // other kinds hold of it by their making; a value beside a real table that points into a text
 // would otherwise take the table's entries for its own.
-std::variant<Best, SystemError> bestKind(StartTests& starts, const StartShape& shape,
-                                         const TargetOf& targetOf, bool records,
-                                         bool ownTextStart) {
+Result<Best> bestKind(StartTests& starts, const StartShape& shape, const TargetOf& targetOf,
+                      bool records, bool ownTextStart) {
   Best best;
   Target beside[2] = {targetOf(1, 1), targetOf(1, -1)};
   std::optional<std::uint64_t> near[2];
   for (int i = 0; i < 2; ++i) {
-    if (auto* error = std::get_if<SystemError>(&beside[i])) return std::move(*error);
-    near[i] = std::get<std::optional<std::uint64_t>>(beside[i]);
+    QUORVEL_TRY(beside[i]);
+    near[i] = beside[i].value();
     if (!near[i] || *near[i] == shape.at) {
       near[i].reset();
       continue;
     }
-    auto may = starts.mayStart(shape, *near[i]);
-    if (auto* error = std::get_if<SystemError>(&may)) return std::move(*error);
-    if (!std::get<bool>(may)) near[i].reset();
+    QUORVEL_TRY_TAKE(may, starts.mayStart(shape, *near[i]));
+    if (!may) near[i].reset();
   }
   if (!near[0] && !near[1]) return best;
   std::vector<Kind> kinds;
@@ -176,16 +166,12 @@ std::variant<Best, SystemError> bestKind(StartTests& starts, const StartShape& s
     for (int i = 0; i < 2; ++i) {
       const auto& at = near[i];
       if (!at || !kind.inPlace(shape, 1, i == 0 ? 1 : -1, *at)) continue;
-      auto same = starts.same(shape, kind.kind, *at, kind.width());
-      if (auto* error = std::get_if<SystemError>(&same)) return std::move(*error);
-      any = any || std::get<bool>(same);
+      QUORVEL_TRY_TAKE(same, starts.same(shape, kind.kind, *at, kind.width()));
+      any = any || same;
     }
     if (!any) continue;
-    auto after = follow(starts, shape, kind, targetOf, 1, shape.at);
-    if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
-    auto before = follow(starts, shape, kind, targetOf, -1, shape.at);
-    if (auto* error = std::get_if<SystemError>(&before)) return std::move(*error);
-    const Run back = std::get<Run>(before), on = std::get<Run>(after);
+    QUORVEL_TRY_TAKE(on, follow(starts, shape, kind, targetOf, 1, shape.at));
+    QUORVEL_TRY_TAKE(back, follow(starts, shape, kind, targetOf, -1, shape.at));
     const std::uint64_t entries = 1 + back.accepted + on.accepted;
     if (entries > best.entries) {
       best.entries = entries;
@@ -220,15 +206,12 @@ std::optional<std::uint64_t> targetIn(std::int64_t value, std::int64_t base, std
 
 }  // namespace
 
-std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, StartTests& starts,
-                                                       const StoredPointer& pointer,
-                                                       const BaseRule& rule) {
+Result<TableEvidence> tableEvidence(FileWindow& window, StartTests& starts,
+                                    const StoredPointer& pointer, const BaseRule& rule) {
   TableEvidence evidence;
   const std::size_t bytes = formatBytes(pointer.format);
   const StartShape shape = starts.shape(pointer.target);
-  auto ownStart = starts.same(shape, StartKind::kTextStart, shape.at);
-  if (auto* error = std::get_if<SystemError>(&ownStart)) return std::move(*error);
-  const bool ownIsStart = std::get<bool>(ownStart);
+  QUORVEL_TRY_TAKE(ownIsStart, starts.same(shape, StartKind::kTextStart, shape.at));
   EntryReader reader(window);
   const std::size_t first = pointer.stride != 0 ? pointer.stride : bytes;
   const std::size_t last = pointer.stride != 0 ? pointer.stride : kMaxPointerStride;
@@ -237,15 +220,11 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
     const TargetOf targetOf = [&](std::uint64_t steps, int direction) -> Target {
       const std::optional<std::uint64_t> at = stepFrom(pointer.offset, steps, stride, direction);
       if (!at) return std::optional<std::uint64_t>();
-      auto read = reader.read(*at, bytes);
-      if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-      const std::uint8_t* entry = std::get<const std::uint8_t*>(read);
+      QUORVEL_TRY_TAKE(entry, reader.read(*at, bytes));
       if (entry == nullptr) return std::optional<std::uint64_t>();
       return targetIn(readPointer(entry, pointer.format), pointer.base, window.size());
     };
-    auto found = bestKind(starts, shape, targetOf, true, ownIsStart);
-    if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
-    const Best here = std::get<Best>(found);
+    QUORVEL_TRY_TAKE(here, bestKind(starts, shape, targetOf, true, ownIsStart));
     keepSpecific(best, here);
     if (here.entries > best.entries) {
       best.entries = here.entries;
@@ -274,9 +253,7 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
     for (const int beside : {-1, 2}) {
       if (beside < 0 && pointer.offset == 0) continue;
       const std::uint64_t bankAt = pointer.offset + static_cast<std::uint64_t>(beside);
-      auto own = reader.read(bankAt, 1);
-      if (auto* error = std::get_if<SystemError>(&own)) return std::move(*error);
-      const std::uint8_t* ownByte = std::get<const std::uint8_t*>(own);
+      QUORVEL_TRY_TAKE(ownByte, reader.read(bankAt, 1));
       if (ownByte == nullptr || *ownByte != *ownBank) continue;
       Best far;
       for (std::size_t stride = std::max<std::size_t>(first, 3); stride <= last; ++stride) {
@@ -284,18 +261,14 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
           const std::optional<std::uint64_t> at = stepFrom(pointer.offset, steps, stride, direction);
           if (!at || (beside < 0 && *at == 0)) return std::optional<std::uint64_t>();
           const std::uint64_t from = beside < 0 ? *at - 1 : *at;
-          auto read = reader.read(from, 3);
-          if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-          const std::uint8_t* entry = std::get<const std::uint8_t*>(read);
+          QUORVEL_TRY_TAKE(entry, reader.read(from, 3));
           if (entry == nullptr) return std::optional<std::uint64_t>();
           const std::uint8_t* address = beside < 0 ? entry + 1 : entry;
           const std::uint8_t bank = beside < 0 ? entry[0] : entry[2];
           return rule.farOffset(readPointer(address, PointerFormat::k16le), bank, bankSize,
                                 window.size());
         };
-        auto found = bestKind(starts, shape, targetOf, false, ownIsStart);
-        if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
-        const Best here = std::get<Best>(found);
+        QUORVEL_TRY_TAKE(here, bestKind(starts, shape, targetOf, false, ownIsStart));
         keepSpecific(far, here);
         if (here.entries > far.entries) {
           far.entries = here.entries;
@@ -320,31 +293,23 @@ std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, Start
   return evidence;
 }
 
-std::variant<TableEvidence, SystemError> splitEvidence(FileWindow& window, StartTests& starts,
-                                                       const SplitHit& hit, std::int64_t base,
-                                                       std::uint64_t target) {
+Result<TableEvidence> splitEvidence(FileWindow& window, StartTests& starts, const SplitHit& hit,
+                                    std::int64_t base, std::uint64_t target) {
   TableEvidence evidence;
   const StartShape shape = starts.shape(target);
-  auto ownStart = starts.same(shape, StartKind::kTextStart, shape.at);
-  if (auto* error = std::get_if<SystemError>(&ownStart)) return std::move(*error);
+  QUORVEL_TRY_TAKE(ownStart, starts.same(shape, StartKind::kTextStart, shape.at));
   EntryReader lows(window), highs(window);
   const TargetOf targetOf = [&](std::uint64_t steps, int direction) -> Target {
     const std::optional<std::uint64_t> low = stepFrom(hit.low, steps, 1, direction);
     const std::optional<std::uint64_t> high = stepFrom(hit.high, steps, 1, direction);
     // The rows end where they would run into each other.
     if (!low || !high || *low == hit.high || *high == hit.low) return std::optional<std::uint64_t>();
-    auto lowByte = lows.read(*low, 1);
-    if (auto* error = std::get_if<SystemError>(&lowByte)) return std::move(*error);
-    auto highByte = highs.read(*high, 1);
-    if (auto* error = std::get_if<SystemError>(&highByte)) return std::move(*error);
-    const std::uint8_t* l = std::get<const std::uint8_t*>(lowByte);
-    const std::uint8_t* h = std::get<const std::uint8_t*>(highByte);
+    QUORVEL_TRY_TAKE(l, lows.read(*low, 1));
+    QUORVEL_TRY_TAKE(h, highs.read(*high, 1));
     if (l == nullptr || h == nullptr) return std::optional<std::uint64_t>();
     return targetIn(std::int64_t{*h} << 8 | *l, base, window.size());
   };
-  auto found = bestKind(starts, shape, targetOf, true, std::get<bool>(ownStart));
-  if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
-  const Best best = std::get<Best>(found);
+  QUORVEL_TRY_TAKE(best, bestKind(starts, shape, targetOf, true, ownStart));
   evidence.entries = best.entries;
   evidence.kind = best.kind;
   evidence.specificEntries = best.specificEntries;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <variant>
 
 #include "pointers/filewindow.h"
 #include "pointers/pointerformat.h"
@@ -13,6 +12,7 @@
 #include "pointers/systembase.h"
 #include "text/textstarts.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -61,14 +61,12 @@ inline constexpr std::uint64_t kMaxTableEntries = 4096;
 // and kind of start with the most entries, the smaller stride on a tie; and under a `rule` whose
 // system switches banks, the table of far pointers with a bank byte before or after each entry
 // where it has as many entries.
-std::variant<TableEvidence, SystemError> tableEvidence(FileWindow& window, StartTests& starts,
-                                                       const StoredPointer& pointer,
-                                                       const BaseRule& rule);
+Result<TableEvidence> tableEvidence(FileWindow& window, StartTests& starts,
+                                    const StoredPointer& pointer, const BaseRule& rule);
 
 // The rows of the split table that `hit` (low and high byte) stands in, pointing at `target`
 // under `base`.
-std::variant<TableEvidence, SystemError> splitEvidence(FileWindow& window, StartTests& starts,
-                                                       const SplitHit& hit, std::int64_t base,
-                                                       std::uint64_t target);
+Result<TableEvidence> splitEvidence(FileWindow& window, StartTests& starts, const SplitHit& hit,
+                                    std::int64_t base, std::uint64_t target);
 
 }  // namespace quorvel

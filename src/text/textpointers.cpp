@@ -36,24 +36,20 @@ std::string numberText(std::uint64_t value) {
 
 }  // namespace
 
-std::variant<PointerReport, SystemError> findPointers(const Search& search,
-                                                      const GivenTable* given,
-                                                      const PointerSetup& setup,
-                                                      FileWindow& window, const Occurrence& hit) {
+Result<PointerReport> findPointers(const Search& search, const GivenTable* given,
+                                   const PointerSetup& setup, FileWindow& window,
+                                   const Occurrence& hit) {
   PointerReport report;
   const BaseRule& rule = setup.rule;
   TextFinder finder(search, given, window);
-  auto text = finder.textOf(hit.offset, hit.bytes.span());
-  if (auto* error = std::get_if<SystemError>(&text)) return std::move(*error);
-  report.text = std::get<TextSpan>(text);
+  QUORVEL_TRY_TAKE(text, finder.textOf(hit.offset, hit.bytes.span()));
+  report.text = text;
   const std::uint64_t start = report.text.start;
   report.separator = finder.foundSeparator();
   report.endCode = report.text.stop == TextSpan::Stop::kEndCode ? std::optional(report.text.code)
                                                                   : finder.foundEndCode();
 
-  auto after = finder.startsAfter(report.text, 2);
-  if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
-  const auto& starts = std::get<std::vector<std::uint64_t>>(after);
+  QUORVEL_TRY_TAKE(starts, finder.startsAfter(report.text, 2));
   StartTests tests(finder, report.text, hit.offset);
 
   PointerTargets targets;
@@ -90,10 +86,8 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   }
   const PointerQuery query{relative ? &*relative : nullptr, targets.empty() ? nullptr : &targets,
                            rule.formats(), split.empty() ? nullptr : &split,
-                           splitRelative ? &*splitRelative : nullptr};
-  auto pass = searchForPointers(window.space(), query, 1);
-  if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
-  const PointerPassResult& found = std::get<PointerPassResult>(pass);
+                           splitRelative ? &*splitRelative : nullptr, rule.romEnd()};
+  QUORVEL_TRY_TAKE(found, searchForPointers(window.space(), query, 1));
   report.searched = true;
 
   // The pointers found, those most likely real first, as only so many are weighed.
@@ -151,26 +145,24 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
   std::vector<FoundPointer> all;
   std::size_t weighed = 0;
   const std::size_t budget = weighBudget(setup.size);
-  auto weigh = [&](FoundPointer& pointer) -> std::optional<SystemError> {
-    if (weighed >= budget) return std::nullopt;
+  auto weigh = [&](FoundPointer& pointer) -> Status {
+    if (weighed >= budget) return {};
     ++weighed;
-    std::variant<TableEvidence, SystemError> evidence;
-    if (pointer.high) {
-      evidence = splitEvidence(window, tests, {pointer.hit.offset, *pointer.high, pointer.hit.value, 0},
-                               pointer.base, pointer.target);
-    } else {
-      evidence = tableEvidence(window, tests,
-                               {pointer.hit.offset, pointer.hit.format, pointer.base,
-                                pointer.target, 0},
-                               rule);
-    }
-    if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
-    pointer.evidence = std::get<TableEvidence>(evidence);
+    QUORVEL_TRY_TAKE(evidence,
+                     pointer.high
+                         ? splitEvidence(window, tests,
+                                         {pointer.hit.offset, *pointer.high, pointer.hit.value, 0},
+                                         pointer.base, pointer.target)
+                         : tableEvidence(window, tests,
+                                         {pointer.hit.offset, pointer.hit.format, pointer.base,
+                                          pointer.target, 0},
+                                         rule));
+    pointer.evidence = std::move(evidence);
     pointer.weighed = true;
-    return std::nullopt;
+    return {};
   };
   for (FoundPointer& pointer : ordered) {
-    if (auto error = weigh(pointer)) return std::move(*error);
+    QUORVEL_TRY(weigh(pointer));
     all.push_back(std::move(pointer));
   }
   for (std::size_t i = 0; i < relatives.size(); ++i) {
@@ -180,26 +172,23 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
       return p.hit.offset == r.hit.offset && p.hit.format == r.hit.format && !p.high;
     });
     if (again) continue;
-    auto weighedPointer = weighRelative(window, tests, rule, r, i < 64);
-    if (auto* error = std::get_if<SystemError>(&weighedPointer)) return std::move(*error);
+    QUORVEL_TRY_TAKE(weighedPointer, weighRelative(window, tests, rule, r, i < 64));
     ++weighed;
-    all.push_back(std::move(std::get<FoundPointer>(weighedPointer)));
+    all.push_back(std::move(weighedPointer));
   }
   for (FoundPointer& pointer : splits) {
-    if (auto error = weigh(pointer)) return std::move(*error);
+    QUORVEL_TRY(weigh(pointer));
     // A split pointer is one only in rows of three entries or more.
     if (pointer.evidence.table) all.push_back(std::move(pointer));
   }
   for (FoundPointer& pointer : relativeSplits) {
-    if (auto error = weigh(pointer)) return std::move(*error);
+    QUORVEL_TRY(weigh(pointer));
     if (!pointer.weighed || pointer.evidence.specificEntries < 5) continue;
     // A high row of one byte in a longer run of it is padding (FF, 00) that reads as the high
     // bytes of texts in one page.
     const std::uint64_t first = pointer.evidence.highFirst, entries = pointer.evidence.table->entries;
     if (first == 0) continue;
-    auto around = window.read(first - 1, first + entries + 1);
-    if (auto* error = std::get_if<SystemError>(&around)) return std::move(*error);
-    const auto row = std::get<std::span<const std::uint8_t>>(around);
+    QUORVEL_TRY_TAKE(row, window.read(first - 1, first + entries + 1));
     const bool oneByte = row.size() == entries + 2 &&
                          std::all_of(row.begin() + 1, row.end() - 1, [&](std::uint8_t b) { return b == row[1]; });
     if (oneByte && (row.front() == row[1] || row.back() == row[1])) continue;
@@ -213,12 +202,12 @@ std::variant<PointerReport, SystemError> findPointers(const Search& search,
       continue;
     }
     FoundPointer pointer = foundPointer(*h);
-    if (auto error = weigh(pointer)) return std::move(*error);
+    QUORVEL_TRY(weigh(pointer));
     all.push_back(std::move(pointer));
   }
   joinPieces(all);
   for (FoundPointer& pointer : all) {
-    if (auto error = toLastCandidate(window, tests, pointer)) return std::move(*error);
+    QUORVEL_TRY(toLastCandidate(window, tests, pointer));
   }
   std::vector<FoundPointer> kept = apart(std::move(all));
   auto byEvidence = [&](std::vector<FoundPointer>& pointers) {
@@ -271,7 +260,11 @@ std::string baseLine(const PointerSetup& setup) {
 
 std::string pointerReportText(const PointerReport& report, const PointerSetup& setup,
                               UnitLayout unit) {
-  std::string text = baseLine(setup) + textLine(report.text, unit);
+  return baseLine(setup) + textLine(report.text, unit) + pointerLines(report);
+}
+
+std::string pointerLines(const PointerReport& report) {
+  std::string text;
   if (!report.searched) return text;
   for (const FoundPointer& pointer : report.pointers) {
     const TableEvidence& evidence = pointer.evidence;
@@ -316,40 +309,37 @@ PointerCounts::PointerCounts(const Search& search, const GivenTable* given,
                              const PointerSetup& setup, FileWindow& window)
     : search_(search), given_(given), setup_(setup), window_(window) {}
 
-std::optional<SystemError> PointerCounts::count(std::FILE* rom) {
+Status PointerCounts::count(std::FILE* rom) {
   RomScan scan(rom, makeScanPattern(search_), 0, RomScan::kDefaultChunkSize, setup_.size);
   for (;;) {
     std::uint64_t remaining = 1;
     ScanStep step = scan.next(remaining);
     if (auto* error = std::get_if<SystemError>(&step)) return std::move(*error);
     if (std::holds_alternative<NotFound>(step)) break;
-    if (auto error = add(std::get<Occurrence>(step))) return error;
+    QUORVEL_TRY(add(std::get<Occurrence>(step)));
   }
   return finish();
 }
 
-std::optional<SystemError> PointerCounts::add(const Occurrence& hit) {
+Status PointerCounts::add(const Occurrence& hit) {
   if (!finder_) finder_.emplace(search_, given_, window_);
   TextFinder& finder = *finder_;
-  auto found = finder.textOf(hit.offset, hit.bytes.span());
-  if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
-  const TextSpan& span = std::get<TextSpan>(found);
-  if (!runStarts_.empty() && runStarts_.back() == span.start) return std::nullopt;
+  QUORVEL_TRY_TAKE(span, finder.textOf(hit.offset, hit.bytes.span()));
+  if (!runStarts_.empty() && runStarts_.back() == span.start) return {};
   runs_.push_back(hit.offset);
   runStarts_.push_back(span.start);
   const auto [place, added] =
       byStart_.emplace(span.start, static_cast<std::uint32_t>(texts_.size()));
   runTexts_.push_back(place->second);
-  if (!added) return std::nullopt;
-  auto after = finder.startsAfter(span, 2);
-  if (auto* error = std::get_if<SystemError>(&after)) return std::move(*error);
+  if (!added) return {};
+  QUORVEL_TRY_TAKE(after, finder.startsAfter(span, 2));
   const StartTests tests(finder, span, hit.offset);
   texts_.push_back({hit.offset, hit.bytes, tests.firstCandidate(), tests.lastCandidate(),
-                    neighboursOf(finder, span, std::get<std::vector<std::uint64_t>>(after))});
-  return std::nullopt;
+                    neighboursOf(finder, span, after)});
+  return {};
 }
 
-std::optional<SystemError> PointerCounts::finish() {
+Status PointerCounts::finish() {
   if (!finder_) finder_.emplace(search_, given_, window_);
   TextFinder& finder = *finder_;
   const std::vector<Text>& texts = texts_;
@@ -365,13 +355,12 @@ std::optional<SystemError> PointerCounts::finish() {
   }
   targets.finish();
   counts_.assign(texts.size(), 0);
-  if (targets.empty()) return std::nullopt;
-  auto pass = searchForPointers(
+  if (targets.empty()) return {};
+  QUORVEL_TRY_TAKE(found, searchForPointers(
       window_.space(),
-      PointerQuery{nullptr, &targets, kAllFormats, split.empty() ? nullptr : &split},
-      texts.size());
-  if (auto* error = std::get_if<SystemError>(&pass)) return std::move(*error);
-  const PointerPassResult& found = std::get<PointerPassResult>(pass);
+      PointerQuery{nullptr, &targets, kAllFormats, split.empty() ? nullptr : &split, nullptr,
+                   setup_.rule.romEnd()},
+      texts.size()));
   // The pointers to each text in a table, as their tables say (those an entry of which points at
   // a later start of the text are that start's), as many as are weighed: those beside an entry
   // that holds the value of a neighbour's start first, of every text, then split ones, then the
@@ -417,9 +406,8 @@ std::optional<SystemError> PointerCounts::finish() {
       if (walks >= kMaxWeighedTexts) break;
       ++walks;
       const Text& text = texts[id];
-      auto span = finder.textOf(text.hitOffset, text.hitBytes.span());
-      if (auto* error = std::get_if<SystemError>(&span)) return std::move(*error);
-      tests.emplace(finder, std::get<TextSpan>(span), text.hitOffset);
+      QUORVEL_TRY_TAKE(span, finder.textOf(text.hitOffset, text.hitBytes.span()));
+      tests.emplace(finder, span, text.hitOffset);
       walked = id;
     }
     const FoundPointer* splitPointer = item.split;
@@ -431,29 +419,28 @@ std::optional<SystemError> PointerCounts::finish() {
       continue;
     }
     ++weighed;
-    std::variant<TableEvidence, SystemError> evidence;
-    if (splitPointer != nullptr) {
-      evidence = splitEvidence(window_, *tests, {hit->offset, *splitPointer->high, hit->value, 0}, base,
-                               static_cast<std::uint64_t>(target));
-    } else {
-      evidence = tableEvidence(window_, *tests,
-                               {hit->offset, hit->format, base, static_cast<std::uint64_t>(target), 0},
-                               setup_.rule);
-    }
-    if (auto* error = std::get_if<SystemError>(&evidence)) return std::move(*error);
+    QUORVEL_TRY_TAKE(evidence,
+                     splitPointer != nullptr
+                         ? splitEvidence(window_, *tests,
+                                         {hit->offset, *splitPointer->high, hit->value, 0}, base,
+                                         static_cast<std::uint64_t>(target))
+                         : tableEvidence(window_, *tests,
+                                         {hit->offset, hit->format, base,
+                                          static_cast<std::uint64_t>(target), 0},
+                                         setup_.rule));
     FoundPointer pointer{*hit, base, static_cast<std::uint64_t>(target), {},
-                         std::get<TableEvidence>(evidence),
+                         std::move(evidence),
                          splitPointer != nullptr ? splitPointer->high : std::nullopt, true, false};
     // In a table: beside one neighbour that points at a start of its kind, the pointer to any of
     // the candidates a little before the walk's start holds one by chance as often as the walk's
     // start in a file of many megabytes.
     if (strength(pointer) < 3) continue;
-    if (auto error = toLastCandidate(window_, *tests, pointer)) return std::move(*error);
+    QUORVEL_TRY(toLastCandidate(window_, *tests, pointer));
     if (pointer.target != static_cast<std::uint64_t>(target)) continue;
     of.push_back(hit);
   }
   for (std::size_t i = 0; i < texts.size(); ++i) counts_[i] = counted[i].size();
-  return std::nullopt;
+  return {};
 }
 
 std::uint64_t PointerCounts::of(std::uint64_t hitOffset) const {

@@ -12,7 +12,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "pointers/filewindow.h"
@@ -26,6 +25,7 @@
 #include "text/pointertables.h"
 #include "text/textspan.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -57,15 +57,18 @@ struct PointerReport {
 };
 
 // The text of `hit` and the pointers to it, in one pass over the file that `window` reads.
-std::variant<PointerReport, SystemError> findPointers(const Search& search,
-                                                      const GivenTable* given,
-                                                      const PointerSetup& setup,
-                                                      FileWindow& window, const Occurrence& hit);
+Result<PointerReport> findPointers(const Search& search, const GivenTable* given,
+                                   const PointerSetup& setup, FileWindow& window,
+                                   const Occurrence& hit);
 
 // The lines of a report after the hit's: "Text: ...", then a "Pointer: ..." line for each or
 // "Pointers: none found.", with the base's source in front when a header gave it.
 std::string pointerReportText(const PointerReport& report, const PointerSetup& setup,
                               UnitLayout unit);
+
+// The "Pointer: ..." lines of a report, or "Pointers: none found." (nothing where the pointers
+// were not searched for).
+std::string pointerLines(const PointerReport& report);
 
 // "Base: from the ... header: ...", for a base a header gives; empty otherwise.
 std::string baseLine(const PointerSetup& setup);
@@ -80,12 +83,12 @@ class PointerCounts {
 
   // Scans `rom` (from where it stands, up to the setup's size) for the hits and their texts,
   // then searches the file for the pointers to them.
-  std::optional<SystemError> count(std::FILE* rom);
+  Status count(std::FILE* rom);
 
   // The same in steps: the hits (of the file the window reads) one at a time in file order,
   // then the search for the pointers to their texts.
-  std::optional<SystemError> add(const Occurrence& hit);
-  std::optional<SystemError> finish();
+  Status add(const Occurrence& hit);
+  Status finish();
 
   // The number of pointers to the text of the hit at `hitOffset`, one that count() found. The
   // texts are not found again: what a text's walk finds depends on the units around the hit it

@@ -52,14 +52,12 @@ TextFinder::TextFinder(const Search& search, const GivenTable* given, FileWindow
   }
 }
 
-std::optional<SystemError> TextFinder::load(std::uint64_t from, std::uint64_t to) {
-  auto read = file_.read(from, to);
-  if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-  const auto bytes = std::get<std::span<const std::uint8_t>>(read);
+Status TextFinder::load(std::uint64_t from, std::uint64_t to) {
+  QUORVEL_TRY_TAKE(bytes, file_.read(from, to));
   region_.bytes.assign(bytes.begin(), bytes.end());
   region_.start = from;
   side_.bytes.clear();
-  return std::nullopt;
+  return {};
 }
 
 bool TextFinder::capitals() const {
@@ -70,7 +68,7 @@ bool TextFinder::capitals() const {
   return has(ClassKind::kUpper) || !has(ClassKind::kLower) || tableCapitals_;
 }
 
-std::variant<bool, SystemError> TextFinder::hold(std::uint64_t from, std::uint64_t to) {
+Result<bool> TextFinder::hold(std::uint64_t from, std::uint64_t to) {
   const std::uint64_t back = std::max<std::size_t>(longestKey_, width_);
   from -= std::min(from, back);
   to = std::min(to, file_.size());
@@ -79,9 +77,7 @@ std::variant<bool, SystemError> TextFinder::hold(std::uint64_t from, std::uint64
   // Entries of one table mostly point near each other: a little more is read either way.
   constexpr std::uint64_t kMargin = 2048;
   const std::uint64_t start = from - std::min(from, kMargin);
-  auto read = file_.read(start, to + kMargin);
-  if (auto* error = std::get_if<SystemError>(&read)) return std::move(*error);
-  const auto bytes = std::get<std::span<const std::uint8_t>>(read);
+  QUORVEL_TRY_TAKE(bytes, file_.read(start, to + kMargin));
   side_.bytes.assign(bytes.begin(), bytes.end());
   side_.start = start;
   return side_.holds(from, to);
@@ -300,8 +296,7 @@ TextSpan TextFinder::walk(std::uint64_t from, std::uint64_t limitFrom) const {
   return span;
 }
 
-std::variant<TextSpan, SystemError> TextFinder::textOf(std::uint64_t offset,
-                                                       std::span<const std::uint8_t> hit) {
+Result<TextSpan> TextFinder::textOf(std::uint64_t offset, std::span<const std::uint8_t> hit) {
   const HitBasis basis = hitBasis(search_, hit.data());
   const std::uint64_t hitEnd = offset + hit.size();
   if (last_ && haveBasis_ && sameBasis(search_, basis, basis_) && offset >= last_->start &&
@@ -315,7 +310,7 @@ std::variant<TextSpan, SystemError> TextFinder::textOf(std::uint64_t offset,
   // Room for the walk back, for the walks on over the two texts after this one, and for the
   // starts that entries of a table point at.
   const std::uint64_t from = offset >= reach ? offset - reach : offset % width_;
-  if (auto error = load(from, hitEnd + 3 * reach + width_)) return std::move(*error);
+  QUORVEL_TRY(load(from, hitEnd + 3 * reach + width_));
   learnCodes(offset, hitEnd);
   TextSpan span = walk(hitEnd, hitEnd);
   span.start = walkBack(offset);
@@ -323,8 +318,8 @@ std::variant<TextSpan, SystemError> TextFinder::textOf(std::uint64_t offset,
   return span;
 }
 
-std::variant<std::vector<std::uint64_t>, SystemError> TextFinder::startsAfter(
-    const TextSpan& text, std::size_t count) {
+Result<std::vector<std::uint64_t>> TextFinder::startsAfter(const TextSpan& text,
+                                                          std::size_t count) {
   std::vector<std::uint64_t> starts;
   TextSpan at = text;
   while (starts.size() < count && at.stop == TextSpan::Stop::kEndCode) {
@@ -344,10 +339,10 @@ std::optional<std::uint64_t> TextFinder::startBefore(const TextSpan& text) const
   return walkBack(text.start - width_);
 }
 
-std::variant<bool, SystemError> TextFinder::startsText(std::uint64_t offset) {
+Result<bool> TextFinder::startsText(std::uint64_t offset) {
   if (offset >= file_.size()) return false;
-  auto held = hold(offset >= width_ ? offset - width_ : offset, offset + (kWordUnits + 1) * width_);
-  if (auto* error = std::get_if<SystemError>(&held)) return std::move(*error);
+  QUORVEL_TRY(
+      hold(offset >= width_ ? offset - width_ : offset, offset + (kWordUnits + 1) * width_));
   // After an end code the text reads as text from its first or second unit on (a capital the
   // search does not know may come first): an empty one is not taken, as a run of end codes (of
   // zeros, often) would make any value pointing into it a text's start. After a unit that does

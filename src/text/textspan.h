@@ -9,7 +9,6 @@
 #include <set>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "pointers/filewindow.h"
@@ -18,6 +17,7 @@
 #include "table/giventable.h"
 #include "table/tabledecoder.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -56,13 +56,11 @@ class TextFinder {
   TextFinder(const Search& search, const GivenTable* given, FileWindow& file);
 
   // The text that holds the hit at `offset` whose bytes are `hit`.
-  std::variant<TextSpan, SystemError> textOf(std::uint64_t offset,
-                                             std::span<const std::uint8_t> hit);
+  Result<TextSpan> textOf(std::uint64_t offset, std::span<const std::uint8_t> hit);
 
   // The starts of up to `count` texts after `text` (found by the last textOf), each the unit
   // after the end code of the one before; fewer where a text does not end with an end code.
-  std::variant<std::vector<std::uint64_t>, SystemError> startsAfter(const TextSpan& text,
-                                                                    std::size_t count);
+  Result<std::vector<std::uint64_t>> startsAfter(const TextSpan& text, std::size_t count);
 
   // The start of the text before `text` (found by the last textOf), when an end code stands right
   // before it; none otherwise.
@@ -70,7 +68,7 @@ class TextFinder {
 
   // Whether, under the end codes of the last textOf, a text starts at `offset`: the unit before it
   // is an end code (or it is the file's first). Without end codes, whether its unit reads as text.
-  std::variant<bool, SystemError> startsText(std::uint64_t offset);
+  Result<bool> startsText(std::uint64_t offset);
 
   // The end code found in the units around the last hit, when no given table names any.
   std::optional<std::uint32_t> foundEndCode() const { return endCode_; }
@@ -87,7 +85,7 @@ class TextFinder {
 
   // Makes the units of [from, to) readable with unit(), from the bytes around the last hit or
   // read from the file (the bytes around the hit stay); false where they lie outside the file.
-  std::variant<bool, SystemError> hold(std::uint64_t from, std::uint64_t to);
+  Result<bool> hold(std::uint64_t from, std::uint64_t to);
   // The unit at `at`, which the last hold() (or textOf) made readable.
   Unit unit(std::uint64_t at) const { return unitAt(at); }
   bool isSeparator(const Unit& unit) const {
@@ -115,7 +113,7 @@ class TextFinder {
   // The unit at file offset `at`, which the bytes around the hit or those read last hold.
   Unit unitAt(std::uint64_t at) const;
   bool holds(std::uint64_t at) const { return region_.holds(at, at + width_); }
-  std::optional<SystemError> load(std::uint64_t from, std::uint64_t to);
+  Status load(std::uint64_t from, std::uint64_t to);
   // Whether the search reads the capital that starts a text (its own or the given table's).
   bool capitals() const;
   // The code between words and the end code, from the units around [hitStart, hitEnd).

@@ -37,40 +37,35 @@ StartShape StartTests::shape(std::uint64_t candidate) const {
   return shape;
 }
 
-std::variant<bool, SystemError> StartTests::letterAt(std::uint64_t at) {
-  auto held = finder_.hold(at, at + 2 * width_);
-  if (auto* error = std::get_if<SystemError>(&held)) return std::move(*error);
-  if (!std::get<bool>(held)) return false;
+Result<bool> StartTests::letterAt(std::uint64_t at) {
+  QUORVEL_TRY_TAKE(held, finder_.hold(at, at + 2 * width_));
+  if (!held) return false;
   const TextFinder::Unit here = finder_.unit(at);
   if (here.kind == TextFinder::Kind::kKnown) return true;
   if (here.kind != TextFinder::Kind::kUndecoded || finder_.isSeparator(here)) return false;
   return finder_.unit(at + width_).kind == TextFinder::Kind::kKnown;
 }
 
-std::variant<bool, SystemError> StartTests::mayStart(const StartShape& shape,
-                                                     std::uint64_t target) {
+Result<bool> StartTests::mayStart(const StartShape& shape, std::uint64_t target) {
   if (target % width_ != shape.at % width_) return false;
   const std::uint64_t at = target + (shape.letter - shape.at);
-  auto held = finder_.hold(at, at + 2 * width_);
-  if (auto* error = std::get_if<SystemError>(&held)) return std::move(*error);
-  if (!std::get<bool>(held)) return false;
+  QUORVEL_TRY_TAKE(held, finder_.hold(at, at + 2 * width_));
+  if (!held) return false;
   return finder_.unit(at).kind == TextFinder::Kind::kKnown ||
          finder_.unit(at + width_).kind == TextFinder::Kind::kKnown;
 }
 
-std::variant<bool, SystemError> StartTests::same(const StartShape& shape, StartKind kind,
-                                                 std::uint64_t target, std::uint64_t record) {
+Result<bool> StartTests::same(const StartShape& shape, StartKind kind, std::uint64_t target,
+                              std::uint64_t record) {
   const std::uint64_t distance = shape.letter - shape.at;
   if (target % width_ != shape.at % width_) return false;
   if (kind == StartKind::kTextStart) return finder_.startsText(target + distance);
-  auto letter = letterAt(target + distance);
-  if (auto* error = std::get_if<SystemError>(&letter)) return std::move(*error);
-  if (!std::get<bool>(letter)) return false;
+  QUORVEL_TRY_TAKE(letter, letterAt(target + distance));
+  if (!letter) return false;
   switch (kind) {
     case StartKind::kSameCode: {
       if (!shape.codeBefore || target < width_) return false;
-      auto held = finder_.hold(target - width_, target);
-      if (auto* error = std::get_if<SystemError>(&held)) return std::move(*error);
+      QUORVEL_TRY(finder_.hold(target - width_, target));
       const TextFinder::Unit before = finder_.unit(target - width_);
       return before.kind != TextFinder::Kind::kKnown && before.code == *shape.codeBefore;
     }
@@ -78,8 +73,7 @@ std::variant<bool, SystemError> StartTests::same(const StartShape& shape, StartK
       if (!shape.afterEnd) return false;
       const std::uint64_t back = (*shape.afterEnd + 1) * width_;
       if (target < back) return false;
-      auto held = finder_.hold(target - back, target);
-      if (auto* error = std::get_if<SystemError>(&held)) return std::move(*error);
+      QUORVEL_TRY(finder_.hold(target - back, target));
       if (finder_.unit(target - back).kind != TextFinder::Kind::kEnd) return false;
       for (std::uint64_t at = target - back + width_; at < target; at += width_) {
         if (finder_.unit(at).kind == TextFinder::Kind::kEnd) return false;

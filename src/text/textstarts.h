@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <variant>
 
 #include "text/textspan.h"
 #include "util/message.h"
+#include "util/result.h"
 
 namespace quorvel {
 
@@ -63,17 +63,17 @@ class StartTests {
   // Whether a text starts at `target` as `shape`'s does under `kind`: its first letter the same
   // distance on, and before it what the kind asks for; `record` is the width of a record for
   // kRecord.
-  std::variant<bool, SystemError> same(const StartShape& shape, StartKind kind,
-                                       std::uint64_t target, std::uint64_t record = 0);
+  Result<bool> same(const StartShape& shape, StartKind kind, std::uint64_t target,
+                    std::uint64_t record = 0);
 
   // Whether a text's first letter is at `at`: a unit that reads as text, or an undecoded one
   // followed by one that does.
-  std::variant<bool, SystemError> letterAt(std::uint64_t at);
+  Result<bool> letterAt(std::uint64_t at);
 
   // Whether `target` may be a start of some kind like `shape`'s: what every kind asks for at its
   // first letter, a unit that reads as text there or right after. Cheap: most values found by
   // chance fail it.
-  std::variant<bool, SystemError> mayStart(const StartShape& shape, std::uint64_t target);
+  Result<bool> mayStart(const StartShape& shape, std::uint64_t target);
 
  private:
   TextFinder& finder_;
