@@ -101,12 +101,11 @@ int dumpHit(const DumpRequest& request, RunEdge& edge) {
   if (found.window) {
     reader.emplace(search, request.given, *found.window);
     auto text = reader->textOf(found.file.hitOffset, hit.bytes.span());
-    if (auto* error = std::get_if<SystemError>(&text)) return edge.failure(*error);
+    if (!text.ok()) return edge.failure(text.error());
   }
   const TextShare share = [&](std::uint64_t from, std::uint64_t to) -> Result<unsigned, Failure> {
-    auto held = reader->hold(from, to);
-    if (auto* error = std::get_if<SystemError>(&held)) return std::move(*error);
-    if (!std::get<bool>(held)) return 0u;
+    QUORVEL_TRY_TAKE(held, reader->hold(from, to));
+    if (!held) return 0u;
     std::uint64_t units = 0, texty = 0;
     for (std::uint64_t at = from; at + search.unit.bytes <= to; at += search.unit.bytes) {
       const TextFinder::Unit one = reader->unit(at);

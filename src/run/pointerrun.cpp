@@ -48,9 +48,8 @@ Result<HitPointers> findHitPointers(const Input& input, const Search& search,
   pointers.setup = setup;
   Occurrence inFile = hit.occurrence;
   inFile.offset = pointers.file.hitOffset;
-  auto found = findPointers(search, given, pointers.setup, *pointers.window, inFile);
-  if (auto* error = std::get_if<SystemError>(&found)) return std::move(*error);
-  pointers.report = std::move(std::get<PointerReport>(found));
+  QUORVEL_TRY_TAKE(report, findPointers(search, given, pointers.setup, *pointers.window, inFile));
+  pointers.report = std::move(report);
   return pointers;
 }
 
