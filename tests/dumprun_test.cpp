@@ -23,12 +23,14 @@
 #include "support/atlasinsert.h"
 #include "support/pointershapes.h"
 #include "support/process.h"
+#include "support/scriptencoding.h"
 
 namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::RoundTrip;
+using testing::scriptEncoded;
 
 // The edge of a run in a test: what is printed, the notices and failures in the tool's forms.
 class TestEdge : public RunEdge {
@@ -102,27 +104,6 @@ Dumped dump(const Fixture& fixture) {
   return dumped;
 }
 
-// The encoding of the fixtures made by hand: blank 5F, 'A' 20, 'a' 3A, '.' 56, '!' 54, ',' 55,
-// '#' 58, '/' 59; with `pairs`, "the " as A0.
-std::string encode(const std::string& text, bool pairs = false) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (pairs && text.compare(i, 4, "the ") == 0) {
-      bytes += '\xA0';
-      i += 3;
-    } else if (c >= 'A' && c <= 'Z') bytes += static_cast<char>(c - 'A' + 0x20);
-    else if (c >= 'a' && c <= 'z') bytes += static_cast<char>(c - 'a' + 0x3A);
-    else if (c == ' ') bytes += '\x5F';
-    else if (c == '.') bytes += '\x56';
-    else if (c == '!') bytes += '\x54';
-    else if (c == '#') bytes += '\x58';
-    else if (c == '/') bytes += '\x59';
-    else bytes += '\x55';
-  }
-  return bytes;
-}
-
 const std::vector<std::string> kLines = {
     "Welcome to the castle.", "Our King awaits.", "Hello, traveler!",
     "The Princess is in another castle.", "Thank you for playing!", "Come back soon.",
@@ -165,7 +146,7 @@ Fixture fixtureOf(const Shape& shape) {
   for (std::size_t i = 0; i < shape.lines.size(); ++i) {
     if (i == shape.gapAfter) at += 7;  // left FF
     starts.push_back(at);
-    std::string bytes = shape.before + encode(shape.lines[i], shape.pairs);
+    std::string bytes = shape.before + scriptEncoded(shape.lines[i], shape.pairs);
     if (shape.record != 0) {
       bytes.resize(shape.record, '\x5F');
     } else {

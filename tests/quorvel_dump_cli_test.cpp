@@ -200,19 +200,6 @@ const CliCase kDumpCases[] = {
 TEST_P(CliCaseTest, Run) { checkCliCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Dump, CliCaseTest, ::testing::ValuesIn(kDumpCases), cliCaseName);
 
-// The command that runs the tool under test, as the rows run it (under its runner, if any).
-std::vector<std::string> toolCommand(const CliSettings& settings) {
-  std::vector<std::string> argv;
-  for (std::size_t start = 0; start < settings.runner.size();) {
-    std::size_t end = settings.runner.find(' ', start);
-    if (end == std::string::npos) end = settings.runner.size();
-    if (end > start) argv.push_back(settings.runner.substr(start, end - start));
-    start = end + 1;
-  }
-  argv.push_back(settings.binary);
-  return argv;
-}
-
 // What a run in `directory` left there, by name.
 std::optional<std::string> fileIn(const std::string& directory, const std::string& name) {
   std::ifstream in(directory + "/" + name, std::ios::binary);
