@@ -131,6 +131,7 @@ struct Shape {
   std::size_t record = 0;      // records of this width, padded with blanks, no end code
   bool wide = false;           // 16-bit units, low byte first (the high byte 00)
   bool pairs = false;          // "the " as one code, A0
+  char beforeFirst = '\0';     // the byte before the first text: the end code of one before
 };
 
 // A ROM of FF with the texts at 0x400 and the table at 0x1000, the values the texts' offsets
@@ -142,7 +143,7 @@ Fixture fixtureOf(const Shape& shape) {
   fixture.wiped.assign(rom.size(), false);
   std::vector<std::size_t> starts;
   std::size_t at = 0x400;
-  rom[at - 1] = '\0';
+  rom[at - 1] = shape.beforeFirst;
   for (std::size_t i = 0; i < shape.lines.size(); ++i) {
     if (i == shape.gapAfter) at += 7;  // left FF
     starts.push_back(at);
@@ -214,6 +215,15 @@ const ShapeCase kShapes[] = {
     {"bytes that are no text between texts",
      {.gapAfter = 4},
      {"#JMP($400, $45B)", "\n#JMP($463, $49B)\n"}},
+    // Texts of one letter two bytes apart, the first after no end code: the table's first entry
+    // is one all the same.
+    {"32-bit pointers to texts two bytes apart",
+     {.bytes = 4,
+      .lines = {"A", "B", "Hello, traveler!", "C", "The Princess is in another castle.", "D", "E",
+                "Where is the key?"},
+      .beforeFirst = '\xFF'},
+     {"//POINTER #0 @ $1000 - STRING #0 @ $400\n#WRITE(Ptr, $1000)\nA<END>\n",
+      "//POINTER #1 @ $1004 - STRING #1 @ $402\n#WRITE(Ptr, $1004)\nB<END>\n"}},
     {"texts that start as a command or a comment would",
      {.lines = {"Welcome to the castle.", "#Our King awaits.", "Hello, traveler!",
                 "The Princess is in another castle.", "//Thank you for playing!", "Come back soon."}},

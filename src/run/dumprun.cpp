@@ -112,7 +112,8 @@ int dumpHit(const DumpRequest& request, RunEdge& edge) {
       ++units;
       if (one.kind != TextFinder::Kind::kUndecoded || reader->isSeparator(one)) ++texty;
     }
-    return units == 0 ? 0u : static_cast<unsigned>(100 * texty / units);
+    // An empty text (its end code alone) is told by how it lies beside the others.
+    return units == 0 ? 100u : static_cast<unsigned>(100 * texty / units);
   };
   Result<TableEntries, Failure> entries =
       found.window ? tableEntries(*found.window, found.setup.rule, report, search.unit, share)

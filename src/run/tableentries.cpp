@@ -429,7 +429,9 @@ Result<TableEntries, Failure> tableEntries(FileWindow& window, const BaseRule& r
       if (ordered && (direction < 0 ? target >= own.front() : target <= own.back())) break;
       QUORVEL_TRY_TAKE(end, endOf(window, joining, target, unit));
       if (!end || *end - target > 2 * longest) break;
-      QUORVEL_TRY_TAKE(texty, share(std::min(target + raw, *end), *end));
+      // Its letters read as text: what stands before them, and its end code, are no letters.
+      const std::uint64_t letters = joining.end ? *end - unit.bytes : *end;
+      QUORVEL_TRY_TAKE(texty, share(std::min(target + raw, letters), letters));
       if (texty < kTextShare) break;
       // Before the first text it ends where that starts; after the last it starts where that
       // ends; between two, both.

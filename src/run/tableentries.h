@@ -42,7 +42,7 @@ struct TableEntries {
   std::optional<std::uint32_t> before;
 };
 
-// How much of the units of [from, to) read as text, in hundredths.
+// How much of the units of [from, to) read as text, in hundredths (all of none).
 using TextShare = std::function<Result<unsigned, Failure>(std::uint64_t from, std::uint64_t to)>;
 
 // The entries of the table of `report`'s strongest pointer, in the file `window` reads under
