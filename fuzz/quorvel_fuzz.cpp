@@ -3,10 +3,13 @@
 // the input.
 //
 // Invariants: no input makes a run crash, hang, leak or trip a sanitizer; every run ends with
-// status 0 or 1; and the run leaves nothing in its directory but the ROM and at most its table,
-// which holds table lines alone ("XX=c" or "XXXX=c", c one character), never the tool's messages,
-// however many standard descriptors were closed. (A table grown from one given with "-tbl" holds
-// that table's lines as they were, whatever they are; only its name is checked then.)
+// status 0 or 1; and the run leaves nothing in its directory but the ROM, at most its table,
+// which holds table lines alone ("XX=c" or "XXXX=c", c one character, and the end code
+// "/XX=<END>" of "-dump"), and at most the script of "-dump", which holds the script's lines
+// alone (comments, its commands, and a text after the commands that write its pointers), never
+// the tool's messages, however many standard descriptors were closed. (A table grown from one
+// given with "-tbl" holds that table's lines as they were, whatever they are; only its name is
+// checked then.)
 //
 // Input: one byte whose bits 0, 1 and 2 close descriptors 0, 1 and 2 for the run (they are saved
 // and put back around it, and the run opens what is closed as the tool's start does); a 2-byte
@@ -19,6 +22,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -43,14 +47,17 @@ void clearScratch() {
 }
 
 // Whether `text` is a table the tool made: lines of two or four upper-case hex digits, '=' and one
-// UTF-8 character.
+// UTF-8 character; and the end code of "-dump", '/' and the digits, "=<END>".
 bool isTable(const std::string& text) {
   const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
   std::size_t lines = 0;
   for (std::size_t at = 0; at < text.size(); ++lines) {
     const std::size_t end = text.find('\n', at);
     if (end == std::string::npos) return false;
-    const std::string line = text.substr(at, end - at);
+    std::string line = text.substr(at, end - at);
+    if (line.starts_with('/') && line.ends_with("=<END>")) {
+      line = line.substr(1, line.size() - 7) + "=.";
+    }
     const std::size_t equals = line.find('=');
     if (equals != 2 && equals != 4) return false;
     for (std::size_t i = 0; i < equals; ++i) {
@@ -65,14 +72,39 @@ bool isTable(const std::string& text) {
   return lines > 0;
 }
 
+// Whether `text` is a script of "-dump": its heading, then comments, the commands it writes, and
+// each text right after a command that writes a pointer to it.
+bool isScript(const std::string& text) {
+  if (!text.starts_with("// Script of ")) return false;
+  const std::string commands[] = {"#VAR(", "#ADDTBL(", "#ACTIVETBL(", "#CREATEPTR(", "#ENDIANSWAP(",
+                                  "#JMP(", "#WRITE(", "#WLB(", "#WHB(", "#WBB("};
+  bool pointed = false;  // the line before wrote a pointer
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) return false;
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const bool command = std::any_of(std::begin(commands), std::end(commands),
+                                     [&](const std::string& c) { return line.starts_with(c); });
+    if (line.empty() || line.starts_with("//") || command) {
+      pointed = line.starts_with("#W");
+      continue;
+    }
+    if (!pointed) return false;
+    pointed = false;
+  }
+  return true;
+}
+
 // Aborts unless everything in the scratch directory but the ROM is a table named as one, made by
-// the tool unless it grew a given one.
+// the tool unless it grew a given one, or a script of "-dump".
 void checkWhatTheRunLeft(const std::string& romName, bool grown) {
   for (const auto& entry : fs::directory_iterator(scratch)) {
     const std::string name = entry.path().filename().string();
     if (name == romName) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (entry.is_regular_file() && name.ends_with(".atlas.txt") && isScript(text)) continue;
     if (!entry.is_regular_file() || !name.ends_with(".tbl") || (!grown && !isTable(text))) {
       std::fprintf(stderr, "the run left %s, which is no table:\n%s\n", name.c_str(), text.c_str());
       std::abort();

@@ -12,7 +12,10 @@
 //   - an order holds no character twice, no wildcard, indices that rise strictly (0, 1, 2, ... for
 //     text orders, within the unit's range for tables) and finds each member at its index; the two
 //     byte orders of a 2-byte table give the same characters at byte-swapped codes;
-//   - every error is one line in the form of its kind.
+//   - every error is one line in the form of its kind;
+//   - a script's text spelled through the table read (in units of one and two bytes, the input's
+//     own bytes as the text, the first of them named before it) is read back by the inserter's
+//     rule as those bytes, on one line that starts as no command or comment.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "search/alphabet.h"
+#include "report/scripttext.h"
 #include "search/kana.h"
 #include "table/tableparse.h"
 #include "util/utf8.h"
@@ -173,6 +177,23 @@ void checkOrders(std::string_view bytes) {
 
 }  // namespace
 
+void checkScriptText(std::string_view bytes) {
+  const auto parsed = parseTable(bytes);
+  if (!parsed.ok()) return;
+  const std::span<const std::uint8_t> text(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           std::min<std::size_t>(bytes.size(), 256));
+  for (const std::size_t width : {std::size_t{1}, std::size_t{2}}) {
+    const ScriptTable table(parsed.value(), width, std::vector<std::uint8_t>(width, 0));
+    for (const std::size_t raw : {std::size_t{0}, std::size_t{1}}) {
+      const std::string line = table.line(text, std::min(raw, text.size()));
+      check(table.encode(line) == std::optional<std::string>(std::string(bytes.substr(0, text.size()))));
+      check(line.find_first_of("\r\n") == std::string::npos);
+      check(!line.starts_with('#') && !line.starts_with("//"));
+      check(table.textLength(text, raw) <= text.size());
+    }
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
   // A copy of the exact size, so that a read past the input is caught by AddressSanitizer.
   const std::vector<char> buffer(input, input + size);
@@ -180,5 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   checkDecoding(bytes);
   checkTable(bytes);
   checkOrders(bytes);
+  checkScriptText(bytes);
   return 0;
 }

@@ -14,25 +14,12 @@
 
 #include "support/cli_case.h"
 #include "support/cli_rom.h"
+#include "support/scriptencoding.h"
 
 namespace quorvel::testing {
 namespace {
 
 using namespace std::string_literals;
-
-// The script's encoding: blank 5F, 'A' 20, 'a' 3A, '.' 56, '!' 54, ',' 55, line end 00.
-std::string encode(const std::string& text) {
-  std::string bytes;
-  for (const char c : text) {
-    if (c >= 'A' && c <= 'Z') bytes += static_cast<char>(c - 'A' + 0x20);
-    else if (c >= 'a' && c <= 'z') bytes += static_cast<char>(c - 'a' + 0x3A);
-    else if (c == ' ') bytes += '\x5F';
-    else if (c == '.') bytes += '\x56';
-    else if (c == '!') bytes += '\x54';
-    else bytes += '\x55';
-  }
-  return bytes;
-}
 
 // Bytes from a fixed linear congruential generator, standing for code and graphics: 80 to FF,
 // so that no two of them hold a pointer to the script (whose values' bytes are below 80) by
@@ -97,7 +84,7 @@ ScriptRom scriptRom(std::size_t size, std::size_t scriptAt, std::size_t tableAt,
   std::size_t at = scriptAt;
   for (const std::string& line : kLines) {
     rom.starts.push_back(at);
-    const std::string text = encode(line) + '\0';
+    const std::string text = scriptEncoded(line) + '\0';
     rom.bytes.replace(at, text.size(), text);
     at += text.size();
   }
@@ -364,7 +351,7 @@ namespace {
 // hit reads better, but the hit in the script has a pointer.
 std::string twoCopies() {
   ScriptRom rom = scriptRom(0x3000, 0x900, 0x2100, kFormats[0], 2, 0x6000);
-  const std::string copy = encode("and then the old man said that the Princess is in another "
+  const std::string copy = scriptEncoded("and then the old man said that the Princess is in another "
                                   "castle and that she is there at the east") + '\0';
   rom.bytes.replace(0x1800, 0x100, std::string(0x100, '\0'));
   rom.bytes.replace(0x1800, copy.size(), copy);
@@ -418,7 +405,7 @@ TEST(QuorvelPointers, WithOtherModes) {
   wide[at - 1] = wide[at - 2] = '\x60';
   for (const std::string& line : kLines) {
     starts.push_back(at);
-    for (const char c : encode(line)) {
+    for (const char c : scriptEncoded(line)) {
       wide[at++] = c;
       wide[at++] = '\x01';
     }

@@ -18,25 +18,12 @@
 #include "support/cli_case.h"
 #include "support/cli_rom.h"
 #include "support/process.h"
+#include "support/scriptencoding.h"
 
 namespace quorvel::testing {
 namespace {
 
 using namespace std::string_literals;
-
-// The script's encoding: blank 5F, 'A' 20, 'a' 3A, '.' 56, '!' 54, ',' 55.
-std::string encode(const std::string& text) {
-  std::string bytes;
-  for (const char c : text) {
-    if (c >= 'A' && c <= 'Z') bytes += static_cast<char>(c - 'A' + 0x20);
-    else if (c >= 'a' && c <= 'z') bytes += static_cast<char>(c - 'a' + 0x3A);
-    else if (c == ' ') bytes += '\x5F';
-    else if (c == '.') bytes += '\x56';
-    else if (c == '!') bytes += '\x54';
-    else bytes += '\x55';
-  }
-  return bytes;
-}
 
 std::string hexNumber(std::uint64_t value) {
   char text[48];
@@ -86,7 +73,7 @@ Placed placeLines(std::string& rom, std::size_t at, char end,
     placed.starts.push_back(at);
     const std::string before = prefix != nullptr ? prefix(i) : std::string();
     placed.letters.push_back(at + before.size());
-    const std::string bytes = before + encode(kLines[i]) + end;
+    const std::string bytes = before + scriptEncoded(kLines[i]) + end;
     rom.replace(at, bytes.size(), bytes);
     at += bytes.size();
   }
@@ -136,7 +123,7 @@ TEST(QuorvelPointerShapes, RecordsPaddedWithBlanks) {
   const std::vector<std::string> names = {"Sword", "Shield", "Iron Helmet", "Magic Staff", "Elixir", "Potion"};
   const std::size_t first = bank3 + 0x100, table = bank3 + 0x1000;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string record = encode(names[i]) + std::string(12 - names[i].size(), '\x5F');
+    const std::string record = scriptEncoded(names[i]) + std::string(12 - names[i].size(), '\x5F');
     rom.replace(first + 12 * i, 12, record);
     put16(rom, table + 2 * i, 0x8000 + static_cast<std::uint32_t>(first + 12 * i - bank3));
   }
@@ -197,7 +184,7 @@ TEST(QuorvelPointerShapes, AFullStopBeforeTheEndCode) {
     line.back() = '.';
     placed.starts.push_back(at);
     placed.letters.push_back(at);
-    const std::string bytes = encode(line) + '\x60';
+    const std::string bytes = scriptEncoded(line) + '\x60';
     rom.replace(at, bytes.size(), bytes);
     at += bytes.size();
   }
@@ -286,7 +273,7 @@ TEST(QuorvelPointerShapes, FarPointersWithTheirBankByte) {
       std::size_t& place = at[i % 2];
       rom[place - 1] = '\0';
       starts.push_back(place);
-      const std::string bytes = encode(kLines[i]) + '\0';
+      const std::string bytes = scriptEncoded(kLines[i]) + '\0';
       rom.replace(place, bytes.size(), bytes);
       place += bytes.size() + 1;
     }
@@ -370,14 +357,8 @@ TEST(QuorvelPointerShapes, PointersThatShareBytesAreDroppedBeforeTheCap) {
   ProcessOptions options;
   options.directory = dir.path();
   // The list is long: its lines are looked for in the output, run as the other rows are run.
-  std::vector<std::string> argv;
-  for (std::size_t start = 0; start < settings.runner.size();) {
-    std::size_t end = settings.runner.find(' ', start);
-    if (end == std::string::npos) end = settings.runner.size();
-    if (end > start) argv.push_back(settings.runner.substr(start, end - start));
-    start = end + 1;
-  }
-  argv.insert(argv.end(), {settings.binary, "zeros.bin", "*rincess", "-autocaps", "P", "-pointers",
+  std::vector<std::string> argv = toolCommand(settings);
+  argv.insert(argv.end(), {"zeros.bin", "*rincess", "-autocaps", "P", "-pointers",
                            "-base", "m" + hexOnly(placed.starts[kPrincess]).substr(2)});
   const ProcessResult run = runProcess(argv, options);
   ASSERT_EQ(run.status, 0) << run.err;

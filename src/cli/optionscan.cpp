@@ -106,6 +106,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
       }
     } else if (arg == "-pointers") {
       options.pointers = true;
+    } else if (arg == "-dump") {
+      options.dump = true;
     } else if (arg == "-base") {
       if (options.base) {
         notices.push_back(Warning{"Redundant \"-base\" calling."});
@@ -146,7 +148,14 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     notices.push_back(UserError{"\"-anyorder\" and \"-alphabet\" cannot be given together."});
     anyOrderConflict = true;
   }
-  parsed.fatal = orderConflict || alphabetFailed || tableFailed || baseFailed || anyOrderConflict;
+  // The script names the table that spells its texts.
+  bool dumpFailed = false;
+  if (options.dump && !options.listAll && !options.makeTable && !options.tablePath && !tableFailed) {
+    notices.push_back(UserError{"\"-dump\" needs a table for the script to name: give \"-mktbl\" "
+                                "or \"-tbl\"."});
+    dumpFailed = true;
+  }
+  parsed.fatal = dumpFailed || orderConflict || alphabetFailed || tableFailed || baseFailed || anyOrderConflict;
   return parsed;
 }
 

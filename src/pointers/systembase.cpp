@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "pointers/nesmapping.h"
+#include "util/hex.h"
 
 namespace quorvel {
 namespace {
@@ -51,12 +52,6 @@ bool isSnesHeader(std::span<const std::uint8_t> head, std::size_t at, bool hiRom
   return hiRom ? (layout == 1 || layout == 5) : (layout == 0 || layout == 2);
 }
 
-std::string hexAddress(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
 constexpr std::uint8_t k16Bits = 1, k24Bits = 2, k32Bits = 4;
 
 }  // namespace
@@ -81,7 +76,7 @@ std::vector<PointerReading> BaseRule::readingsFor(std::uint64_t offset) const {
         std::string name;
         if (named) {
           name = std::to_string(window.bankSize >> 10) + " KiB bank " +
-                 std::to_string(r / window.bankSize) + " at " + hexAddress(window.address);
+                 std::to_string(r / window.bankSize) + " at " + hexNumber(window.address);
         }
         readings.push_back({base, k16Bits, std::move(name)});
       }
@@ -214,7 +209,7 @@ std::string BaseRule::description() const {
                      : "from the SNES header: LoROM, 32 KiB banks at 0x8000 from bank 0x00";
     case Kind::kSnesHiRom: return "from the SNES header: HiROM, the ROM at 0xC00000";
     case Kind::kPsxExe:
-      return "from the PS-X EXE header: the file from 0x800 on loaded at " + hexAddress(loadAddress);
+      return "from the PS-X EXE header: the file from 0x800 on loaded at " + hexNumber(loadAddress);
   }
   return {};
 }

@@ -28,6 +28,7 @@ struct Options {
   std::optional<std::int64_t> base;  // "-base": pointer value minus file offset
   bool anyOrder = false;          // "-anyorder"
   bool unpack = false;            // "-unpack": compressed streams searched unpacked
+  bool dump = false;              // "-dump": the pointer table's texts as a script
 };
 
 inline constexpr std::size_t kMaxAlphabets = 4;

@@ -32,24 +32,45 @@ std::uint64_t offsetInFile(const HitPlace& place) {
 
 }  // namespace
 
+Result<HitPointers> findHitPointers(const Input& input, const Search& search,
+                                    const GivenTable* given, std::optional<std::int64_t> base,
+                                    const PartHit& hit) {
+  HitPointers pointers;
+  auto opened = hitFile(input, hit.place);
+  if (auto* warning = std::get_if<Warning>(&opened)) {
+    pointers.report.notices.push_back(*warning);
+    return pointers;
+  }
+  if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
+  pointers.file = std::move(std::get<HitFile>(opened));
+  pointers.window = std::make_unique<FileWindow>(*pointers.file.bytes);
+  QUORVEL_TRY_TAKE(setup, setupOf(*pointers.window, base));
+  pointers.setup = setup;
+  Occurrence inFile = hit.occurrence;
+  inFile.offset = pointers.file.hitOffset;
+  QUORVEL_TRY_TAKE(report, findPointers(search, given, pointers.setup, *pointers.window, inFile));
+  pointers.report = std::move(report);
+  return pointers;
+}
+
 Result<PointerLines> reportPointers(const Input& input, const Search& search,
                                     const GivenTable* given, std::optional<std::int64_t> base,
                                     const PartHit& hit) {
-  auto opened = hitFile(input, hit.place);
-  if (auto* warning = std::get_if<Warning>(&opened)) return PointerLines{"", {*warning}};
-  if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
-  HitFile& file = std::get<HitFile>(opened);
-  FileWindow window(*file.bytes);
-  QUORVEL_TRY_TAKE(setup, setupOf(window, base));
   if (hit.place.stream) {
     // The pointers to a stream's start: where it is, its data is had.
+    auto opened = hitFile(input, hit.place);
+    if (auto* warning = std::get_if<Warning>(&opened)) return PointerLines{"", {*warning}};
+    if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
+    HitFile& file = std::get<HitFile>(opened);
+    FileWindow window(*file.bytes);
+    QUORVEL_TRY_TAKE(setup, setupOf(window, base));
     QUORVEL_TRY_TAKE(report, findStreamPointers(setup, window, file.hitOffset));
     return PointerLines{streamPointerReportText(report, setup), std::move(report.notices)};
   }
-  Occurrence inFile = hit.occurrence;
-  inFile.offset = file.hitOffset;
-  QUORVEL_TRY_TAKE(report, findPointers(search, given, setup, window, inFile));
-  return PointerLines{pointerReportText(report, setup, search.unit), std::move(report.notices)};
+  QUORVEL_TRY_TAKE(found, findHitPointers(input, search, given, base, hit));
+  if (!found.window) return PointerLines{"", std::move(found.report.notices)};
+  return PointerLines{pointerReportText(found.report, found.setup, search.unit),
+                      std::move(found.report.notices)};
 }
 
 // The hits of one file, from the first of them on, and the count of the pointers to their texts.

@@ -12,6 +12,7 @@
 
 #include "input/hitfile.h"
 #include "input/partscan.h"
+#include "pointers/filewindow.h"
 #include "run/inputsearch.h"
 #include "search/search.h"
 #include "table/giventable.h"
@@ -19,6 +20,22 @@
 #include "util/result.h"
 
 namespace quorvel {
+
+// The pointer search of one hit, with the file that holds it still open: "-dump" reads the texts
+// of the table found from it.
+struct HitPointers {
+  HitFile file;
+  std::unique_ptr<FileWindow> window;  // reads `file`; none where no pointers were searched for
+  PointerSetup setup;
+  PointerReport report;  // its notices say why not, where nothing was searched
+};
+
+// The text that holds `hit` (of spelling `search`, at `place` of `input`) and the pointers to it,
+// in the file that holds the hit; none, with a warning, where it lies in a disc image outside
+// every file of its file system.
+Result<HitPointers> findHitPointers(const Input& input, const Search& search,
+                                    const GivenTable* given, std::optional<std::int64_t> base,
+                                    const PartHit& hit);
 
 // The lines the report of a hit gains, and what was met on the way.
 struct PointerLines {

@@ -17,6 +17,7 @@
 #include "report/maketable.h"
 #include "report/placelines.h"
 #include "report/report.h"
+#include "run/dumprun.h"
 #include "run/inputsearch.h"
 #include "run/pointerrun.h"
 #include "run/ranking.h"
@@ -120,6 +121,12 @@ int reportHit(SearchRun& run, const Occurrence& found, std::size_t spelling, con
   // the image or cue sheet given otherwise.
   const std::string& named =
       input.kind == InputKind::kFolder ? input.parts[place.part].path : input.path;
+  if (prepared.options.dump) {
+    const PartHit hit{found, place, spelling};
+    return dumpHit(DumpRequest{input, search, prepared.given, prepared.options.base, hit, named,
+                               prepared.options.makeTable, prepared.options.overwrite},
+                   run.edge);
+  }
   int status = reportTable(run, search, found, named);
   if (!run.pointers) return status;
   auto lines = reportPointers(input, search, prepared.given, prepared.options.base,
@@ -207,7 +214,20 @@ int searchInput(const Prepared& prepared, const Input& input, RunEdge& edge) {
   const Options& options = prepared.options;
   SearchRun run{prepared, input, edge};
   edge.notices(input.notices);
-  run.pointers = options.pointers;
+  // "-dump" is ignored with "-all", with a warning.
+  const bool dump = options.dump && !options.listAll;
+  run.pointers = options.pointers || dump;
+  if (dump) {
+    // The script's offsets are those of the file its texts are inserted into, read by offset.
+    if (input.kind == InputKind::kIsoImage || input.kind == InputKind::kRawImage ||
+        input.kind == InputKind::kCueSheet) {
+      return edge.failure(UserError{"\"-dump\" needs the extracted file: give the file of the "
+                                    "disc that holds the text, or a folder of the disc's files."});
+    }
+    if (!input.rereadable() && !isEmptyFile(input)) {
+      return edge.failure(UserError{"\"-dump\" needs a ROM file it can read again, not a pipe."});
+    }
+  }
   if (run.pointers && !input.rereadable()) {
     // An empty file is no pipe: the scan tells it.
     if (!isEmptyFile(input)) {
@@ -303,7 +323,10 @@ int runSearch(const Options& options, RunEdge& edge) {
   if (options.listAll && options.makeTable) {
     edge.notice(Warning{"\"-mktbl\" is ignored with \"-all\"."});
   }
-  if (options.base && !options.pointers) {
+  if (options.listAll && options.dump) {
+    edge.notice(Warning{"\"-dump\" is ignored with \"-all\"."});
+  }
+  if (options.base && !options.pointers && !(options.dump && !options.listAll)) {
     edge.notice(Warning{"\"-base\" is ignored without \"-pointers\"."});
   }
   std::optional<TableDecoder> decoder;

@@ -69,14 +69,16 @@ std::string temporaryTableName(std::uint64_t bits) {
   return name + ".tmp";
 }
 
-Result<PendingTable> createTable(const std::string& name, bool binary) {
+Result<PendingTable> createTable(const std::string& name, bool binary, std::string_view what) {
   std::uint64_t state = randomSeed();
-  return createTable(name, binary, [&state] { return mix(state); });
+  return createTable(name, binary, [&state] { return mix(state); }, what);
 }
 
 Result<PendingTable> createTable(const std::string& name, bool binary,
-                                 const std::function<std::uint64_t()>& nextBits) {
-  if (platform::isDirectory(name)) return systemError("Creating table", EISDIR);
+                                 const std::function<std::uint64_t()>& nextBits,
+                                 std::string_view what) {
+  const std::string creating = "Creating " + std::string(what);
+  if (platform::isDirectory(name)) return systemError(creating, EISDIR);
 
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string tempName = temporaryTableName(nextBits());
@@ -84,11 +86,11 @@ Result<PendingTable> createTable(const std::string& name, bool binary,
         platform::createTemporaryFile(tempName, binary);
     if (!created.ok()) {
       if (created.error().code == EEXIST) continue;
-      return systemError("Creating table", created.error().code);
+      return systemError(creating, created.error().code);
     }
-    return PendingTable{created.value(), std::move(tempName), name};
+    return PendingTable{created.value(), std::move(tempName), name, std::string(what)};
   }
-  return systemError("Creating table", EEXIST);
+  return systemError(creating, EEXIST);
 }
 
 Result<void, Failure> finishTable(PendingTable& table, std::string_view content,
@@ -104,7 +106,7 @@ Result<void, Failure> finishTable(PendingTable& table, std::string_view content,
 
   Result<void, Failure> failure;
   if (!written || modeError != 0 || !closed) {
-    failure = systemError("Writing table", code != 0 ? code : EIO);
+    failure = systemError("Writing " + table.what, code != 0 ? code : EIO);
   } else if (check) {
     failure = check();
   }
@@ -114,7 +116,7 @@ Result<void, Failure> finishTable(PendingTable& table, std::string_view content,
       platform::releaseTemporaryFile();
       return {};
     }
-    failure = systemError("Writing table", renameError);
+    failure = systemError("Writing " + table.what, renameError);
   }
   platform::removeFile(table.tempName);
   platform::releaseTemporaryFile();

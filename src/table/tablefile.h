@@ -38,6 +38,7 @@ struct PendingTable {
   std::FILE* file = nullptr;  // the new file, open for text writing
   std::string tempName;
   std::string name;
+  std::string what = "table";  // what failures call it: "Writing table"
 };
 
 // The name of a new table file before it is complete: short, hidden, in the current directory,
@@ -47,12 +48,15 @@ std::string temporaryTableName(std::uint64_t bits);
 // Creates the new file for the table `name` under a random temporary name, another one while a
 // name is taken; it is removed if a signal ends the run before finishTable. It is written as text,
 // its lines ending as the system's text files do, or with `binary` as the bytes given. Failures
-// carry the prefix "Creating table".
-Result<PendingTable> createTable(const std::string& name, bool binary = false);
+// carry the prefix "Creating table", or for another file written the same way (the script of
+// "-dump") "Creating " and `what`.
+Result<PendingTable> createTable(const std::string& name, bool binary = false,
+                                 std::string_view what = "table");
 
 // As createTable, with the bits of each temporary name taken from `nextBits`.
 Result<PendingTable> createTable(const std::string& name, bool binary,
-                                 const std::function<std::uint64_t()>& nextBits);
+                                 const std::function<std::uint64_t()>& nextBits,
+                                 std::string_view what = "table");
 
 // A last check once the new file is complete, right before it replaces the name: the failure it
 // gives leaves the name as it is.
@@ -61,7 +65,7 @@ using BeforeReplacing = std::function<Result<void, Failure>()>;
 // Writes `content`, gives the new file the permission bits of the table it replaces, closes it
 // and, once `check` passes, moves it over the table's name: the entry there, whatever it is, is
 // replaced, never what a link there points to. Failures of the system carry the prefix "Writing
-// table"; every failure removes the new file, so an earlier table of that name stays as it was.
+// table" (or "Writing " and the file's `what`); every failure removes the new file, so an earlier table of that name stays as it was.
 Result<void, Failure> finishTable(PendingTable& table, std::string_view content,
                                   const BeforeReplacing& check = {});
 

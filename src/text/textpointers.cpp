@@ -12,6 +12,7 @@
 #include "text/candidatevalues.h"
 #include "text/foundpointers.h"
 #include "text/textstarts.h"
+#include "util/hex.h"
 
 namespace quorvel {
 namespace {
@@ -20,12 +21,6 @@ namespace {
 constexpr std::size_t kMaxWeighedTexts = 2048;
 // Split pointers paired at most.
 constexpr std::size_t kMaxSplitPairs = 4096;
-
-std::string hexText(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
 
 std::string numberText(std::uint64_t value) {
   char text[48];
@@ -45,6 +40,9 @@ Result<PointerReport> findPointers(const Search& search, const GivenTable* given
   QUORVEL_TRY_TAKE(text, finder.textOf(hit.offset, hit.bytes.span()));
   report.text = text;
   const std::uint64_t start = report.text.start;
+  report.separator = finder.foundSeparator();
+  report.endCode = report.text.stop == TextSpan::Stop::kEndCode ? std::optional(report.text.code)
+                                                                  : finder.foundEndCode();
 
   QUORVEL_TRY_TAKE(starts, finder.startsAfter(report.text, 2));
   StartTests tests(finder, report.text, hit.offset);
@@ -273,18 +271,18 @@ std::string pointerLines(const PointerReport& report) {
     if (!pointer.mapping.empty()) text += " (" + pointer.mapping + ")";
     if (const auto& table = evidence.table) {
       if (pointer.high) {
-        text += "  tables " + hexText(table->first) + "-" + hexText(table->last) + " and " +
-                hexText(evidence.highFirst) + "-" +
-                hexText(evidence.highFirst + table->entries - 1) + ", " +
+        text += "  tables " + hexNumber(table->first) + "-" + hexNumber(table->last) + " and " +
+                hexNumber(evidence.highFirst) + "-" +
+                hexNumber(evidence.highFirst + table->entries - 1) + ", " +
                 std::to_string(table->entries) + " entries";
       } else {
-        text += "  table " + hexText(table->first) + "-" + hexText(table->last) + ", " +
+        text += "  table " + hexNumber(table->first) + "-" + hexNumber(table->last) + ", " +
                 std::to_string(table->entries) + " entries every " +
                 std::to_string(table->stride) + " bytes";
       }
     }
     if (const auto& bank = evidence.bank) {
-      text += "  bank byte at " + hexText(bank->at) + " (" + std::to_string(bank->bank) + ")";
+      text += "  bank byte at " + hexNumber(bank->at) + " (" + std::to_string(bank->bank) + ")";
     }
     if (pointer.target < report.text.start) {
       const std::uint64_t before = report.text.start - pointer.target;

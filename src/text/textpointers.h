@@ -49,6 +49,10 @@ struct PointerReport {
   // only in a table or beside such a pointer.
   std::vector<FoundPointer> pointers;
   std::uint64_t total = 0;  // of those, about, where more were found than weighed
+  // The code between words and the end code the walk learned (or the one that ended the text),
+  // which a table written for the texts names.
+  std::optional<std::uint32_t> separator;
+  std::optional<std::uint32_t> endCode;
   Notices notices;
 };
 

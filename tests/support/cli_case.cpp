@@ -185,6 +185,23 @@ std::string caseTestName(const CliCase& c) {
   return name;
 }
 
+std::vector<std::string> runnerWords(const CliSettings& settings) {
+  std::vector<std::string> argv;
+  for (std::size_t start = 0; start < settings.runner.size();) {
+    std::size_t end = settings.runner.find(' ', start);
+    if (end == std::string::npos) end = settings.runner.size();
+    if (end > start) argv.push_back(settings.runner.substr(start, end - start));
+    start = end + 1;
+  }
+  return argv;
+}
+
+std::vector<std::string> toolCommand(const CliSettings& settings) {
+  std::vector<std::string> argv = runnerWords(settings);
+  argv.push_back(settings.binary);
+  return argv;
+}
+
 std::string withLineEnds(const std::string& text, const CliSettings& settings) {
   std::string converted;
   for (char c : text) {
@@ -242,13 +259,7 @@ void checkCliCase(const CliCase& c) {
   for (const auto& [name, text] : c.written) expectedTree[name] = withLineEnds(text, settings);
   for (const auto& [name, bytes] : c.writtenBytes) expectedTree[name] = bytes;
 
-  std::vector<std::string> argv;
-  for (std::size_t start = 0; start < settings.runner.size();) {
-    std::size_t end = settings.runner.find(' ', start);
-    if (end == std::string::npos) end = settings.runner.size();
-    if (end > start) argv.push_back(settings.runner.substr(start, end - start));
-    start = end + 1;
-  }
+  std::vector<std::string> argv = runnerWords(settings);
   // A run as another user needs a binary that user can reach: the build tree may lie in a
   // directory only its owner may enter.
   std::optional<TempDir> binaryDir;

@@ -97,6 +97,11 @@ struct CliSettings {
 };
 CliSettings cliSettings();
 
+// The words of the runner of `settings` (none without one), then, for toolCommand, its binary:
+// the command that runs the tool under test as the rows run it.
+std::vector<std::string> runnerWords(const CliSettings& settings);
+std::vector<std::string> toolCommand(const CliSettings& settings);
+
 // Text as the tool writes it: every '\n' becomes the platform's line end.
 std::string withLineEnds(const std::string& text, const CliSettings& settings);
 

@@ -325,6 +325,7 @@ Reading readingOf(RomLayout layout, const Plan& plan, std::uint64_t target, std:
 struct Placed {
   std::uint64_t target = 0;  // what its pointer names
   std::uint64_t letter = 0;  // its first letter
+  std::uint64_t end = 0;     // past its end code or padding
   std::string text;          // as written
 };
 
@@ -458,6 +459,7 @@ std::optional<ShapeRom> makeShapeRom(TextShape shape, RomLayout layout, std::uin
       }
       if (at + bytes.size() + 64 > bankStart + plan.bank) return std::nullopt;
       rom.replace(at, bytes.size(), bytes);
+      p.end = at + bytes.size();
       at += bytes.size();
     }
     // Padding up to the next thing in the bank.
@@ -497,6 +499,7 @@ std::optional<ShapeRom> makeShapeRom(TextShape shape, RomLayout layout, std::uin
   // Fields beside each pointer, as a record holds them.
   for (std::size_t k = 0; k < tableBytes && !split; ++k) rom[tableAt + k] = static_cast<char>(below(random, 0x20));
   std::vector<std::uint64_t> entryAt(count);
+  std::vector<std::uint64_t> valueBytes;  // of every entry
   for (std::size_t k = 0; k < count; ++k) {
     const Placed& p = placed[order[k]];
     const Reading reading = readingOf(layout, plan, p.target, window, rawBase);
@@ -504,9 +507,11 @@ std::optional<ShapeRom> makeShapeRom(TextShape shape, RomLayout layout, std::uin
       rom[tableAt + k] = static_cast<char>(reading.value);
       rom[highAt + k] = static_cast<char>(reading.value >> 8);
       entryAt[order[k]] = tableAt + k;
+      valueBytes.insert(valueBytes.end(), {tableAt + k, highAt + k});
       continue;
     }
     const std::size_t at = tableAt + k * stride;
+    for (std::size_t b = 0; b < entryBytes; ++b) valueBytes.push_back(at + b);
     if (shape == TextShape::kFarBefore) {
       rom[at] = static_cast<char>(reading.bank);
       putValue(rom, at + 1, reading.value, 2);
@@ -565,6 +570,8 @@ std::optional<ShapeRom> makeShapeRom(TextShape shape, RomLayout layout, std::uin
       out.bankAt = shape == TextShape::kFarBefore ? entryAt[line] - 1 : entryAt[line] + 2;
       out.bank = reading.bank;
     }
+    for (const Placed& text : placed) out.texts.emplace_back(text.target, text.end);
+    out.entryBytes = valueBytes;
     return out;
   }
   return std::nullopt;

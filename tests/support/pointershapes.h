@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::testing {
@@ -76,6 +77,11 @@ struct ShapeRom {
   std::size_t stride = 0;
   std::optional<std::uint64_t> bankAt;  // a far pointer's bank byte
   std::uint32_t bank = 0;
+  // Every text of the table, [first byte, past its end code or padding), and every byte of its
+  // entries' values (bank bytes and high bytes included, a record's other fields not): what a
+  // dump of the script writes back.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> texts;
+  std::vector<std::uint64_t> entryBytes;
 };
 
 // A ROM of `shape` under `layout` from `seed`; none where the layout does not hold the shape or
