@@ -1,7 +1,7 @@
 // Tests of the stream finder: against the plain search that decodes every header of the file
 // on its own, on files of streams, chance headers and filler, in blocks of many sizes (so that
 // streams and headers lie across every kind of block edge); streams at the file's start and
-// end, across the blocks of 1 MiB, inside each other, the largest claim, and the failures.
+// end, across the blocks it reads, inside each other, the largest claim, and the failures.
 #include "unpack/streamfinder.h"
 
 #include <gtest/gtest.h>
@@ -293,11 +293,12 @@ TEST(StreamFinder, ALookBackFindsTheStreamsThatReachPastItsEnd) {
   }
 }
 
-// Blocks of 1 MiB, as a file is read: streams of every type around the edges between them, a
+// Blocks as a file is read, each MiB an edge between two: streams of every type around them, a
 // header in a block's last word, and one stream whose bytes cover more than a block.
 TEST(StreamFinder, StreamsAcrossTheEdgesOfBlocks) {
   std::mt19937 random(21);
   const std::size_t mib = std::size_t{1} << 20;
+  static_assert((std::size_t{1} << 20) % StreamFinder::kBlockSize == 0, "a MiB is a block's edge");
   Bytes file = randomBytes(random, 7 * mib);
   std::vector<Found> placed;
   auto place = [&](std::size_t offset, StreamType type, const Bytes& data) {

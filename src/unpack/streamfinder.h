@@ -67,7 +67,9 @@ class StreamFinder {
     std::uint64_t tooShort = 0;    // before the stretch's `reaching`, too short to reach past it
   };
 
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+  // The bytes of a block: few, since a finder is made for each stretch a thread scans, and each
+  // page of its block costs the system a fault the first time it is written.
+  static constexpr std::size_t kBlockSize = std::size_t{64} << 10;
   // The bytes past a block that its look at headers may read.
   static constexpr std::size_t kMargin = 1024;
   // The packed bytes an LZ header's first look covers.
