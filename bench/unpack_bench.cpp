@@ -83,6 +83,7 @@ void runFinder(benchmark::State& state, StreamRules rules, bool scan) {
   state.counters["turned_away"] = static_cast<double>(counts.turnedAway);
   state.counters["swept"] = static_cast<double>(counts.swept);
   state.counters["decoded"] = static_cast<double>(counts.decoded);
+  state.counters["trailed"] = static_cast<double>(counts.trailed);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * gba.bytes.size()));
 }
 

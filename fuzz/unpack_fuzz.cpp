@@ -6,7 +6,7 @@
 //    the plain reference decoder below: a stream for both or neither, and for a stream the same
 //    data (all of the claimed size) and the same count of packed bytes read;
 //  - the same decode read through blocks of a few bytes at a time agrees with it, and so do the
-//    LZ steps taken without writing;
+//    LZ steps taken without writing, alone and along the trail of the last header of the type;
 //  - the look for a known type at every word finds, from each of the first four bytes of the
 //    file on, the word the plain loop finds;
 //  - the finder, in blocks of any size, of the whole file or of two stretches of it one after
@@ -23,8 +23,8 @@
 #include <set>
 #include <vector>
 
-#include "unpack/spaceinput.h"
 #include "unpack/lzdecode.h"
+#include "unpack/spaceinput.h"
 #include "unpack/streamdecode.h"
 #include "unpack/streamfinder.h"
 #include "unpack/typescan.h"
@@ -237,6 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::vector<Stream> expected;
+  quorvel::LzTrail trails[2];  // of LZ10 and of LZ11
   for (std::size_t at = 0; at + 4 <= file.size(); at += 4) {
     const auto header = quorvel::readStreamHeader(file.data() + at);
     if (!header) continue;
@@ -267,6 +268,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const quorvel::DecodeResult steps =
           quorvel::checkLz(in, header->size, header->type == StreamType::kLz11);
       check(steps.fault == result.fault && steps.packedBytes == result.packedBytes);
+      // Along the trail of the last header of the type, through the pieces.
+      const bool lz11 = header->type == StreamType::kLz11;
+      pieced.startAt(0);
+      const quorvel::DecodeResult along = trails[lz11].check(pieced, at + 4, header->size, lz11);
+      check(along.fault == result.fault && along.packedBytes == result.packedBytes);
     }
   }
 

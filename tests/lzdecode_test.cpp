@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,94 @@ TEST_P(LzBoth, StepsWithoutWritingEndAsTheDecodeDoes) {
     ASSERT_EQ(steps.fault, decoded.result.fault);
     ASSERT_EQ(steps.packedBytes, decoded.result.packedBytes);
   }
+}
+
+// The bytes yielded after each step of the LZ data `bytes`, read plainly, as far as its steps
+// reach neither past the bytes nor before the start.
+std::vector<std::uint32_t> yields(std::span<const std::uint8_t> bytes, bool lz11) {
+  std::vector<std::uint32_t> after;
+  std::uint32_t at = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::uint8_t flags = bytes[i++];
+    for (int step = 0; step < 8; ++step) {
+      if (i >= bytes.size()) return after;
+      const std::uint8_t first = bytes[i++];
+      if ((flags & (0x80 >> step)) == 0) {
+        after.push_back(++at);
+        continue;
+      }
+      const unsigned nibble = first >> 4;
+      const std::size_t more = !lz11 || nibble >= 2 ? 1 : nibble == 0 ? 2 : 3;
+      if (i + more > bytes.size()) return after;
+      std::uint32_t length = 0, distance = 0;
+      if (more == 1) {
+        length = nibble + (lz11 ? 1 : 3);
+        distance = ((first & 0x0Fu) << 8 | bytes[i]) + 1;
+      } else if (more == 2) {
+        length = ((first & 0x0Fu) << 4 | bytes[i] >> 4) + 0x11;
+        distance = ((bytes[i] & 0x0Fu) << 8 | bytes[i + 1]) + 1;
+      } else {
+        length = ((first & 0x0Fu) << 12 | bytes[i] << 4 | bytes[i + 1] >> 4) + 0x111;
+        distance = ((bytes[i + 1] & 0x0Fu) << 8 | bytes[i + 2]) + 1;
+      }
+      i += more;
+      if (distance > at) return after;
+      after.push_back(at += length);
+    }
+  }
+  return after;
+}
+
+// The checks of headers one after another along the trail each leaves end as checks on their
+// own do: bytes whose references reach back only a little, so that most headers pass their first
+// steps, a header at every word claiming 256 KiB (more than the file yields from most), or a size
+// its steps yield exactly, or one less; and the file's end cuts the last. The trails are taken.
+TEST_P(LzBoth, ChecksAlongTrailsEndAsChecksAlone) {
+  const bool lz11 = GetParam();
+  std::mt19937 random(9);
+  Bytes file(1 << 16);
+  for (std::uint8_t& byte : file) {
+    const unsigned pick = random() % 20;
+    byte = pick < 10 ? 0x00 : pick < 16 ? 0x20 : pick < 19 ? 0x10 : 0x01;
+  }
+  LzTrail trail;
+  std::size_t ok = 0;
+  for (std::size_t offset = 0; offset + 4 < file.size(); offset += 4) {
+    const std::span<const std::uint8_t> data = std::span<const std::uint8_t>(file).subspan(offset + 4);
+    const std::vector<std::uint32_t> after = yields(data, lz11);
+    std::uint32_t size = 0x40000;
+    if (after.size() > 1 && offset % 12 != 0) {
+      // A size the steps yield past the reach of any reference, mostly.
+      size = after[after.size() / 2 + random() % (after.size() / 2)] - (offset % 12 == 8 ? 1 : 0);
+    }
+    size = std::max<std::uint32_t>(size, 16);
+    SpanInput alone(data), along(data);
+    const DecodeResult expected = checkLz(alone, size, lz11);
+    const DecodeResult result = trail.check(along, offset + 4, size, lz11);
+    ASSERT_EQ(result.fault, expected.fault) << offset << " " << size;
+    ASSERT_EQ(result.packedBytes, expected.packedBytes) << offset << " " << size;
+    ok += result.ok();
+  }
+  EXPECT_GT(ok, 1000u);
+  EXPECT_GT(trail.passed(), 10000u);
+}
+
+// A trail of the other format is not taken: the steps of the same bytes differ.
+TEST(LzTrail, IsOfOneFormat) {
+  std::mt19937 random(4);
+  Bytes file(1 << 14, 0x11);
+  for (std::size_t i = 0; i < file.size(); i += 1 + random() % 9) file[i] = 0x21;
+  LzTrail trail;
+  for (std::size_t offset = 0; offset + 4 < file.size(); offset += 4) {
+    const bool lz11 = offset % 8 == 0;
+    const std::span<const std::uint8_t> data = std::span<const std::uint8_t>(file).subspan(offset + 4);
+    SpanInput alone(data), along(data);
+    const DecodeResult expected = checkLz(alone, 0x111111, lz11);
+    const DecodeResult result = trail.check(along, offset + 4, 0x111111, lz11);
+    ASSERT_EQ(result.fault, expected.fault) << offset;
+    ASSERT_EQ(result.packedBytes, expected.packedBytes) << offset;
+  }
+  EXPECT_EQ(trail.passed(), 0u);
 }
 
 }  // namespace

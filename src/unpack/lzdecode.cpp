@@ -2,6 +2,7 @@
 // headers away before a decode.
 #include "unpack/lzdecode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -130,7 +131,69 @@ DecodeResult lzSteps(PackedInput& in, std::uint8_t* out, std::uint32_t size, boo
   return lz11 ? lzSteps<kWrite, true>(in, out, size) : lzSteps<kWrite, false>(in, out, size);
 }
 
+// No reference reaches further back than this: past it in the data, none reaches before its start.
+constexpr std::uint32_t kLzReach = 4096;
+// The groups of steps a trail keeps at the most: a trail longer than that is cut.
+constexpr std::size_t kMostTrailGroups = std::size_t{1} << 16;
+
+// The check of LzTrail::check, for LZ10 or LZ11.
+template <bool kLz11>
+DecodeResult trailSteps(PackedInput& in, std::uint64_t start, std::uint32_t size,
+                        const std::vector<LzTrail::Group>& last, std::vector<LzTrail::Group>& next,
+                        std::uint64_t& passed) {
+  const std::uint64_t first = in.taken();
+  std::uint32_t at = 0;
+  DecodeFault fault = DecodeFault::kNone;
+  std::size_t k = 0;  // the first group of `last` not before the next byte
+  while (at < size && fault == DecodeFault::kNone) {
+    if (at >= kLzReach) {
+      const std::uint64_t here = start + (in.taken() - first);
+      while (k < last.size() && last[k].at < here) ++k;
+      if (k < last.size() && last[k].at == here && last[k].yielded >= kLzReach) {
+        // The last group the trail took before its yield since here reached the room left.
+        const std::uint64_t reach = std::uint64_t{last[k].yielded} + (size - at);
+        const auto end = std::lower_bound(
+            last.begin() + static_cast<std::ptrdiff_t>(k), last.end(), reach,
+            [](const LzTrail::Group& group, std::uint64_t yielded) { return group.yielded < yielded; });
+        const auto g = static_cast<std::size_t>(end - last.begin()) - 1;
+        if (g > k) {
+          for (std::size_t j = k; j < g && next.size() < kMostTrailGroups; ++j) {
+            next.push_back({last[j].at, at + (last[j].yielded - last[k].yielded)});
+          }
+          if (!in.pass(last[g].at - here)) return {DecodeFault::kTruncated, in.taken() - first};
+          at += last[g].yielded - last[k].yielded;
+          passed += g - k;
+          k = g;
+        }
+      }
+      if (next.size() < kMostTrailGroups) next.push_back({start + (in.taken() - first), at});
+    }
+    const std::span<const std::uint8_t> held = in.atHand();
+    if (held.size() >= kGroupBytes) {
+      HeldBytes bytes{held.data()};
+      fault = lzGroup<false, kLz11>(bytes, nullptr, size, at);
+      in.skip(static_cast<std::size_t>(bytes.next - held.data()));
+    } else {
+      TakenBytes bytes{in};
+      fault = lzGroup<false, kLz11>(bytes, nullptr, size, at);
+    }
+  }
+  return {fault, in.taken() - first};
+}
+
 }  // namespace
+
+DecodeResult LzTrail::check(PackedInput& in, std::uint64_t start, std::uint32_t size, bool lz11) {
+  if (lz11 != lz11_) last_.clear();
+  lz11_ = lz11;
+  next_.clear();
+  const DecodeResult result = lz11 ? trailSteps<true>(in, start, size, last_, next_, passed_)
+                                   : trailSteps<false>(in, start, size, last_, next_, passed_);
+  // A check that never passed the reach of its references (a short stream) leaves no trail: the
+  // last one stays for the next.
+  if (!next_.empty()) last_.swap(next_);
+  return result;
+}
 
 DecodeResult decodeLz(PackedInput& in, std::span<std::uint8_t> out, bool lz11) {
   const auto size = static_cast<std::uint32_t>(out.size());

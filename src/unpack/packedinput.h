@@ -43,6 +43,18 @@ class PackedInput {
   }
   void skip(std::size_t count) { next_ += count; }
 
+  // Passes over the next `count` bytes; false when fewer are left.
+  bool pass(std::uint64_t count) {
+    while (count > 0) {
+      if (next_ == end_ && !refill()) return false;
+      const std::size_t part =
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, static_cast<std::uint64_t>(end_ - next_)));
+      next_ += part;
+      count -= part;
+    }
+    return true;
+  }
+
   // The bytes taken so far.
   std::uint64_t taken() const { return before_ + static_cast<std::uint64_t>(next_ - start_); }
 

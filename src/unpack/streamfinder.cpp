@@ -172,7 +172,8 @@ Status StreamFinder::decode(const Candidate& candidate,
     // write far more than it reads. Its steps are taken without writing first (an LZ10 decode
     // writes at most 9 bytes a byte it reads, and a chance header rarely passes its first look).
     input_.startAt(dataStart);
-    const DecodeResult steps = checkLz(input_, candidate.size, true);
+    const DecodeResult steps = trail_.check(input_, dataStart, candidate.size, true);
+    counts_.trailed = trail_.passed();
     if (input_.failure()) return *input_.failure();
     if (!steps.ok()) return {};
   }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "rom/romscan.h"
+#include "unpack/lzdecode.h"
 #include "unpack/spaceinput.h"
 #include "unpack/rlesweep.h"
 #include "unpack/streamformat.h"
@@ -65,6 +66,7 @@ class StreamFinder {
     std::uint64_t decoded = 0;     // decoded whole
     std::uint64_t found = 0;       // streams handed out
     std::uint64_t tooShort = 0;    // before the stretch's `reaching`, too short to reach past it
+    std::uint64_t trailed = 0;     // groups of LZ11 steps passed along the last check's trail
   };
 
   // The bytes of a block: few, since a finder is made for each stretch a thread scans, and each
@@ -125,6 +127,7 @@ class StreamFinder {
   std::deque<Candidate> candidates_;
   std::uint64_t firstId_ = 0;
   SourceInput input_;
+  LzTrail trail_;  // of the last LZ11 header checked
   std::unique_ptr<std::uint8_t[]> data_;
   std::size_t dataRoom_ = 0;
   ScanWatch watch_;
