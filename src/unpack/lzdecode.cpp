@@ -106,6 +106,21 @@ inline DecodeFault lzGroup(Bytes& bytes, std::uint8_t* out, std::uint32_t size, 
   return DecodeFault::kNone;
 }
 
+// The next group of steps of `in`: read in place where all its bytes are at hand.
+template <bool kWrite, bool kLz11>
+inline DecodeFault stepGroup(PackedInput& in, std::uint8_t* out, std::uint32_t size,
+                             std::uint32_t& at) {
+  const std::span<const std::uint8_t> held = in.atHand();
+  if (held.size() >= kGroupBytes) {
+    HeldBytes bytes{held.data()};
+    const DecodeFault fault = lzGroup<kWrite, kLz11>(bytes, out, size, at);
+    in.skip(static_cast<std::size_t>(bytes.next - held.data()));
+    return fault;
+  }
+  TakenBytes bytes{in};
+  return lzGroup<kWrite, kLz11>(bytes, out, size, at);
+}
+
 // The decode, writing to `out` when kWrite.
 template <bool kWrite, bool kLz11>
 DecodeResult lzSteps(PackedInput& in, std::uint8_t* out, std::uint32_t size) {
@@ -113,15 +128,7 @@ DecodeResult lzSteps(PackedInput& in, std::uint8_t* out, std::uint32_t size) {
   std::uint32_t at = 0;
   DecodeFault fault = DecodeFault::kNone;
   while (at < size && fault == DecodeFault::kNone) {
-    const std::span<const std::uint8_t> held = in.atHand();
-    if (held.size() >= kGroupBytes) {
-      HeldBytes bytes{held.data()};
-      fault = lzGroup<kWrite, kLz11>(bytes, out, size, at);
-      in.skip(static_cast<std::size_t>(bytes.next - held.data()));
-    } else {
-      TakenBytes bytes{in};
-      fault = lzGroup<kWrite, kLz11>(bytes, out, size, at);
-    }
+    fault = stepGroup<kWrite, kLz11>(in, out, size, at);
   }
   return {fault, in.taken() - start};
 }
@@ -168,15 +175,7 @@ DecodeResult trailSteps(PackedInput& in, std::uint64_t start, std::uint32_t size
       }
       if (next.size() < kMostTrailGroups) next.push_back({start + (in.taken() - first), at});
     }
-    const std::span<const std::uint8_t> held = in.atHand();
-    if (held.size() >= kGroupBytes) {
-      HeldBytes bytes{held.data()};
-      fault = lzGroup<false, kLz11>(bytes, nullptr, size, at);
-      in.skip(static_cast<std::size_t>(bytes.next - held.data()));
-    } else {
-      TakenBytes bytes{in};
-      fault = lzGroup<false, kLz11>(bytes, nullptr, size, at);
-    }
+    fault = stepGroup<false, kLz11>(in, nullptr, size, at);
   }
   return {fault, in.taken() - first};
 }
