@@ -15,11 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "pointers/filewindow.h"
-#include "pointers/systembase.h"
-#include "scan/scan.h"
-#include "search/compile.h"
 #include "support/pointershapes.h"
+#include "support/shapepointers.h"
 #include "text/textpointers.h"
 
 namespace quorvel {
@@ -41,40 +38,6 @@ struct Tally {
 
 double percent(std::size_t part, std::size_t whole) {
   return whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
-}
-
-// What the tool finds for `rom`: the report, or an empty one where the word is not found; and
-// where a base is known, what "-all" counts for the hit in `counted`.
-std::optional<PointerReport> runTool(const ShapeRom& rom, const std::string& path,
-                                     std::string* printed, std::optional<std::uint64_t>& counted) {
-  std::ofstream(path, std::ios::binary).write(rom.bytes.data(), static_cast<std::streamsize>(rom.bytes.size()));
-  const Search search = wordSearch(rom.word, {}, rom.caps != 0 ? std::optional<char>(rom.caps) : std::nullopt);
-  const auto* data = reinterpret_cast<const std::uint8_t*>(rom.bytes.data());
-  std::uint64_t remaining = 1;
-  const std::optional<std::size_t> at = scanReference(search, data, rom.bytes.size(), remaining);
-  if (!at) return std::nullopt;
-  Occurrence hit;
-  hit.offset = *at;
-  hit.bytes.assign(data + *at, data + *at + search.cells.size());
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  FileWindow window(file, rom.bytes.size());
-  PointerSetup setup{systemBase(std::span<const std::uint8_t>(data, std::min<std::size_t>(rom.bytes.size(), kSystemHeadBytes)),
-                                rom.bytes.size()),
-                     rom.bytes.size()};
-  auto found = findPointers(search, nullptr, setup, window, hit);
-  counted.reset();
-  if (setup.rule.known()) {
-    PointerCounts counts(search, nullptr, setup, window);
-    std::FILE* scanned = std::fopen(path.c_str(), "rb");
-    if (scanned != nullptr && counts.count(scanned).ok()) counted = counts.of(hit.offset);
-    if (scanned != nullptr) std::fclose(scanned);
-  }
-  std::fclose(file);
-  if (!found.ok()) return std::nullopt;
-  PointerReport report = found.value();
-  if (printed != nullptr) *printed = pointerReportText(report, setup, search.unit);
-  return report;
 }
 
 bool isRight(const FoundPointer& p, const ShapeRom& rom) {
@@ -110,9 +73,11 @@ int main(int argc, char** argv) {
       for (const testing::RomLayout layout : testing::kRomLayouts) {
         const std::optional<ShapeRom> rom = makeShapeRom(shape, layout, seed);
         if (!rom) continue;
-        std::string printed;
-        std::optional<std::uint64_t> counted;
-        const std::optional<PointerReport> report = runTool(*rom, path, failures ? &printed : nullptr, counted);
+        const std::optional<testing::ShapePointers> searched = testing::searchShapePointers(*rom, path);
+        const std::optional<PointerReport> report = searched ? searched->report : std::nullopt;
+        // Whether "-all" counted the hit's pointers (a base is known), and whether it found none.
+        const bool countable = searched && searched->counted;
+        const bool uncounted = countable && *searched->counted == 0;
         const bool first = report && !report->pointers.empty() && isRight(report->pointers.front(), *rom);
         bool listed = false;
         if (report) {
@@ -122,10 +87,10 @@ int main(int argc, char** argv) {
           ++t->roms;
           t->first += first ? 1 : 0;
           t->listed += !first && listed ? 1 : 0;
-          t->countable += counted ? 1 : 0;
-          t->counted += counted && *counted > 0 ? 1 : 0;
+          t->countable += countable ? 1 : 0;
+          t->counted += countable && !uncounted ? 1 : 0;
         }
-        if (keep && (!first || (counted && *counted == 0))) {
+        if (keep && (!first || uncounted)) {
           const std::string name = "missed-" + std::to_string(seed) + "-" +
                                    std::to_string(static_cast<int>(shape)) + "-" +
                                    std::to_string(static_cast<int>(layout)) + ".bin";
@@ -133,13 +98,15 @@ int main(int argc, char** argv) {
           std::printf("%s: %s%s%s\n", name.c_str(), rom->word.c_str(), rom->caps != 0 ? " -autocaps " : "",
                       rom->caps != 0 ? std::string(1, rom->caps).c_str() : "");
         }
-        if (failures && counted && *counted == 0) {
+        if (failures && uncounted) {
           std::printf("-- seed %llu, %s, %s: \"%s\" at 0x%llX: not counted\n",
                       static_cast<unsigned long long>(seed), testing::shapeName(shape),
                       testing::layoutName(layout), rom->word.c_str(),
                       static_cast<unsigned long long>(rom->wordAt));
         }
         if (failures && !first) {
+          const std::string printed =
+              report ? pointerReportText(*report, searched->setup, searched->unit) : std::string();
           std::printf("-- seed %llu, %s, %s: \"%s\" at 0x%llX, expected %s at 0x%llX to 0x%llX base %s%s\n%s",
                       static_cast<unsigned long long>(seed), testing::shapeName(shape),
                       testing::layoutName(layout), rom->word.c_str(),

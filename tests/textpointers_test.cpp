@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,47 +17,12 @@
 #include "search/compile.h"
 #include "support/pointershapes.h"
 #include "support/process.h"
+#include "support/shapepointers.h"
 
 namespace quorvel {
 namespace {
 
 using testing::ShapeRom;
-
-struct Found {
-  PointerReport report;
-  std::uint64_t counted = 0;  // what "-all" counts for the hit
-};
-
-std::optional<Found> run(const ShapeRom& rom, const std::string& path) {
-  std::ofstream(path, std::ios::binary).write(rom.bytes.data(), static_cast<std::streamsize>(rom.bytes.size()));
-  const Search search = wordSearch(rom.word, {}, rom.caps != 0 ? std::optional<char>(rom.caps) : std::nullopt);
-  const auto* data = reinterpret_cast<const std::uint8_t*>(rom.bytes.data());
-  std::uint64_t remaining = 1;
-  const std::optional<std::size_t> at = scanReference(search, data, rom.bytes.size(), remaining);
-  if (!at) return std::nullopt;
-  Occurrence hit;
-  hit.offset = *at;
-  hit.bytes.assign(data + *at, data + *at + search.cells.size());
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  FileWindow window(file, rom.bytes.size());
-  const PointerSetup setup{
-      systemBase(std::span<const std::uint8_t>(data, std::min<std::size_t>(rom.bytes.size(), kSystemHeadBytes)),
-                 rom.bytes.size()),
-      rom.bytes.size()};
-  Found found;
-  auto report = findPointers(search, nullptr, setup, window, hit);
-  if (report.ok()) found.report = report.value();
-  if (setup.rule.known()) {
-    PointerCounts counts(search, nullptr, setup, window);
-    std::FILE* scanned = std::fopen(path.c_str(), "rb");
-    const bool failed = scanned == nullptr || !counts.count(scanned).ok();
-    if (scanned != nullptr) std::fclose(scanned);
-    if (!failed) found.counted = counts.of(hit.offset);
-  }
-  std::fclose(file);
-  return found;
-}
 
 TEST(TextPointers, NamesTheRightPointerFirstInEveryShape) {
   testing::TempDir dir;
@@ -70,10 +34,12 @@ TEST(TextPointers, NamesTheRightPointerFirstInEveryShape) {
         if (!rom) continue;
         SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << testing::shapeName(shape)
                                           << ", " << testing::layoutName(layout) << ", " << rom->word);
-        const std::optional<Found> found = run(*rom, dir.path() + "/rom.bin");
+        const std::optional<testing::ShapePointers> found =
+            testing::searchShapePointers(*rom, dir.path() + "/rom.bin");
         ASSERT_TRUE(found.has_value());
         ++roms;
-        const PointerReport& report = found->report;
+        if (!found->report) continue;
+        const PointerReport& report = *found->report;
         if (report.pointers.empty()) continue;
         const FoundPointer& first = report.pointers.front();
         const std::string format = first.high ? "split" : std::string(formatName(first.hit.format));
@@ -90,7 +56,7 @@ TEST(TextPointers, NamesTheRightPointerFirstInEveryShape) {
         EXPECT_GE(report.text.start, rom->target);
         // A list counts it where a base is known (the relative way needs the report of one hit).
         if (layout != testing::RomLayout::kRaw) {
-          EXPECT_GE(found->counted, 1u);
+          EXPECT_GE(found->counted.value_or(0), 1u);
         }
       }
     }
