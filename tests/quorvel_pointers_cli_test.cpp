@@ -53,18 +53,6 @@ void put(std::string& rom, std::size_t at, std::uint64_t value, const Format& f)
   }
 }
 
-std::string hexNumber(std::uint64_t value) {
-  char text[48];
-  std::snprintf(text, sizeof text, "0x%llX (%llu)", static_cast<unsigned long long>(value),
-                static_cast<unsigned long long>(value));
-  return text;
-}
-std::string hexOnly(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
 // A ROM of noise with the script at `scriptAt` and a table of its lines at `tableAt`, in
 // `order`, each entry `stride` bytes apart and holding offset + base; the rest of each record
 // holds noise.
@@ -110,13 +98,13 @@ std::string princessReport(const ScriptRom& rom, const std::string& baseSource,
                            const std::string& format, std::size_t stride, std::int64_t base,
                            std::size_t entries, const std::string& mapping = "") {
   const std::size_t start = rom.starts[kPrincess];
-  std::string out = kBanner + report(kPrincessInput, kPrincessRom, hexNumber(start + 4)) + baseSource +
-                    "Text: " + hexNumber(start) + " to " + hexNumber(start + 34) + ", ended by 00\n";
+  std::string out = kBanner + report(kPrincessInput, kPrincessRom, offsetText(start + 4)) + baseSource +
+                    "Text: " + offsetText(start) + " to " + offsetText(start + 34) + ", ended by 00\n";
   const std::size_t width = format.substr(0, 2) == "16" ? 2 : format.substr(0, 2) == "24" ? 3 : 4;
-  out += "Pointer: " + hexNumber(rom.tableAt + rom.entryOfPrincess * stride) + " to " +
-         hexNumber(start) + "  " + format + "  base " +
-         (base < 0 ? "-" + hexOnly(static_cast<std::uint64_t>(-base)) : hexOnly(static_cast<std::uint64_t>(base))) +
-         (mapping.empty() ? "" : " (" + mapping + ")") + "  table " + hexOnly(rom.tableAt) + "-" + hexOnly(rom.tableAt + (entries - 1) * stride + width - 1) +
+  out += "Pointer: " + offsetText(rom.tableAt + rom.entryOfPrincess * stride) + " to " +
+         offsetText(start) + "  " + format + "  base " +
+         (base < 0 ? "-" + hexText(static_cast<std::uint64_t>(-base)) : hexText(static_cast<std::uint64_t>(base))) +
+         (mapping.empty() ? "" : " (" + mapping + ")") + "  table " + hexText(rom.tableAt) + "-" + hexText(rom.tableAt + (entries - 1) * stride + width - 1) +
          ", " + std::to_string(entries) + " entries every " + std::to_string(stride) + " bytes\n";
   return out;
 }
@@ -146,9 +134,9 @@ TEST(QuorvelPointers, BaseGivenFindsTablesInAnyOrder) {
   ScriptRom rom = scriptRom(0x3000, 0x900, 0x2100, f, 2, -0x100, shuffled);
   CliCase relative{.name = "relative way misses it", .args = kPrincessArgs,
                    .files = {{"rom.bin", rom.bytes}},
-                   .out = kBanner + report(kPrincessInput, kPrincessRom, hexNumber(rom.starts[kPrincess] + 4)) +
-                          "Text: " + hexNumber(rom.starts[kPrincess]) + " to " +
-                          hexNumber(rom.starts[kPrincess] + 34) + ", ended by 00\nPointers: none found.\n"};
+                   .out = kBanner + report(kPrincessInput, kPrincessRom, offsetText(rom.starts[kPrincess] + 4)) +
+                          "Text: " + offsetText(rom.starts[kPrincess]) + " to " +
+                          offsetText(rom.starts[kPrincess] + 34) + ", ended by 00\nPointers: none found.\n"};
   checkCliCase(relative);
   std::vector<std::string> args = kPrincessArgs;
   args.insert(args.end(), {"-base", "m100"});
@@ -158,7 +146,7 @@ TEST(QuorvelPointers, BaseGivenFindsTablesInAnyOrder) {
   // A lone pointer far from the table: a line of its own, with no table.
   put(rom.bytes, 0x2800, rom.starts[kPrincess] - 0x100, f);
   given.files = {{"rom.bin", rom.bytes}};
-  given.out += "Pointer: 0x2800 (10240) to " + hexNumber(rom.starts[kPrincess]) + "  16le  base -0x100\n";
+  given.out += "Pointer: 0x2800 (10240) to " + offsetText(rom.starts[kPrincess]) + "  16le  base -0x100\n";
   checkCliCase(given);
 }
 
@@ -178,8 +166,8 @@ TEST(QuorvelPointers, DecoysWhoseGapsOnlyPartlyMatch) {
   put(rom.bytes, 0x2304, 0x5000 + (s1 - s0), kFormats[4]);
   put(rom.bytes, 0x2308, 0x5000 + (s1 - s0) + (s2 - s1) + 1, kFormats[4]);
   CliCase c{.name = "decoys", .args = kPrincessArgs, .files = {{"rom.bin", rom.bytes}},
-            .out = kBanner + report(kPrincessInput, kPrincessRom, hexNumber(s0 + 4)) + "Text: " +
-                   hexNumber(s0) + " to " + hexNumber(s0 + 34) + ", ended by 00\nPointers: none found.\n"};
+            .out = kBanner + report(kPrincessInput, kPrincessRom, offsetText(s0 + 4)) + "Text: " +
+                   offsetText(s0) + " to " + offsetText(s0 + 34) + ", ended by 00\nPointers: none found.\n"};
   checkCliCase(c);
 }
 

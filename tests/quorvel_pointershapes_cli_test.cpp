@@ -25,18 +25,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string hexNumber(std::uint64_t value) {
-  char text[48];
-  std::snprintf(text, sizeof text, "0x%llX (%llu)", static_cast<unsigned long long>(value),
-                static_cast<unsigned long long>(value));
-  return text;
-}
-std::string hexOnly(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
 void put16(std::string& rom, std::size_t at, std::uint32_t value) {
   rom[at] = static_cast<char>(value);
   rom[at + 1] = static_cast<char>(value >> 8);
@@ -82,13 +70,13 @@ Placed placeLines(std::string& rom, std::size_t at, char end,
 }
 
 std::string princessReport(std::size_t letter) {
-  return kBanner + report(kPrincessInput, kPrincessRom, hexNumber(letter + 4));
+  return kBanner + report(kPrincessInput, kPrincessRom, offsetText(letter + 4));
 }
 
 // The text line of the Princess's line, ended by its end code `end` (hex).
 std::string textLine(const Placed& placed, const std::string& end) {
   const std::size_t letter = placed.letters[kPrincess];
-  return "Text: " + hexNumber(letter) + " to " + hexNumber(letter + kLines[kPrincess].size()) +
+  return "Text: " + offsetText(letter) + " to " + offsetText(letter + kLines[kPrincess].size()) +
          ", ended by " + end + "\n";
 }
 
@@ -108,9 +96,9 @@ TEST(QuorvelPointerShapes, SpeakerBytesUnderMmc3) {
   const std::string out =
       princessReport(placed.letters[kPrincess]) +
       "Base: from the iNES header: mapper 4 (MMC3), 8 KiB banks at 0x8000, 0xA000 or 0xC000, the last at 0xE000\n" +
-      textLine(placed, "00") + "Pointer: " + hexNumber(table + 2 * kPrincess) + " to " +
-      hexNumber(placed.starts[kPrincess]) + "  16le  base -0x8010 (8 KiB bank 9 at 0xA000)  table " +
-      hexOnly(table) + "-" + hexOnly(table + 11) + ", 6 entries every 2 bytes, 1 byte before the text\n";
+      textLine(placed, "00") + "Pointer: " + offsetText(table + 2 * kPrincess) + " to " +
+      offsetText(placed.starts[kPrincess]) + "  16le  base -0x8010 (8 KiB bank 9 at 0xA000)  table " +
+      hexText(table) + "-" + hexText(table + 11) + ", 6 entries every 2 bytes, 1 byte before the text\n";
   checkCliCase({.name = "speaker bytes", .args = kPrincessArgs, .files = {{"rom.nes", rom}}, .out = out});
 }
 
@@ -131,15 +119,15 @@ TEST(QuorvelPointerShapes, RecordsPaddedWithBlanks) {
   checkCliCase({.name = "records",
                 .args = {"rom.nes", "*taff", "-autocaps", "S", "-pointers"},
                 .files = {{"rom.nes", rom}},
-                .out = kBanner + report("  * 74 61 66 66", " 32 4D 3A 3F 3F", hexNumber(staff + 6)) +
+                .out = kBanner + report("  * 74 61 66 66", " 32 4D 3A 3F 3F", offsetText(staff + 6)) +
                        "Base: from the iNES header: mapper 1 (MMC1), 16 KiB banks at 0x8000 or 0xC000\n"
                        // No code stands between words here but before a capital: the blank
                        // that pads the names ends them.
-                       "Text: " + hexNumber(staff) + " to " + hexNumber(staff + 11) +
+                       "Text: " + offsetText(staff) + " to " + offsetText(staff + 11) +
                        ", ended by 5F\n"
-                       "Pointer: " + hexNumber(table + 6) + " to " + hexNumber(staff) +
-                       "  16le  base -0x4010 (16 KiB bank 3 at 0x8000)  table " + hexOnly(table) + "-" +
-                       hexOnly(table + 11) + ", 6 entries every 2 bytes\n"});
+                       "Pointer: " + offsetText(table + 6) + " to " + offsetText(staff) +
+                       "  16le  base -0x4010 (16 KiB bank 3 at 0x8000)  table " + hexText(table) + "-" +
+                       hexText(table + 11) + ", 6 entries every 2 bytes\n"});
 }
 
 // A struct of fields before each name, the pointers naming the struct: a price of 100 (64 00)
@@ -157,9 +145,9 @@ TEST(QuorvelPointerShapes, StructFieldsInUxromsLastBank) {
   const std::string out =
       princessReport(placed.letters[kPrincess]) +
       "Base: from the iNES header: mapper 2 (UxROM), 16 KiB banks at 0x8000, the last at 0xC000\n" +
-      textLine(placed, "00") + "Pointer: " + hexNumber(table + 2 * kPrincess) + " to " +
-      hexNumber(placed.starts[kPrincess]) + "  16le  base -0x10010 (16 KiB bank 7 at 0xC000)  table " +
-      hexOnly(table) + "-" + hexOnly(table + 11) + ", 6 entries every 2 bytes, 3 bytes before the text\n";
+      textLine(placed, "00") + "Pointer: " + offsetText(table + 2 * kPrincess) + " to " +
+      offsetText(placed.starts[kPrincess]) + "  16le  base -0x10010 (16 KiB bank 7 at 0xC000)  table " +
+      hexText(table) + "-" + hexText(table + 11) + ", 6 entries every 2 bytes, 3 bytes before the text\n";
   checkCliCase({.name = "struct fields", .args = kPrincessArgs, .files = {{"rom.nes", rom}}, .out = out});
   // A given table's end code decides the same.
   checkCliCase({.name = "struct fields, the end code given",
@@ -193,11 +181,11 @@ TEST(QuorvelPointerShapes, AFullStopBeforeTheEndCode) {
   const std::size_t letter = placed.letters[kPrincess];
   const std::string out = princessReport(letter) +
                           "Base: from the iNES header: the PRG ROM at 0x8000\n" + "Text: " +
-                          hexNumber(letter) + " to " + hexNumber(letter + lines[kPrincess].size()) +
+                          offsetText(letter) + " to " + offsetText(letter + lines[kPrincess].size()) +
                           ", ended by 60\n" +
-                          "Pointer: " + hexNumber(table + 2 * kPrincess) + " to " +
-                          hexNumber(placed.starts[kPrincess]) + "  16le  base 0x7FF0  table " +
-                          hexOnly(table) + "-" + hexOnly(table + 11) + ", 6 entries every 2 bytes\n";
+                          "Pointer: " + offsetText(table + 2 * kPrincess) + " to " +
+                          offsetText(placed.starts[kPrincess]) + "  16le  base 0x7FF0  table " +
+                          hexText(table) + "-" + hexText(table + 11) + ", 6 entries every 2 bytes\n";
   checkCliCase({.name = "full stop", .args = kPrincessArgs, .files = {{"rom.nes", rom}}, .out = out});
 }
 
@@ -220,10 +208,10 @@ TEST(QuorvelPointerShapes, SplitTablesNearAndFar) {
     const std::string out =
         princessReport(placed.letters[kPrincess]) +
         "Base: from the iNES header: mapper 1 (MMC1), 16 KiB banks at 0x8000 or 0xC000\n" +
-        textLine(placed, "00") + "Pointer: " + hexNumber(lows + kPrincess) + " and " +
-        hexNumber(highs + kPrincess) + " to " + hexNumber(placed.starts[kPrincess]) +
-        "  split  base -0x10 (16 KiB bank 2 at 0x8000)  tables " + hexOnly(lows) + "-" +
-        hexOnly(lows + 5) + " and " + hexOnly(highs) + "-" + hexOnly(highs + 5) + ", 6 entries\n";
+        textLine(placed, "00") + "Pointer: " + offsetText(lows + kPrincess) + " and " +
+        offsetText(highs + kPrincess) + " to " + offsetText(placed.starts[kPrincess]) +
+        "  split  base -0x10 (16 KiB bank 2 at 0x8000)  tables " + hexText(lows) + "-" +
+        hexText(lows + 5) + " and " + hexText(highs) + "-" + hexText(highs + 5) + ", 6 entries\n";
     checkCliCase({.name = "split", .args = kPrincessArgs, .files = {{"rom.nes", rom}}, .out = out});
   }
 }
@@ -245,10 +233,10 @@ TEST(QuorvelPointerShapes, ASplitTableTheRelativeWay) {
   const std::string out =
       princessReport(placed.letters[kPrincess]) +
       "Base: from the iNES header: mapper 1 (MMC1), 16 KiB banks at 0x8000 or 0xC000\n" +
-      textLine(placed, "00") + "Pointer: " + hexNumber(lows + kPrincess) + " and " +
-      hexNumber(highs + kPrincess) + " to " + hexNumber(placed.starts[kPrincess]) +
-      "  split  base -" + hexOnly(static_cast<std::uint64_t>(-base)) + "  tables " + hexOnly(lows) + "-" +
-      hexOnly(lows + 5) + " and " + hexOnly(highs) + "-" + hexOnly(highs + 5) + ", 6 entries\n";
+      textLine(placed, "00") + "Pointer: " + offsetText(lows + kPrincess) + " and " +
+      offsetText(highs + kPrincess) + " to " + offsetText(placed.starts[kPrincess]) +
+      "  split  base -" + hexText(static_cast<std::uint64_t>(-base)) + "  tables " + hexText(lows) + "-" +
+      hexText(lows + 5) + " and " + hexText(highs) + "-" + hexText(highs + 5) + ", 6 entries\n";
   checkCliCase({.name = "split, relative", .args = kPrincessArgs, .files = {{"rom.nes", rom}}, .out = out});
 }
 
@@ -296,11 +284,11 @@ TEST(QuorvelPointerShapes, FarPointersWithTheirBankByte) {
     const std::string out =
         princessReport(starts[kPrincess]) +
         "Base: from the Game Boy header: bank 0 at 0x0000, the other 16 KiB banks at 0x4000\n" +
-        "Text: " + hexNumber(starts[kPrincess]) + " to " +
-        hexNumber(starts[kPrincess] + kLines[kPrincess].size()) + ", ended by 00\n" +
-        "Pointer: " + hexNumber(pointer) + " to " + hexNumber(starts[kPrincess]) +
-        "  16le  base -0x8000  table " + hexOnly(first) + "-" + hexOnly(first + 3 * 5 + 1) +
-        ", 6 entries every 3 bytes  bank byte at " + hexOnly(bankFirst ? pointer - 1 : pointer + 2) +
+        "Text: " + offsetText(starts[kPrincess]) + " to " +
+        offsetText(starts[kPrincess] + kLines[kPrincess].size()) + ", ended by 00\n" +
+        "Pointer: " + offsetText(pointer) + " to " + offsetText(starts[kPrincess]) +
+        "  16le  base -0x8000  table " + hexText(first) + "-" + hexText(first + 3 * 5 + 1) +
+        ", 6 entries every 3 bytes  bank byte at " + hexText(bankFirst ? pointer - 1 : pointer + 2) +
         " (3)\n";
     checkCliCase({.name = "far", .args = {"rom.gb", "*rincess", "-autocaps", "P", "-pointers"},
                   .files = {{"rom.gb", rom}}, .out = out});
@@ -321,9 +309,9 @@ TEST(QuorvelPointerShapes, APlayStationExecutable) {
   const std::string out =
       princessReport(placed.letters[kPrincess]) +
       "Base: from the PS-X EXE header: the file from 0x800 on loaded at 0x80010000\n" +
-      textLine(placed, "00") + "Pointer: " + hexNumber(table + 4 * kPrincess) + " to " +
-      hexNumber(placed.starts[kPrincess]) + "  32le  base 0x8000F800  table " + hexOnly(table) +
-      "-" + hexOnly(table + 23) + ", 6 entries every 4 bytes\n";
+      textLine(placed, "00") + "Pointer: " + offsetText(table + 4 * kPrincess) + " to " +
+      offsetText(placed.starts[kPrincess]) + "  32le  base 0x8000F800  table " + hexText(table) +
+      "-" + hexText(table + 23) + ", 6 entries every 4 bytes\n";
   checkCliCase({.name = "PS-X EXE", .args = {"game.exe", "*rincess", "-autocaps", "P", "-pointers"},
                 .files = {{"game.exe", rom}}, .out = out});
 }
@@ -359,15 +347,15 @@ TEST(QuorvelPointerShapes, PointersThatShareBytesAreDroppedBeforeTheCap) {
   // The list is long: its lines are looked for in the output, run as the other rows are run.
   std::vector<std::string> argv = toolCommand(settings);
   argv.insert(argv.end(), {"zeros.bin", "*rincess", "-autocaps", "P", "-pointers",
-                           "-base", "m" + hexOnly(placed.starts[kPrincess]).substr(2)});
+                           "-base", "m" + hexText(placed.starts[kPrincess]).substr(2)});
   const ProcessResult run = runProcess(argv, options);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string& out = run.out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5 + 1000 + 1) << out.substr(0, 2000);
   // Of the first lines, no two share bytes: they are 4 bytes apart, each a 32-bit pointer.
-  const std::string to = " to " + hexNumber(placed.starts[kPrincess]) + "  32le  base -0x41\n";
+  const std::string to = " to " + offsetText(placed.starts[kPrincess]) + "  32le  base -0x41\n";
   for (std::size_t k = 1; k <= 4; ++k) {
-    const std::string line = withLineEnds("Pointer: " + hexNumber(placed.end + 4 * k - 3) + to, settings);
+    const std::string line = withLineEnds("Pointer: " + offsetText(placed.end + 4 * k - 3) + to, settings);
     EXPECT_NE(out.find(line), std::string::npos) << k;
   }
   const std::size_t total = out.find("Pointers: ");
@@ -393,9 +381,9 @@ TEST(QuorvelPointerShapes, OfTwoReadingsOfTheSameBytesTheAlignedOne) {
   ASSERT_EQ(rom[table + 11], static_cast<char>(0x4A));
   rom[table - 1] = '\x4A';
   const std::string out = princessReport(placed.letters[kPrincess]) + textLine(placed, "00") +
-                          "Pointer: " + hexNumber(table + 2 * kPrincess) + " to " +
-                          hexNumber(placed.starts[kPrincess]) + "  16le  base 0x4000  table " +
-                          hexOnly(table) + "-" + hexOnly(table + 11) + ", 6 entries every 2 bytes\n";
+                          "Pointer: " + offsetText(table + 2 * kPrincess) + " to " +
+                          offsetText(placed.starts[kPrincess]) + "  16le  base 0x4000  table " +
+                          hexText(table) + "-" + hexText(table + 11) + ", 6 entries every 2 bytes\n";
   std::vector<std::string> args = kPrincessArgs;
   args[0] = "rom.bin";
   args.insert(args.end(), {"-base", "4000"});
@@ -416,8 +404,8 @@ TEST(QuorvelPointerShapes, ListsCountTheirPointers) {
                 .files = {{"rom.nes", rom}},
                 .out = kBanner +
                        "Base: from the iNES header: mapper 4 (MMC3), 8 KiB banks at 0x8000, 0xA000 or 0xC000, the last at 0xE000\n"
-                       "1: " + hexNumber(placed.letters[0] + 15) + "  pointers 1  \"" + "..elcome.to.the.castle....ur..ing.awai" + "\"\n" +
-                       "2: " + hexNumber(placed.letters[3] + 27) + "  pointers 1  \"" + "s.is.in.another.castle....hank.you.for" + "\"\n" +
+                       "1: " + offsetText(placed.letters[0] + 15) + "  pointers 1  \"" + "..elcome.to.the.castle....ur..ing.awai" + "\"\n" +
+                       "2: " + offsetText(placed.letters[3] + 27) + "  pointers 1  \"" + "s.is.in.another.castle....hank.you.for" + "\"\n" +
                        "Occurrences: 2\n"});
 }
 

@@ -1,6 +1,7 @@
 // Small ROMs and the expected texts that the tests of the built tool compare against.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -123,6 +124,19 @@ inline std::string tableBlock(char first, int start) {
     lines += line;
   }
   return lines;
+}
+
+// An offset as the reports write it, "0x815 (2069)"; and its hex alone, "0x815".
+inline std::string offsetText(std::uint64_t value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "0x%llX (%llu)", static_cast<unsigned long long>(value),
+                static_cast<unsigned long long>(value));
+  return text;
+}
+inline std::string hexText(std::uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
 }
 
 }  // namespace quorvel::testing
