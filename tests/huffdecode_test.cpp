@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "support/streamdecoded.h"
 #include "support/streamencode.h"
 #include "unpack/streamdecode.h"
 
@@ -15,18 +16,8 @@ namespace quorvel {
 namespace {
 
 using testing::Bytes;
-
-struct Decoded {
-  DecodeResult result;
-  Bytes data;
-};
-Decoded decode(const Bytes& stream, StreamRules rules = StreamRules::kEncoded) {
-  const std::uint32_t size = stream[1] | stream[2] << 8 | stream[3] << 16;
-  const Bytes packed(stream.begin() + 4, stream.end());
-  Decoded decoded{{}, Bytes(size)};
-  decoded.result = decodeStream(static_cast<StreamType>(stream[0]), packed, decoded.data, rules);
-  return decoded;
-}
+using testing::Decoded;
+using testing::decodeWhole;
 
 Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -39,13 +30,13 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 // 0110 = "ABBA".
 TEST(HuffmanDecode, ReadsTheFormatsBits) {
   const Bytes stream = {0x28, 4, 0, 0, 0x01, 0xC0, 'A', 'B', 0x00, 0x00, 0x00, 0x60};
-  const Decoded decoded = decode(stream);
+  const Decoded decoded = decodeWhole(stream);
   EXPECT_EQ(decoded.result.fault, DecodeFault::kNone);
   EXPECT_EQ(decoded.data, (Bytes{'A', 'B', 'B', 'A'}));
   EXPECT_EQ(decoded.result.packedBytes, 8u);
   // 4-bit units fill each byte low nibble first: units 1, 2, 2, 1 make 0x21 0x12.
   const Bytes nibbles = {0x24, 2, 0, 0, 0x01, 0xC0, 0x01, 0x02, 0x00, 0x00, 0x00, 0x60};
-  EXPECT_EQ(decode(nibbles).data, (Bytes{0x21, 0x12}));
+  EXPECT_EQ(decodeWhole(nibbles).data, (Bytes{0x21, 0x12}));
 }
 
 // A deeper tree by hand: the root (offset 0) has unit 'A' first and a node second; that node, at
@@ -54,7 +45,7 @@ TEST(HuffmanDecode, ReadsTheFormatsBits) {
 TEST(HuffmanDecode, WalksNodesBelowTheRoot) {
   const Bytes stream = {0x28, 4,   0,    0,    0x03, 0x80, 'A',  0xC0,
                         'B',  'C', 0x00, 0x00, 0x00, 0x00, 0x00, 0x58};
-  const Decoded decoded = decode(stream);
+  const Decoded decoded = decodeWhole(stream);
   EXPECT_EQ(decoded.result.fault, DecodeFault::kNone);
   EXPECT_EQ(decoded.data, (Bytes{'A', 'B', 'C', 'A'}));
 }
@@ -66,7 +57,7 @@ TEST(HuffmanDecode, RoundTripsTextAndTiles) {
       const auto stream = testing::compressHuffman(data, fourBit);
       ASSERT_TRUE(stream.has_value());
       for (const StreamRules rules : {StreamRules::kEncoded, StreamRules::kBios}) {
-        const Decoded decoded = decode(*stream, rules);
+        const Decoded decoded = decodeWhole(*stream, rules);
         EXPECT_EQ(decoded.result.fault, DecodeFault::kNone) << data.size() << " " << fourBit;
         EXPECT_EQ(decoded.result.packedBytes, stream->size() - 4);
         EXPECT_EQ(decoded.data, data);
@@ -93,7 +84,7 @@ TEST(HuffmanDecode, TreesTheBiosCannotDecode) {
   };
   for (const Case& test : cases) {
     for (const StreamRules rules : {StreamRules::kEncoded, StreamRules::kBios}) {
-      EXPECT_EQ(decode(test.stream, rules).result.fault, DecodeFault::kBadTree) << test.what;
+      EXPECT_EQ(decodeWhole(test.stream, rules).result.fault, DecodeFault::kBadTree) << test.what;
       const Bytes packed(test.stream.begin() + 4, test.stream.end());
       EXPECT_EQ(checkHuffmanTree(packed, test.stream[0] == 0x24, rules), DecodeFault::kBadTree)
           << test.what;
@@ -111,8 +102,8 @@ TEST(HuffmanDecode, APlaceReadAsANodeIsCheckedAsANode) {
   // as a node (0xC1): units at 8 and 9.
   const Bytes stream = {0x28, 4,   0, 0, 0x07, 0x00, 0x40, 0x80, 0xFF, 0xC1, 0,    0,
                         'A',  'B', 0, 0, 0,    0,    0,    0,    0x00, 0x00, 0x00, 0x00};
-  EXPECT_EQ(decode(stream, StreamRules::kBios).result.fault, DecodeFault::kBadTree);
-  EXPECT_FALSE(decode(stream, StreamRules::kEncoded).result.ok());
+  EXPECT_EQ(decodeWhole(stream, StreamRules::kBios).result.fault, DecodeFault::kBadTree);
+  EXPECT_FALSE(decodeWhole(stream, StreamRules::kEncoded).result.ok());
 }
 
 TEST(HuffmanDecode, ShapesNoEncoderWrites) {
@@ -132,9 +123,9 @@ TEST(HuffmanDecode, ShapesNoEncoderWrites) {
        concat({{0x28, 4, 0, 0, 0x03, 0xC0, 'A', 'B', 0, 0, 0, 0}, word})},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(decode(test.stream, StreamRules::kBios).result.fault, DecodeFault::kNone)
+    EXPECT_EQ(decodeWhole(test.stream, StreamRules::kBios).result.fault, DecodeFault::kNone)
         << test.what;
-    EXPECT_EQ(decode(test.stream, StreamRules::kEncoded).result.fault, DecodeFault::kNotEncoded)
+    EXPECT_EQ(decodeWhole(test.stream, StreamRules::kEncoded).result.fault, DecodeFault::kNotEncoded)
         << test.what;
   }
 }
@@ -144,7 +135,7 @@ TEST(HuffmanDecode, CutStreamsAreNoStreams) {
   ASSERT_TRUE(stream.has_value());
   for (std::size_t cut = 4; cut < stream->size(); ++cut) {
     const Decoded decoded =
-        decode(Bytes(stream->begin(), stream->begin() + static_cast<long>(cut)));
+        decodeWhole(Bytes(stream->begin(), stream->begin() + static_cast<long>(cut)));
     ASSERT_EQ(decoded.result.fault, DecodeFault::kTruncated) << cut;
     const Bytes packed(stream->begin() + 4, stream->begin() + static_cast<long>(cut));
     const std::size_t tableBytes = (std::size_t{(*stream)[4]} + 1) * 2;
@@ -154,7 +145,7 @@ TEST(HuffmanDecode, CutStreamsAreNoStreams) {
   // More units claimed than the words hold: 256 more.
   Bytes overclaimed = *stream;
   ++overclaimed[2];
-  EXPECT_EQ(decode(overclaimed).result.fault, DecodeFault::kTruncated);
+  EXPECT_EQ(decodeWhole(overclaimed).result.fault, DecodeFault::kTruncated);
 }
 
 }  // namespace

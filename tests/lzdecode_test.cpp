@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/streamdecoded.h"
 #include "support/streamencode.h"
 #include "unpack/streamdecode.h"
 
@@ -18,6 +19,8 @@ namespace quorvel {
 namespace {
 
 using testing::Bytes;
+using testing::Decoded;
+using testing::decodeWhole;
 using testing::lzLiteral;
 using testing::lzReference;
 using testing::LzStep;
@@ -33,21 +36,6 @@ Bytes expand(const std::vector<LzStep>& steps) {
     for (std::uint32_t i = 0; i < step.length; ++i) out.push_back(out[out.size() - step.distance]);
   }
   return out;
-}
-
-// Decodes `stream` (header included) into a buffer of the size its header claims; the bytes
-// after the header are copied into a vector of their own size, so that a read past them is a
-// fault under AddressSanitizer.
-struct Decoded {
-  DecodeResult result;
-  Bytes data;
-};
-Decoded decode(const Bytes& stream) {
-  const std::uint32_t size = stream[1] | stream[2] << 8 | stream[3] << 16;
-  const Bytes packed(stream.begin() + 4, stream.end());
-  Decoded decoded{{}, Bytes(size)};
-  decoded.result = decodeStream(static_cast<StreamType>(stream[0]), packed, decoded.data);
-  return decoded;
 }
 
 Bytes letters(std::size_t count) {
@@ -70,7 +58,7 @@ TEST_P(LzBoth, RoundTripsTextAndTiles) {
     if (data.size() > 1000) {
       ASSERT_LT(stream.size(), data.size()) << "the encoder found no matches";
     }
-    const Decoded decoded = decode(stream);
+    const Decoded decoded = decodeWhole(stream);
     EXPECT_EQ(decoded.result.fault, DecodeFault::kNone);
     EXPECT_EQ(decoded.result.packedBytes, stream.size() - 4);
     EXPECT_EQ(decoded.data, data);
@@ -81,13 +69,13 @@ TEST_P(LzBoth, RoundTripsTextAndTiles) {
 // length 0 + 3 from distance 0x002 + 1.
 TEST(LzDecode, ReadsTheFormatsBytes) {
   const Bytes lz10 = {0x10, 0x06, 0x00, 0x00, 0x10, 'a', 'b', 'c', 0x00, 0x02};
-  EXPECT_EQ(decode(lz10).data, (Bytes{'a', 'b', 'c', 'a', 'b', 'c'}));
+  EXPECT_EQ(decodeWhole(lz10).data, (Bytes{'a', 'b', 'c', 'a', 'b', 'c'}));
   // LZ11: flags 0x60 mark the second and third steps: a 2-byte reference (n = 2: length 3,
   // distance 1), then a 3-byte one (n = 0: length 0x01 + 0x11 = 18, distance 2).
   const Bytes lz11 = {0x11, 23, 0x00, 0x00, 0x60, 'x', 0x20, 0x00, 0x00, 0x10, 0x01, 'y'};
   Bytes expected(23, 'x');
   expected[22] = 'y';
-  EXPECT_EQ(decode(lz11).data, expected);
+  EXPECT_EQ(decodeWhole(lz11).data, expected);
 }
 
 // Every size of reference at its shortest and longest length, from the nearest and the
@@ -104,7 +92,7 @@ TEST_P(LzBoth, ReferencesAtTheirLimits) {
       steps.push_back(lzReference(length, distance));
       steps.push_back(lzLiteral('!'));
       const Bytes stream = testing::writeLz(steps, lz11);
-      const Decoded decoded = decode(stream);
+      const Decoded decoded = decodeWhole(stream);
       EXPECT_EQ(decoded.result.fault, DecodeFault::kNone) << length << " from " << distance;
       EXPECT_EQ(decoded.result.packedBytes, stream.size() - 4);
       EXPECT_EQ(decoded.data, expand(steps)) << length << " from " << distance;
@@ -119,13 +107,13 @@ TEST_P(LzBoth, ReferenceBeforeTheStartIsNoStream) {
       lzReference(3, 1), lzLiteral('a'), lzLiteral('b'), lzLiteral('c'), lzLiteral('d'),
       lzLiteral('e'),    lzLiteral('f'), lzLiteral('g'), lzLiteral('h'), lzLiteral('i'),
       lzLiteral('j'),    lzLiteral('k'), lzLiteral('l'), lzLiteral('m')};
-  EXPECT_EQ(decode(testing::writeLz(first, lz11)).result.fault, DecodeFault::kBeforeStart);
+  EXPECT_EQ(decodeWhole(testing::writeLz(first, lz11)).result.fault, DecodeFault::kBeforeStart);
   std::vector<LzStep> steps;
   for (std::uint8_t byte : letters(5)) steps.push_back(lzLiteral(byte));
   for (const std::uint32_t distance : {5u, 6u, 4096u}) {
     std::vector<LzStep> reaching = steps;
     reaching.push_back(lzReference(12, distance));
-    const Decoded decoded = decode(testing::writeLz(reaching, lz11));
+    const Decoded decoded = decodeWhole(testing::writeLz(reaching, lz11));
     EXPECT_EQ(decoded.result.fault, distance == 5 ? DecodeFault::kNone : DecodeFault::kBeforeStart)
         << distance;
   }
@@ -137,12 +125,12 @@ TEST_P(LzBoth, ClaimsThatTheStepsDoNotYield) {
   for (std::uint8_t byte : letters(10)) steps.push_back(lzLiteral(byte));
   steps.push_back(lzReference(8, 10));  // 18 bytes in all
   // More than the steps hold: the bytes end first.
-  EXPECT_EQ(decode(testing::writeLz(steps, lz11, 19)).result.fault, DecodeFault::kTruncated);
+  EXPECT_EQ(decodeWhole(testing::writeLz(steps, lz11, 19)).result.fault, DecodeFault::kTruncated);
   // A claim that ends inside the reference.
-  EXPECT_EQ(decode(testing::writeLz(steps, lz11, 17)).result.fault, DecodeFault::kOverrun);
+  EXPECT_EQ(decodeWhole(testing::writeLz(steps, lz11, 17)).result.fault, DecodeFault::kOverrun);
   // One that ends where a step ends is a shorter stream: the steps after it are not read.
   const Bytes shorter = testing::writeLz(steps, lz11, 10);
-  const Decoded decoded = decode(shorter);
+  const Decoded decoded = decodeWhole(shorter);
   EXPECT_EQ(decoded.result.fault, DecodeFault::kNone);
   EXPECT_EQ(decoded.result.packedBytes, 1u + 8 + 1 + 2);  // two flag bytes, ten literals
   EXPECT_EQ(decoded.data, letters(10));
@@ -153,7 +141,7 @@ TEST_P(LzBoth, CutStreamsAreNoStreams) {
   const Bytes data = testing::tileBytes(3000, 3);
   const Bytes stream = testing::compressLz(data, lz11);
   for (std::size_t cut = 4; cut < stream.size(); ++cut) {
-    const Decoded decoded = decode(Bytes(stream.begin(), stream.begin() + static_cast<long>(cut)));
+    const Decoded decoded = decodeWhole(Bytes(stream.begin(), stream.begin() + static_cast<long>(cut)));
     ASSERT_EQ(decoded.result.fault, DecodeFault::kTruncated) << cut;
     ASSERT_LE(decoded.result.packedBytes, cut - 4);
   }
@@ -165,7 +153,7 @@ TEST_P(LzBoth, NothingPastTheLastStepIsRead) {
   Bytes stream = testing::compressLz(data, lz11);
   const std::size_t length = stream.size();
   stream.insert(stream.end(), {0xFF, 0xFF, 0xFF, 0xFF});
-  const Decoded decoded = decode(stream);
+  const Decoded decoded = decodeWhole(stream);
   EXPECT_EQ(decoded.result.fault, DecodeFault::kNone);
   EXPECT_EQ(decoded.result.packedBytes, length - 4);
   EXPECT_EQ(decoded.data, data);
@@ -213,7 +201,7 @@ TEST_P(LzBoth, StepsWithoutWritingEndAsTheDecodeDoes) {
     streams.push_back(chance);
   }
   for (const Bytes& bytes : streams) {
-    const Decoded decoded = decode(bytes);
+    const Decoded decoded = decodeWhole(bytes);
     SpanInput in(std::span<const std::uint8_t>(bytes).subspan(4));
     const DecodeResult steps = checkLz(in, static_cast<std::uint32_t>(decoded.data.size()), lz11);
     ASSERT_EQ(steps.fault, decoded.result.fault);

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "support/streamdecoded.h"
 #include "support/streamencode.h"
 #include "unpack/streamdecode.h"
 
@@ -14,20 +15,8 @@ namespace quorvel {
 namespace {
 
 using testing::Bytes;
-
-struct Decoded {
-  DecodeResult result;
-  Bytes data;
-};
-// Decodes `stream` (header included) as lzdecode_test.cpp does: the packed bytes in a vector of
-// their own size.
-Decoded decode(const Bytes& stream, StreamRules rules = StreamRules::kEncoded) {
-  const std::uint32_t size = stream[1] | stream[2] << 8 | stream[3] << 16;
-  const Bytes packed(stream.begin() + 4, stream.end());
-  Decoded decoded{{}, Bytes(size)};
-  decoded.result = decodeStream(StreamType::kRle, packed, decoded.data, rules);
-  return decoded;
-}
+using testing::Decoded;
+using testing::decodeWhole;
 
 testing::RleStep run(std::uint32_t length, std::uint8_t byte) { return {true, length, byte, {}}; }
 testing::RleStep literals(std::size_t count, std::uint8_t first = 'a') {
@@ -40,7 +29,7 @@ testing::RleStep literals(std::size_t count, std::uint8_t first = 'a') {
 TEST(RleDecode, ReadsTheFormatsBytes) {
   // 0x82: a run of 2 + 3 of 'z'; 0x01: the next 1 + 1 bytes as they are.
   const Bytes stream = {0x30, 7, 0, 0, 0x82, 'z', 0x01, 'o', 'k'};
-  const Decoded decoded = decode(stream);
+  const Decoded decoded = decodeWhole(stream);
   EXPECT_EQ(decoded.result.fault, DecodeFault::kNone);
   EXPECT_EQ(decoded.data, (Bytes{'z', 'z', 'z', 'z', 'z', 'o', 'k'}));
   EXPECT_EQ(decoded.result.packedBytes, 5u);
@@ -62,7 +51,7 @@ TEST(RleDecode, RoundTripsTextTilesAndRunsAtTheirLimits) {
   for (const Bytes& data : inputs) {
     const Bytes stream = testing::compressRle(data);
     for (const StreamRules rules : {StreamRules::kEncoded, StreamRules::kBios}) {
-      const Decoded decoded = decode(stream, rules);
+      const Decoded decoded = decodeWhole(stream, rules);
       EXPECT_EQ(decoded.result.fault, DecodeFault::kNone) << data.size();
       EXPECT_EQ(decoded.result.packedBytes, stream.size() - 4);
       EXPECT_EQ(decoded.data, data);
@@ -75,7 +64,7 @@ TEST(RleDecode, StepsAtTheirLimits) {
                                                literals(128, 'd'), run(130, 'e'),     run(130, 'e'),
                                                literals(128, 'f'), literals(128, 'g')};
   const Bytes stream = testing::writeRle(steps);
-  const Decoded decoded = decode(stream);
+  const Decoded decoded = decodeWhole(stream);
   EXPECT_EQ(decoded.result.fault, DecodeFault::kNone);
   Bytes expected(3, 'a');
   expected.push_back('b');
@@ -92,10 +81,10 @@ TEST(RleDecode, StepsAtTheirLimits) {
 
 TEST(RleDecode, ClaimsThatTheStepsDoNotYield) {
   const std::vector<testing::RleStep> steps = {literals(10), run(10, 'x')};
-  EXPECT_EQ(decode(testing::writeRle(steps, 21)).result.fault, DecodeFault::kTruncated);
-  EXPECT_EQ(decode(testing::writeRle(steps, 19)).result.fault, DecodeFault::kOverrun);
-  EXPECT_EQ(decode(testing::writeRle(steps, 5)).result.fault, DecodeFault::kOverrun);
-  const Decoded shorter = decode(testing::writeRle(steps, 10));
+  EXPECT_EQ(decodeWhole(testing::writeRle(steps, 21)).result.fault, DecodeFault::kTruncated);
+  EXPECT_EQ(decodeWhole(testing::writeRle(steps, 19)).result.fault, DecodeFault::kOverrun);
+  EXPECT_EQ(decodeWhole(testing::writeRle(steps, 5)).result.fault, DecodeFault::kOverrun);
+  const Decoded shorter = decodeWhole(testing::writeRle(steps, 10));
   EXPECT_EQ(shorter.result.fault, DecodeFault::kNone);
   EXPECT_EQ(shorter.result.packedBytes, 11u);
 }
@@ -103,7 +92,7 @@ TEST(RleDecode, ClaimsThatTheStepsDoNotYield) {
 TEST(RleDecode, CutStreamsAreNoStreams) {
   const Bytes stream = testing::compressRle(testing::tileBytes(2000, 6));
   for (std::size_t cut = 4; cut < stream.size(); ++cut) {
-    const Decoded decoded = decode(Bytes(stream.begin(), stream.begin() + static_cast<long>(cut)));
+    const Decoded decoded = decodeWhole(Bytes(stream.begin(), stream.begin() + static_cast<long>(cut)));
     ASSERT_EQ(decoded.result.fault, DecodeFault::kTruncated) << cut;
   }
 }
@@ -127,8 +116,8 @@ TEST(RleDecode, ShapesNoEncoderWrites) {
   };
   for (const Case& test : cases) {
     const Bytes stream = testing::writeRle(test.steps);
-    EXPECT_EQ(decode(stream, StreamRules::kBios).result.fault, DecodeFault::kNone);
-    EXPECT_EQ(decode(stream, StreamRules::kEncoded).result.fault,
+    EXPECT_EQ(decodeWhole(stream, StreamRules::kBios).result.fault, DecodeFault::kNone);
+    EXPECT_EQ(decodeWhole(stream, StreamRules::kEncoded).result.fault,
               test.encoded ? DecodeFault::kNone : DecodeFault::kNotEncoded)
         << stream.size();
   }
