@@ -117,12 +117,34 @@ struct Best {
   StartKind specificKind = StartKind::kTextStart;
 };
 
-// Keeps the more of the specific kinds' entries of `here` in `best`.
-void keepSpecific(Best& best, const Best& here) {
+// Keeps in `best` what `here`, the entries a stride of `stride` found, holds more of: entries of
+// the kind with the most (and the table they make), entries of the specific kinds.
+void keepStride(Best& best, const Best& here, std::size_t stride) {
   if (here.specificEntries > best.specificEntries) {
     best.specificEntries = here.specificEntries;
     best.specificKind = here.specificKind;
   }
+  if (here.entries > best.entries) {
+    best.entries = here.entries;
+    best.span = here.span;
+    best.back = here.back;
+    best.stride = stride;
+    best.kind = here.kind;
+  }
+}
+
+// The counts of `best` in `evidence`.
+void takeCounts(TableEvidence& evidence, const Best& best) {
+  evidence.entries = best.entries;
+  evidence.kind = best.kind;
+  evidence.specificEntries = best.specificEntries;
+  evidence.specificKind = best.specificKind;
+}
+
+// The table of `best` around the entry at `offset`, its entries `stride` apart and `bytes` long.
+PointerTable tableOf(const Best& best, std::uint64_t offset, std::size_t stride, std::size_t bytes) {
+  const std::uint64_t start = offset - best.back * stride;
+  return PointerTable{start, start + (best.span - 1) * stride + bytes - 1, best.span, stride};
 }
 
 // The kind of start with the most entries around the pointer's, of those the entries beside it
@@ -225,24 +247,10 @@ Result<TableEvidence> tableEvidence(FileWindow& window, StartTests& starts,
       return targetIn(readPointer(entry, pointer.format), pointer.base, window.size());
     };
     QUORVEL_TRY_TAKE(here, bestKind(starts, shape, targetOf, true, ownIsStart));
-    keepSpecific(best, here);
-    if (here.entries > best.entries) {
-      best.entries = here.entries;
-      best.span = here.span;
-      best.back = here.back;
-      best.stride = stride;
-      best.kind = here.kind;
-    }
+    keepStride(best, here, stride);
   }
-  evidence.entries = best.entries;
-  evidence.kind = best.kind;
-  evidence.specificEntries = best.specificEntries;
-  evidence.specificKind = best.specificKind;
-  if (best.entries >= 3) {
-    const std::uint64_t start = pointer.offset - best.back * best.stride;
-    evidence.table = PointerTable{start, start + (best.span - 1) * best.stride + bytes - 1,
-                                  best.span, best.stride};
-  }
+  takeCounts(evidence, best);
+  if (best.entries >= 3) evidence.table = tableOf(best, pointer.offset, best.stride, bytes);
   if (pointer.format != PointerFormat::k16le) return evidence;
 
   // Far pointers: a bank byte right before or after each 16-bit address, naming the bank of the
@@ -269,23 +277,11 @@ Result<TableEvidence> tableEvidence(FileWindow& window, StartTests& starts,
                                 window.size());
         };
         QUORVEL_TRY_TAKE(here, bestKind(starts, shape, targetOf, false, ownIsStart));
-        keepSpecific(far, here);
-        if (here.entries > far.entries) {
-          far.entries = here.entries;
-          far.span = here.span;
-          far.back = here.back;
-          far.stride = stride;
-          far.kind = here.kind;
-        }
+        keepStride(far, here, stride);
       }
       if (far.entries >= 3 && far.entries >= evidence.entries) {
-        const std::uint64_t start = pointer.offset - far.back * far.stride;
-        evidence.entries = far.entries;
-        evidence.kind = far.kind;
-        evidence.specificEntries = far.specificEntries;
-        evidence.specificKind = far.specificKind;
-        evidence.table = PointerTable{start, start + (far.span - 1) * far.stride + bytes - 1,
-                                      far.span, far.stride};
+        takeCounts(evidence, far);
+        evidence.table = tableOf(far, pointer.offset, far.stride, bytes);
         evidence.bank = BankByte{bankAt, *ownBank};
       }
     }
@@ -310,13 +306,9 @@ Result<TableEvidence> splitEvidence(FileWindow& window, StartTests& starts, cons
     return targetIn(std::int64_t{*h} << 8 | *l, base, window.size());
   };
   QUORVEL_TRY_TAKE(best, bestKind(starts, shape, targetOf, true, ownStart));
-  evidence.entries = best.entries;
-  evidence.kind = best.kind;
-  evidence.specificEntries = best.specificEntries;
-  evidence.specificKind = best.specificKind;
+  takeCounts(evidence, best);
   if (best.entries >= 3) {
-    const std::uint64_t start = hit.low - best.back;
-    evidence.table = PointerTable{start, start + best.span - 1, best.span, 1};
+    evidence.table = tableOf(best, hit.low, 1, 1);
     evidence.highFirst = hit.high - best.back;
   }
   return evidence;
