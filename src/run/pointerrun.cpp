@@ -30,13 +30,13 @@ std::uint64_t offsetInFile(const HitPlace& place) {
   return place.file ? place.file->offset : place.offset;
 }
 
-}  // namespace
-
-Result<HitPointers> findHitPointers(const Input& input, const Search& search,
-                                    const GivenTable* given, std::optional<std::int64_t> base,
-                                    const PartHit& hit) {
+// The file that holds the hit at `place`, a window that reads it, and the base of its pointers;
+// no window, the warning among the report's notices, where the hit lies in a disc image outside
+// every file of its file system.
+Result<HitPointers> openHit(const Input& input, const HitPlace& place,
+                            std::optional<std::int64_t> base) {
   HitPointers pointers;
-  auto opened = hitFile(input, hit.place);
+  auto opened = hitFile(input, place);
   if (auto* warning = std::get_if<Warning>(&opened)) {
     pointers.report.notices.push_back(*warning);
     return pointers;
@@ -46,6 +46,16 @@ Result<HitPointers> findHitPointers(const Input& input, const Search& search,
   pointers.window = std::make_unique<FileWindow>(*pointers.file.bytes);
   QUORVEL_TRY_TAKE(setup, setupOf(*pointers.window, base));
   pointers.setup = setup;
+  return pointers;
+}
+
+}  // namespace
+
+Result<HitPointers> findHitPointers(const Input& input, const Search& search,
+                                    const GivenTable* given, std::optional<std::int64_t> base,
+                                    const PartHit& hit) {
+  QUORVEL_TRY_TAKE(pointers, openHit(input, hit.place, base));
+  if (!pointers.window) return pointers;
   Occurrence inFile = hit.occurrence;
   inFile.offset = pointers.file.hitOffset;
   QUORVEL_TRY_TAKE(report, findPointers(search, given, pointers.setup, *pointers.window, inFile));
@@ -58,14 +68,10 @@ Result<PointerLines> reportPointers(const Input& input, const Search& search,
                                     const PartHit& hit) {
   if (hit.place.stream) {
     // The pointers to a stream's start: where it is, its data is had.
-    auto opened = hitFile(input, hit.place);
-    if (auto* warning = std::get_if<Warning>(&opened)) return PointerLines{"", {*warning}};
-    if (auto* error = std::get_if<SystemError>(&opened)) return std::move(*error);
-    HitFile& file = std::get<HitFile>(opened);
-    FileWindow window(*file.bytes);
-    QUORVEL_TRY_TAKE(setup, setupOf(window, base));
-    QUORVEL_TRY_TAKE(report, findStreamPointers(setup, window, file.hitOffset));
-    return PointerLines{streamPointerReportText(report, setup), std::move(report.notices)};
+    QUORVEL_TRY_TAKE(opened, openHit(input, hit.place, base));
+    if (!opened.window) return PointerLines{"", std::move(opened.report.notices)};
+    QUORVEL_TRY_TAKE(report, findStreamPointers(opened.setup, *opened.window, opened.file.hitOffset));
+    return PointerLines{streamPointerReportText(report, opened.setup), std::move(report.notices)};
   }
   QUORVEL_TRY_TAKE(found, findHitPointers(input, search, given, base, hit));
   if (!found.window) return PointerLines{"", std::move(found.report.notices)};
