@@ -252,6 +252,167 @@ Result<bool, Failure> backToBack(FileWindow& window, const Joining& joining,
   return true;
 }
 
+// The bytes the script writes for the entries of `out`, which no text may take, and the places
+// the entries point at; an entry that points into those bytes points at no text.
+void gather(TableEntries& out, const Layout& layout) {
+  out.taken.clear();
+  out.places.clear();
+  for (const TableEntry& entry : out.entries) entryBytes(entry, layout, out.taken);
+  std::sort(out.taken.begin(), out.taken.end());
+  for (TableEntry& entry : out.entries) {
+    if (entry.target && std::binary_search(out.taken.begin(), out.taken.end(), *entry.target)) {
+      entry.target.reset();
+    }
+    if (entry.target) out.places.push_back(*entry.target);
+  }
+  std::sort(out.places.begin(), out.places.end());
+  out.places.erase(std::unique(out.places.begin(), out.places.end()), out.places.end());
+}
+
+// The unit right before most of `places`, where two or more have one: the end code of the text
+// before each (or what pads records).
+Result<std::optional<std::uint32_t>, Failure> unitBefore(FileWindow& window,
+                                                        const std::vector<std::uint64_t>& places,
+                                                        UnitLayout unit) {
+  std::map<std::uint32_t, std::size_t> before;
+  for (const std::uint64_t place : places) {
+    if (place < unit.bytes) continue;
+    QUORVEL_TRY_TAKE(bytes, copiedBytes(window, place - unit.bytes, place));
+    if (bytes.size() == unit.bytes) ++before[unitAt(bytes.data(), unit)];
+  }
+  std::optional<std::uint32_t> found;
+  std::size_t most = 1;
+  for (const auto& [code, times] : before) {
+    if (times > most && 2 * times >= places.size()) {
+      found = code;
+      most = times;
+    }
+  }
+  return found;
+}
+
+// Whether entry `i` of `out`, at an end of the table, is none of the table's: the texts of the
+// others lie back to back (as records, or each after the end code of the one before, whichever
+// joins the most, and only where that joins nearly all) and its own does not.
+Result<bool, Failure> isOutlier(FileWindow& window, const TableEntries& out, std::size_t i,
+                                std::uint64_t raw, UnitLayout unit) {
+  const std::vector<std::uint64_t>& places = out.places;
+  if (places.size() < 4) return false;
+  std::vector<bool> joined;
+  std::size_t most = 0;
+  for (const Joining joining : {Joining{usualGap(places), std::nullopt, 0}, Joining{0, out.before, raw}}) {
+    QUORVEL_TRY_TAKE(ends, endsOf(window, joining, places, unit));
+    std::vector<bool> these = joinedOf(places, ends);
+    const auto count = static_cast<std::size_t>(std::count(these.begin(), these.end(), true));
+    if (count > most) {
+      most = count;
+      joined = std::move(these);
+    }
+  }
+  if (most < 3 || most + kMaxOutliers < places.size() || 4 * most < 3 * places.size()) return false;
+  const std::optional<std::uint64_t> target = out.entries[i].target;
+  if (!target) return true;
+  const auto at = std::lower_bound(places.begin(), places.end(), *target);
+  return !joined[static_cast<std::size_t>(at - places.begin())];
+}
+
+// Drops the entries at either end of `out` that are none of the table's, counting in `first`
+// and `last` the indexes of the ends kept.
+Result<void, Failure> trimEnds(FileWindow& window, const Layout& layout, TableEntries& out,
+                               std::uint64_t raw, UnitLayout unit, std::int64_t& first,
+                               std::int64_t& last) {
+  while (out.entries.size() > 3) {
+    QUORVEL_TRY_TAKE(front, isOutlier(window, out, 0, raw, unit));
+    if (!front) break;
+    out.entries.erase(out.entries.begin());
+    ++first;
+    gather(out, layout);
+  }
+  while (out.entries.size() > 3) {
+    QUORVEL_TRY_TAKE(back, isOutlier(window, out, out.entries.size() - 1, raw, unit));
+    if (!back) break;
+    out.entries.pop_back();
+    --last;
+    gather(out, layout);
+  }
+  return {};
+}
+
+// Takes in the entries up to kMaxEntriesBeyond beyond either end of `out` whose texts lie back to
+// back with the table's as `joining` has it and read as text as `share` says, counting in
+// `first` and `last` the indexes of the ends.
+Result<void, Failure> reachBeyond(FileWindow& window, const Layout& layout, TableEntries& out,
+                                  const Joining& joining, UnitLayout unit, const TextShare& share,
+                                  std::int64_t& first, std::int64_t& last) {
+  // In a table in file order an entry beyond an end points beyond the texts at that end. (A far
+  // pointer's table is in order where the texts of each bank are; an entry that points at a text
+  // an entry before it points at says nothing of the order.)
+  std::map<std::int64_t, std::vector<std::uint64_t>> listed;  // by offsetting
+  std::set<std::uint64_t> seen;
+  for (const TableEntry& entry : out.entries) {
+    if (entry.target && seen.insert(*entry.target).second) listed[entry.offsetting].push_back(*entry.target);
+  }
+  const bool ordered = std::all_of(listed.begin(), listed.end(), [](const auto& group) {
+    return std::is_sorted(group.second.begin(), group.second.end());
+  });
+  // Nor is a text far longer than the table's: code that holds no end code for a while.
+  std::uint64_t longest = 0;
+  for (const std::uint64_t place : out.places) {
+    QUORVEL_TRY_TAKE(end, endOf(window, joining, place, unit));
+    if (end) longest = std::max(longest, *end - place);
+  }
+
+  for (const int direction : {-1, 1}) {
+    for (std::int64_t step = 1; step <= kMaxEntriesBeyond; ++step) {
+      const std::int64_t index = direction < 0 ? first - 1 : last + 1;
+      QUORVEL_TRY_TAKE(entry, entryAt(window, layout, index));
+      if (!entry || !entry->target) break;
+      std::vector<std::uint64_t> bytes;
+      entryBytes(*entry, layout, bytes);
+      const bool overlaps = std::any_of(bytes.begin(), bytes.end(), [&](std::uint64_t at) {
+        return std::binary_search(out.taken.begin(), out.taken.end(), at);
+      });
+      if (overlaps || std::binary_search(out.taken.begin(), out.taken.end(), *entry->target)) break;
+      const std::uint64_t target = *entry->target;
+      const auto group = listed.find(entry->offsetting);
+      if (group == listed.end()) break;
+      // In order, the texts of its own group; else all of them.
+      const std::vector<std::uint64_t>& own = ordered ? group->second : out.places;
+      if (ordered && (direction < 0 ? target >= own.front() : target <= own.back())) break;
+      QUORVEL_TRY_TAKE(end, endOf(window, joining, target, unit));
+      if (!end || *end - target > 2 * longest) break;
+      // Its letters read as text: what stands before them, and its end code, are no letters.
+      const std::uint64_t letters = joining.end ? *end - unit.bytes : *end;
+      QUORVEL_TRY_TAKE(texty, share(std::min(target + joining.raw, letters), letters));
+      if (texty < kTextShare) break;
+      // Before the first text it ends where that starts; after the last it starts where that
+      // ends; between two, both.
+      bool joins = false;
+      if (target < own.front()) {
+        joins = *end == own.front();
+      } else if (target > own.back()) {
+        QUORVEL_TRY_TAKE(previous, endOf(window, joining, own.back(), unit));
+        joins = previous == std::optional(target);
+      } else {
+        QUORVEL_TRY_TAKE(between, backToBack(window, joining, out.places, target, unit));
+        joins = between;
+      }
+      if (!joins) break;
+      if (direction < 0) {
+        out.entries.insert(out.entries.begin(), *entry);
+        first = index;
+        group->second.insert(group->second.begin(), target);
+      } else {
+        out.entries.push_back(*entry);
+        last = index;
+        group->second.push_back(target);
+      }
+      gather(out, layout);
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<std::vector<std::uint8_t>> copiedBytes(FileWindow& window, std::uint64_t from,
@@ -294,87 +455,22 @@ Result<TableEntries, Failure> tableEntries(FileWindow& window, const BaseRule& r
              : layout.form == ScriptPointer::Form::kFar ? 24
                                                         : static_cast<unsigned>(8 * formatBytes(layout.format));
   out.bigEndian = layout.form == ScriptPointer::Form::kWhole && formatBigEndian(layout.format);
-
-  // The bytes the script writes for the entries, which no text may take, and the places.
-  auto gather = [&] {
-    out.taken.clear();
-    out.places.clear();
-    for (const TableEntry& entry : out.entries) entryBytes(entry, layout, out.taken);
-    std::sort(out.taken.begin(), out.taken.end());
-    for (TableEntry& entry : out.entries) {
-      if (entry.target && std::binary_search(out.taken.begin(), out.taken.end(), *entry.target)) {
-        entry.target.reset();
-      }
-      if (entry.target) out.places.push_back(*entry.target);
-    }
-    std::sort(out.places.begin(), out.places.end());
-    out.places.erase(std::unique(out.places.begin(), out.places.end()), out.places.end());
-  };
-  gather();
+  gather(out, layout);
   if (out.places.empty()) {
     return UserError{"No entry of the table of pointers points at a text: \"-dump\" has no texts "
                      "to write."};
   }
-
-  // The unit right before most places: the end code of the text before each (or what pads
-  // records).
-  std::map<std::uint32_t, std::size_t> before;
-  for (const std::uint64_t place : out.places) {
-    if (place < unit.bytes) continue;
-    QUORVEL_TRY_TAKE(bytes, copiedBytes(window, place - unit.bytes, place));
-    if (bytes.size() == unit.bytes) ++before[unitAt(bytes.data(), unit)];
-  }
-  std::size_t most = 1;
-  for (const auto& [code, times] : before) {
-    if (times > most && 2 * times >= out.places.size()) {
-      out.before = code;
-      most = times;
-    }
-  }
+  QUORVEL_TRY_TAKE(before, unitBefore(window, out.places, unit));
+  out.before = before;
 
   const std::uint64_t raw =
       report.text.start > strongest.target ? report.text.start - strongest.target : 0;
   // The pointer search may end a table one entry late or early: where the texts of the others
-  // lie back to back (as records, or each after the end code of the one before), an entry at
-  // either end whose text does not is no entry of the table, and an entry beyond either end
-  // whose text does is one (the script's first text follows code, not an end code, so that its
-  // pointer is no evidence of the table).
-  auto outlier = [&](std::size_t i) -> Result<bool, Failure> {
-    const std::vector<std::uint64_t>& places = out.places;
-    if (places.size() < 4) return false;
-    // The way of lying back to back that joins the most texts, if it joins nearly all.
-    std::vector<bool> joined;
-    std::size_t most = 0;
-    for (const Joining joining : {Joining{usualGap(places), std::nullopt, 0}, Joining{0, out.before, raw}}) {
-      QUORVEL_TRY_TAKE(ends, endsOf(window, joining, places, unit));
-      std::vector<bool> these = joinedOf(places, ends);
-      const auto count = static_cast<std::size_t>(std::count(these.begin(), these.end(), true));
-      if (count > most) {
-        most = count;
-        joined = std::move(these);
-      }
-    }
-    if (most < 3 || most + kMaxOutliers < places.size() || 4 * most < 3 * places.size()) return false;
-    const std::optional<std::uint64_t> target = out.entries[i].target;
-    if (!target) return true;
-    const auto at = std::lower_bound(places.begin(), places.end(), *target);
-    return !joined[static_cast<std::size_t>(at - places.begin())];
-  };
+  // lie back to back, an entry at either end whose text does not is no entry of the table, and
+  // an entry beyond either end whose text does is one (the script's first text follows code, not
+  // an end code, so that its pointer is no evidence of the table).
   std::int64_t first = 0, last = count - 1;
-  while (out.entries.size() > 3) {
-    QUORVEL_TRY_TAKE(front, outlier(0));
-    if (!front) break;
-    out.entries.erase(out.entries.begin());
-    ++first;
-    gather();
-  }
-  while (out.entries.size() > 3) {
-    QUORVEL_TRY_TAKE(back, outlier(out.entries.size() - 1));
-    if (!back) break;
-    out.entries.pop_back();
-    --last;
-    gather();
-  }
+  QUORVEL_TRY(trimEnds(window, layout, out, raw, unit, first, last));
 
   // Places one width apart are records, whatever the walk took for an end code in them, unless
   // each text ends right where the next starts (lines that happen to be as long).
@@ -392,72 +488,8 @@ Result<TableEntries, Failure> tableEntries(FileWindow& window, const BaseRule& r
   out.records = strongest.evidence.kind == StartKind::kRecord || oneWidth;
   out.width = out.records ? gap : 0;
   const Joining joining{out.width, out.records ? std::nullopt : out.before, raw};
-  // In a table in file order an entry beyond an end points beyond the texts at that end. (A far
-  // pointer's table is in order where the texts of each bank are; an entry that points at a text
-  // an entry before it points at says nothing of the order.)
-  std::map<std::int64_t, std::vector<std::uint64_t>> listed;  // by offsetting
-  std::set<std::uint64_t> seen;
-  for (const TableEntry& entry : out.entries) {
-    if (entry.target && seen.insert(*entry.target).second) listed[entry.offsetting].push_back(*entry.target);
-  }
-  const bool ordered = std::all_of(listed.begin(), listed.end(), [](const auto& group) {
-    return std::is_sorted(group.second.begin(), group.second.end());
-  });
-  // Nor is a text far longer than the table's: code that holds no end code for a while.
-  std::uint64_t longest = 0;
-  for (const std::uint64_t place : out.places) {
-    QUORVEL_TRY_TAKE(end, endOf(window, joining, place, unit));
-    if (end) longest = std::max(longest, *end - place);
-  }
+  QUORVEL_TRY(reachBeyond(window, layout, out, joining, unit, share, first, last));
 
-  for (const int direction : {-1, 1}) {
-    for (std::int64_t step = 1; step <= kMaxEntriesBeyond; ++step) {
-      const std::int64_t index = direction < 0 ? first - 1 : last + 1;
-      QUORVEL_TRY_TAKE(entry, entryAt(window, layout, index));
-      if (!entry || !entry->target) break;
-      std::vector<std::uint64_t> bytes;
-      entryBytes(*entry, layout, bytes);
-      const bool overlaps = std::any_of(bytes.begin(), bytes.end(), [&](std::uint64_t at) {
-        return std::binary_search(out.taken.begin(), out.taken.end(), at);
-      });
-      if (overlaps || std::binary_search(out.taken.begin(), out.taken.end(), *entry->target)) break;
-      const std::uint64_t target = *entry->target;
-      const auto group = listed.find(entry->offsetting);
-      if (group == listed.end()) break;
-      // In order, the texts of its own group; else all of them.
-      const std::vector<std::uint64_t>& own = ordered ? group->second : out.places;
-      if (ordered && (direction < 0 ? target >= own.front() : target <= own.back())) break;
-      QUORVEL_TRY_TAKE(end, endOf(window, joining, target, unit));
-      if (!end || *end - target > 2 * longest) break;
-      // Its letters read as text: what stands before them, and its end code, are no letters.
-      const std::uint64_t letters = joining.end ? *end - unit.bytes : *end;
-      QUORVEL_TRY_TAKE(texty, share(std::min(target + raw, letters), letters));
-      if (texty < kTextShare) break;
-      // Before the first text it ends where that starts; after the last it starts where that
-      // ends; between two, both.
-      bool joins = false;
-      if (target < own.front()) {
-        joins = *end == own.front();
-      } else if (target > own.back()) {
-        QUORVEL_TRY_TAKE(previous, endOf(window, joining, own.back(), unit));
-        joins = previous == std::optional(target);
-      } else {
-        QUORVEL_TRY_TAKE(between, backToBack(window, joining, out.places, target, unit));
-        joins = between;
-      }
-      if (!joins) break;
-      if (direction < 0) {
-        out.entries.insert(out.entries.begin(), *entry);
-        first = index;
-        group->second.insert(group->second.begin(), target);
-      } else {
-        out.entries.push_back(*entry);
-        last = index;
-        group->second.push_back(target);
-      }
-      gather();
-    }
-  }
   // The entries counted from the first.
   for (TableEntry& entry : out.entries) {
     entry.pointer.index = static_cast<std::uint64_t>(static_cast<std::int64_t>(entry.pointer.index) - first);
