@@ -337,9 +337,7 @@ PartScan::PartState PartScan::nextUnpacked(std::uint64_t& remaining, PartHit& hi
       const PartState state = nextPlain(one, plain);
       if (state == PartState::kHit) {
         waiting_ = std::move(plain);
-      } else if (state == PartState::kWarning) {
-        return state;
-      } else if (state == PartState::kFailed) {
+      } else if (state == PartState::kWarning || state == PartState::kFailed) {
         return state;
       } else {
         plainOver_ = true;  // the streams after the last hit are still to come
