@@ -14,6 +14,7 @@
 
 #include "support/cli_case.h"
 #include "support/cli_rom.h"
+#include "support/romheaders.h"
 #include "support/scriptencoding.h"
 
 namespace quorvel::testing {
@@ -169,31 +170,6 @@ TEST(QuorvelPointers, DecoysWhoseGapsOnlyPartlyMatch) {
             .out = kBanner + report(kPrincessInput, kPrincessRom, offsetText(s0 + 4)) + "Text: " +
                    offsetText(s0) + " to " + offsetText(s0 + 34) + ", ended by 00\nPointers: none found.\n"};
   checkCliCase(c);
-}
-
-// Headers that tell the base.
-std::string withGameBoyHeader(std::string rom) {
-  const unsigned char logo[] = {0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B};
-  for (std::size_t i = 0; i < sizeof logo; ++i) rom[0x104 + i] = static_cast<char>(logo[i]);
-  unsigned char sum = 0;
-  for (std::size_t i = 0x134; i <= 0x14C; ++i) sum = static_cast<unsigned char>(sum - static_cast<unsigned char>(rom[i]) - 1);
-  rom[0x14D] = static_cast<char>(sum);
-  return rom;
-}
-std::string withGbaHeader(std::string rom) {
-  rom[0xB2] = '\x96';
-  unsigned char sum = 0;
-  for (std::size_t i = 0xA0; i <= 0xBC; ++i) sum = static_cast<unsigned char>(sum - static_cast<unsigned char>(rom[i]));
-  rom[0xBD] = static_cast<char>(sum - 0x19);
-  return rom;
-}
-std::string withSnesHeader(std::string rom, std::size_t at, unsigned char mode) {
-  rom[at + 0x15] = static_cast<char>(mode);
-  rom[at + 0x1C] = '\x34';
-  rom[at + 0x1D] = '\x12';
-  rom[at + 0x1E] = '\xCB';
-  rom[at + 0x1F] = '\xED';
-  return rom;
 }
 
 TEST(QuorvelPointers, HeadersTellTheBase) {

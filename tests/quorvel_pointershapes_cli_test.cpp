@@ -17,6 +17,7 @@
 
 #include "support/cli_case.h"
 #include "support/cli_rom.h"
+#include "support/romheaders.h"
 #include "support/process.h"
 #include "support/scriptencoding.h"
 
@@ -238,15 +239,6 @@ TEST(QuorvelPointerShapes, ASplitTableTheRelativeWay) {
       "  split  base -" + hexText(static_cast<std::uint64_t>(-base)) + "  tables " + hexText(lows) + "-" +
       hexText(lows + 5) + " and " + hexText(highs) + "-" + hexText(highs + 5) + ", 6 entries\n";
   checkCliCase({.name = "split, relative", .args = kPrincessArgs, .files = {{"rom.nes", rom}}, .out = out});
-}
-
-std::string withGameBoyHeader(std::string rom) {
-  const unsigned char logo[] = {0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B};
-  for (std::size_t i = 0; i < sizeof logo; ++i) rom[0x104 + i] = static_cast<char>(logo[i]);
-  unsigned char sum = 0;
-  for (std::size_t i = 0x134; i <= 0x14C; ++i) sum = static_cast<unsigned char>(sum - static_cast<unsigned char>(rom[i]) - 1);
-  rom[0x14D] = static_cast<char>(sum);
-  return rom;
 }
 
 // Far pointers on the Game Boy: each entry a 16-bit address in the window at 0x4000 and the

@@ -10,6 +10,9 @@
 #include <cctype>
 #include <random>
 #include <string_view>
+#include <utility>
+
+#include "support/romheaders.h"
 
 namespace quorvel::testing {
 namespace {
@@ -263,25 +266,16 @@ void writeHeader(std::string& rom, RomLayout layout, const Plan& plan) {
     case RomLayout::kUxrom: nes(2); break;
     case RomLayout::kMmc3: nes(4); break;
     case RomLayout::kMapperOther: nes(69); break;
-    case RomLayout::kGameBoy: {
-      const unsigned char logo[] = {0xCE, 0xED, 0x66, 0x66, 0xCC, 0x0D, 0x00, 0x0B};
-      for (std::size_t i = 0; i < sizeof logo; ++i) rom[0x104 + i] = static_cast<char>(logo[i]);
+    case RomLayout::kGameBoy:
       rom.replace(0x134, 11, "QUEST      ");
       rom[0x147] = '\x01';  // MBC1
       rom[0x148] = '\x03';  // 256 KiB
-      unsigned char sum = 0;
-      for (std::size_t i = 0x134; i <= 0x14C; ++i) sum = static_cast<unsigned char>(sum - static_cast<unsigned char>(rom[i]) - 1);
-      rom[0x14D] = static_cast<char>(sum);
+      rom = withGameBoyHeader(std::move(rom));
       break;
-    }
-    case RomLayout::kGba: {
+    case RomLayout::kGba:
       rom.replace(0xA0, 12, "QUEST       ");
-      rom[0xB2] = '\x96';
-      unsigned char sum = 0;
-      for (std::size_t i = 0xA0; i <= 0xBC; ++i) sum = static_cast<unsigned char>(sum - static_cast<unsigned char>(rom[i]));
-      rom[0xBD] = static_cast<char>(sum - 0x19);
+      rom = withGbaHeader(std::move(rom));
       break;
-    }
     case RomLayout::kPsxExe:
       rom.replace(0, 0x800, std::string(0x800, '\0'));
       rom.replace(0, 8, "PS-X EXE");
